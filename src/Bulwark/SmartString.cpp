@@ -1,0 +1,143 @@
+#include "Bulwark/SmartString.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "Bulwark/Vector.h"
+
+namespace tarnwick {
+
+String String::GetTypeName() const { return "String"; }
+String Double::GetTypeName() const { return "Double"; }
+String Long::GetTypeName() const { return "Long"; }
+
+char& String::operator[](std::int32_t index) {
+    if (index < 0 || index > Length()) {
+        TRAP("String index out of bounds");
+    }
+    return m_text[index];
+}
+
+std::int32_t String::Find(const String& sub) const {
+    const std::string::size_type position = m_text.find(sub.m_text);
+    return position == std::string::npos ? -1 : static_cast<std::int32_t>(position);
+}
+
+String String::Left(std::int32_t count) const {
+    if (count > Length()) {
+        TRAP("Insufficient string length for Left operation. String: ", m_text,
+             " requested count: ", count);
+    }
+    return Mid(0, count);
+}
+
+String String::Right(std::int32_t count) const {
+    if (count > Length()) {
+        TRAP("Insufficient string length for Right operation. String: ", m_text,
+             " requested count: ", count);
+    }
+    return String(m_text.substr(m_text.size() - count));
+}
+
+String String::Mid(std::int32_t position, std::int32_t count) const {
+    return String(m_text.substr(position, count));
+}
+
+String String::LeftOf(const String& separator) const {
+    const std::int32_t index = Find(separator);
+    if (index < 0) {
+        TRAP("String: ", m_text, " does not contain: ", separator.m_text);
+    }
+    return Left(index);
+}
+
+String String::RightOf(const String& separator) const {
+    const std::int32_t index = Find(separator);
+    if (index < 0) {
+        TRAP("String: ", m_text, " does not contain: ", separator.m_text);
+    }
+    return Right(Length() - index - separator.Length());
+}
+
+String String::Replace(const String& what, const String& with) const {
+    std::string text = m_text;
+    if (what.m_text.empty()) {
+        return String(text);
+    }
+    std::string::size_type position = text.find(what.m_text);
+    while (position != std::string::npos) {
+        text.replace(position, what.m_text.size(), with.m_text);
+        position = text.find(what.m_text, position + with.m_text.size());
+    }
+    return String(text);
+}
+
+String String::RemoveChar(char character) const {
+    std::string text;
+    text.reserve(m_text.size());
+    for (char c : m_text) {
+        if (c != character) {
+            text += c;
+        }
+    }
+    return String(text);
+}
+
+String String::Trim() const {
+    std::string::size_type begin = 0;
+    std::string::size_type end = m_text.size();
+    while (begin < end && IsWhiteSpace(m_text[begin])) {
+        ++begin;
+    }
+    while (end > begin && IsWhiteSpace(m_text[end - 1])) {
+        --end;
+    }
+    return String(m_text.substr(begin, end - begin));
+}
+
+Ptr<Vector<String>> String::GetTokens(const String& delimiters, bool skipEmpty) const {
+    // Checked before the vector exists, so that refusing the call leaves nothing behind.
+    if (!skipEmpty && delimiters.Length() != 1) {
+        TRAP("Cannot return tokens that include empty for more than one delimiters");
+    }
+    Ptr<Vector<String>> tokens = CheckedNew(new (std::nothrow) Vector<String>());
+    if (skipEmpty) {
+        const std::string& separators = delimiters.m_text;
+        std::string::size_type begin = m_text.find_first_not_of(separators);
+        while (begin != std::string::npos) {
+            const std::string::size_type end = m_text.find_first_of(separators, begin);
+            tokens->Add(String(m_text.substr(begin, end - begin)));
+            begin = end == std::string::npos ? end : m_text.find_first_not_of(separators, end);
+        }
+    } else {
+        const char delimiter = delimiters.m_text[0];
+        std::string::size_type begin = 0;
+        std::string::size_type end = m_text.find(delimiter);
+        while (end != std::string::npos) {
+            tokens->Add(String(m_text.substr(begin, end - begin)));
+            begin = end + 1;
+            end = m_text.find(delimiter, begin);
+        }
+        tokens->Add(String(m_text.substr(begin)));
+    }
+    return tokens;
+}
+
+std::int32_t String::ToInteger() const {
+    // Only the exact "%d" form of a 32-bit integer is accepted; the range is checked
+    // before narrowing so that long digit strings cannot overflow.
+    const bool plausible = !m_text.empty() && m_text.size() <= 11;
+    errno = 0;
+    const long long value = plausible ? std::strtoll(m_text.c_str(), nullptr, 10) : 0;
+    if (plausible && errno == 0 && value >= INT32_MIN && value <= INT32_MAX) {
+        char formatted[16];
+        std::snprintf(formatted, sizeof formatted, "%d", static_cast<int>(value));
+        if (m_text == formatted) {
+            return static_cast<std::int32_t>(value);
+        }
+    }
+    TRAP("Cannot convert string: >", m_text, "< to integer");
+}
+
+}  // namespace tarnwick
