@@ -143,6 +143,10 @@ public:
     AutoPtr(const Ptr<T>& ptr) : Ptr<T>(ptr) {}  // NOLINT: takes the Ptr a function returns
     explicit AutoPtr(T* object) : Ptr<T>(object) {}
     AutoPtr(const AutoPtr&) = delete;
+    // Hands ownership on, so that a function can return the AutoPtr it filled.
+    AutoPtr(AutoPtr&& other) noexcept : Ptr<T>(other), m_owns(other.m_owns) {
+        other.m_owns = false;
+    }
     ~AutoPtr() override {
         if (m_owns && this->IsAlive()) {
             GuardDestructorReportingTraps("Exception in AutoPtr dtor!",

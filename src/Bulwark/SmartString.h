@@ -35,7 +35,8 @@ public:
 
     std::int32_t Find(const String& sub) const;
     bool Contains(const String& sub) const { return Find(sub) >= 0; }
-    bool StartsWith(const String& sub) const { return Find(sub) == 0; }
+    // The same answer as Find(sub) == 0, without searching the rest of the text.
+    bool StartsWith(const String& sub) const { return m_text.compare(0, sub.m_text.size(), sub.m_text) == 0; }
     String Left(std::int32_t count) const;
     String Right(std::int32_t count) const;
     String Mid(std::int32_t position, std::int32_t count) const;

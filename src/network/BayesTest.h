@@ -1,0 +1,44 @@
+// A test node: one observation of a field, its states, and their probabilities under each
+// hypothesis state.
+#ifndef TARNWICK_NETWORK_BAYESTEST_H
+#define TARNWICK_NETWORK_BAYESTEST_H
+
+#include "Bulwark/HashTable.h"
+#include "Bulwark/SmartString.h"
+#include "Bulwark/Vector.h"
+#include "network/Hypothesis.h"
+
+namespace tarnwick {
+
+class BayesTest : public SmartObject {
+public:
+    BayesTest(const String& tag, const String& label, const Ptr<Hypothesis>& hypothesis);
+    String GetTypeName() const override;
+
+    virtual void Check();
+    // tag=state|condition: the condition comes first among the arguments and last in the key.
+    virtual String MakeKey(const String& condition, const String& state) const;
+
+    void AddState(const String& value);
+    void SetProbability(const String& key, double value);
+    double GetProbability(const String& key);
+    String GetTag() const { return m_tag; }
+    String GetLabel() const { return m_label; }
+    const String& Tag() const { return m_tag; }
+    const String& Label() const { return m_label; }
+    Ptr<Vector<String>> GetStates() { return &m_states; }
+    const Vector<String>& States() const { return m_states; }
+    HashTable<Double>& Probabilities() { return m_probabilities; }
+    void CollectKeys(Ptr<Vector<String>> keys);
+
+private:
+    String m_tag;
+    Vector<String> m_states;
+    Ptr<Hypothesis> m_hypothesis;
+    String m_label;
+    HashTable<Double> m_probabilities;
+};
+
+}  // namespace tarnwick
+
+#endif

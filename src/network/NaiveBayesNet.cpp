@@ -1,0 +1,397 @@
+#include "network/NaiveBayesNet.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace tarnwick {
+
+namespace {
+
+// Runs fill on a new vector that the caller will own; a failure on the way frees it.
+template <class Fill>
+Ptr<Vector<String>> NewTextList(Fill fill) {
+    Ptr<Vector<String>> list = CheckedNew(new (std::nothrow) Vector<String>());
+    try {
+        fill(*list);
+    } catch (...) {
+        list.DeleteObject();
+        throw;
+    }
+    return list;
+}
+
+}  // namespace
+
+NaiveBayesNet::NaiveBayesNet() {
+    m_tests.m_deleteItems = true;
+    m_replacedHypotheses.m_deleteItems = true;
+}
+
+NaiveBayesNet::~NaiveBayesNet() { m_hypothesis.DeleteObject(); }
+
+String NaiveBayesNet::GetTypeName() const { return "NaiveBayesNet"; }
+
+String NaiveBayesNet::GetTestTag(const String& key) const { return key.LeftOf("="); }
+
+double NaiveBayesNet::GetProbability(const String& key) {
+    if (!key.Contains("|")) {
+        return m_hypothesis->GetProbability(key);
+    }
+    const String tag = GetTestTag(key);
+    Ptr<BayesTest>* test = m_tests.Find(tag);
+    if (test == nullptr) {
+        TRAP("NaiveBayesNet does not contain test with tag: ", tag);
+    }
+    return (*test)->GetProbability(key);
+}
+
+void NaiveBayesNet::SetProbability(const String& key, double value) {
+    ForgetResults();
+    if (!key.Contains("|")) {
+        m_hypothesis->SetProbability(key, value);
+        return;
+    }
+    const String tag = GetTestTag(key);
+    Ptr<BayesTest>* test = m_tests.Find(tag);
+    if (test == nullptr) {
+        TRAP("NaiveBayesNet does not contain test with tag: ", tag);
+    }
+    (*test)->SetProbability(key, value);
+}
+
+void NaiveBayesNet::AddParameter(const String& name, double value) {
+    if (name.Trim().Length() == 0) {
+        TRAP("Cannot add blank parameter");
+    }
+    if (Double* stored = m_parameters.Find(name)) {
+        stored->m_value = value;
+    } else {
+        m_parameters.Add(name, value);
+    }
+}
+
+AutoPtr<Vector<String>> NaiveBayesNet::GetHypothesisConditions() const {
+    Hypothesis* hypothesis = m_hypothesis.Get();
+    AutoPtr<Vector<String>> conditions(CheckedNew(new (std::nothrow) Vector<String>()));
+    hypothesis->GetConditions(conditions);
+    return conditions;
+}
+
+Ptr<Vector<String>> NaiveBayesNet::GetTestTags() const {
+    return NewTextList([this](Vector<String>& tags) {
+        for (const BayesTest* test : m_testOrder) {
+            tags.Add(test->GetTag());
+        }
+    });
+}
+
+Ptr<Vector<String>> NaiveBayesNet::GetTestKeys() const {
+    return NewTextList([this](Vector<String>& keys) {
+        for (BayesTest* test : m_testOrder) {
+            test->CollectKeys(&keys);
+        }
+    });
+}
+
+void NaiveBayesNet::Check() {
+    try {
+        if (m_tests.Size() == 0) {
+            TRAP("Network has not been initialized yet");
+        }
+        if (!m_hypothesis.IsAlive()) {
+            TRAP("Network must contain a hypothesis (H)");
+        }
+        m_hypothesis->Check();
+        for (BayesTest* test : m_testOrder) {
+            test->Check();
+        }
+    } catch (const TrapException& trap) {
+        TRAP("NaiveBayesNet check failed:\n", trap.GetMessage());
+    }
+}
+
+// Loading -------------------------------------------------------------------------------
+
+void NaiveBayesNet::Load(const String& definition) {
+    Reset();
+    AutoPtr<Vector<String>> lines(definition.GetTokens("\r\n", true));
+    bool probabilitiesGiven = false;
+    for (std::int32_t i = 0; i < lines->Size(); ++i) {
+        LoadLine(lines->At(i), probabilitiesGiven);
+    }
+    if (!m_hypothesis.IsAlive()) {
+        TRAP("Network must contain a hypothesis (H)");
+    }
+    if (probabilitiesGiven) {
+        m_hypothesis->Check();
+        for (BayesTest* test : m_testOrder) {
+            test->Check();
+        }
+    }
+}
+
+// Discards the previous definition; results computed from it must not answer for the next.
+void NaiveBayesNet::Reset() {
+    ++m_generation;
+    ForgetResults();
+    m_hypothesis.DeleteObject();
+    m_replacedHypotheses.DeleteAll();
+    m_testOrder.clear();
+    m_tests.DeleteAll();
+}
+
+void NaiveBayesNet::LoadLine(const String& text, bool& probabilitiesGiven) {
+    const String line = text.Trim();
+    if (line.Length() == 0 || line.StartsWith("#")) {
+        return;
+    }
+    if (line.StartsWith("PARAMETER")) {
+        LoadParameterLine(line);
+    } else if (line.StartsWith("P")) {
+        probabilitiesGiven = true;
+        LoadProbabilityLine(line);
+    } else if (line.StartsWith("H")) {
+        LoadHypothesisLine(line);
+    } else {
+        LoadTestLine(line);
+    }
+}
+
+void NaiveBayesNet::LoadParameterLine(const String& line) {
+    AutoPtr<Vector<String>> tokens(line.GetTokens("\t =", true));
+    const String& name = tokens->At(1);
+    AddParameter(name, std::atof(tokens->At(2).CStr()));
+}
+
+void NaiveBayesNet::LoadProbabilityLine(const String& line) {
+    AutoPtr<Vector<String>> tokens(line.GetTokens("()", true));
+    const String& key = tokens->At(1);
+    const double value = std::atof(tokens->At(2).RightOf("=").CStr());
+    SetProbability(key, value);
+}
+
+void NaiveBayesNet::LoadHypothesisLine(const String& line) {
+    const String rest = line.RightOf("=").Trim();
+    AutoPtr<Vector<String>> parts(rest.GetTokens("\"", true));
+    if (parts->Size() != 2) {
+        TRAP("Wrong format in line:\n", rest);
+    }
+    if (m_hypothesis.IsAlive()) {
+        m_replacedHypotheses.Add(m_hypothesis);
+    }
+    m_hypothesis = CheckedNew(new (std::nothrow) Hypothesis(parts->At(0)));
+    AutoPtr<Vector<String>> states(parts->At(1).GetTokens(",", true));
+    for (std::int32_t i = 0; i < states->Size(); ++i) {
+        m_hypothesis->AddState(states->At(i).Trim());
+    }
+}
+
+void NaiveBayesNet::LoadTestLine(const String& line) {
+    const String tag = line.LeftOf("=").Trim();
+    const String rest = line.RightOf("=").Trim();
+    AutoPtr<Vector<String>> parts(rest.GetTokens("\"", true));
+    if (parts->Size() != 2) {
+        TRAP("Wrong format in line:\n", rest);
+    }
+    Ptr<BayesTest> test = CheckedNew(new (std::nothrow) BayesTest(tag, parts->At(0), m_hypothesis));
+    try {
+        AutoPtr<Vector<String>> states(parts->At(1).GetTokens(",", true));
+        for (std::int32_t i = 0; i < states->Size(); ++i) {
+            test->AddState(states->At(i).Trim());
+        }
+        m_testOrder.reserve(m_testOrder.size() + 1);
+        m_tests.Add(tag, test);
+    } catch (...) {
+        // Not yet in the table that owns tests: nobody else would free it.
+        test.DeleteObject();
+        throw;
+    }
+    m_testOrder.push_back(test.GetLive());
+}
+
+// Inference -----------------------------------------------------------------------------
+
+void NaiveBayesNet::ForgetResults() {
+    m_index.Invalidate();
+    if (m_confidenceCache.Size() > 0) {
+        m_confidenceCache.Clear();
+    }
+    if (m_productCache.Size() > 0) {
+        m_productCache.Clear();
+    }
+}
+
+const ProbabilityIndex& NaiveBayesNet::Index() {
+    if (!m_index.IsValid()) {
+        m_index.Build(*m_hypothesis.Get(), m_testOrder);
+    }
+    return m_index;
+}
+
+std::int32_t NaiveBayesNet::ConditionIndex(const String& condition) {
+    const std::int32_t index = Index().FindCondition(condition.Std());
+    if (index < 0) {
+        TRAP("Given hypothesis does not exist: ", condition);
+    }
+    return index;
+}
+
+void NaiveBayesNet::CheckResultsLength(const String& results) const {
+    if (results.Length() != TestCount()) {
+        TRAP("Expected ", TestCount(), " test results but got ", results.Length(),
+             ". Test results:\n", results);
+    }
+}
+
+double NaiveBayesNet::GetConfidenceLevel(const String& condition, const String& results) {
+    CheckResultsLength(results);
+    if (!condition.StartsWith("H=")) {
+        TRAP("Hypothesis must start with H=");
+    }
+    const std::int32_t asked = ConditionIndex(condition);
+    if (const double* cached = m_confidenceCache.Find(results.Std(), asked)) {
+        return *cached;
+    }
+    const double product = ProductOf(results.Std(), asked);
+    double others = 0.0;
+    for (std::int32_t other = 0; other < m_index.ConditionCount(); ++other) {
+        if (other != asked) {
+            others += ProductOf(results.Std(), other);
+        }
+    }
+    const double level = product == 0.0 ? 0.0 : 1.0 / (1.0 + others / product);
+    if (m_confidenceCache.Size() < kConfidenceCacheBound) {
+        m_confidenceCache.Store(results.Std(), asked, level);
+    }
+    return level;
+}
+
+double NaiveBayesNet::GetProduct(const String& results, const String& condition) {
+    CheckResultsLength(results);
+    return ProductOf(results.Std(), ConditionIndex(condition));
+}
+
+double NaiveBayesNet::ProductOf(const std::string& results, std::int32_t condition) {
+    if (const double* cached = m_productCache.Find(results, condition)) {
+        return *cached;
+    }
+    const ProbabilityIndex& index = Index();
+    double product = index.Prior(condition);
+    if (product == ProbabilityIndex::kMissing) {
+        product = m_hypothesis->GetProbability(index.Condition(condition));
+    }
+    for (std::size_t test = 0; test < results.size(); ++test) {
+        if (results[test] != '-') {
+            product *= ConditionalOf(test, results[test], condition);
+        }
+    }
+    if (m_productCache.Size() < kProductCacheBound) {
+        m_productCache.Store(results, condition, product);
+    } else {
+        m_productCache.Clear();
+    }
+    return product;
+}
+
+double NaiveBayesNet::ConditionalOf(std::size_t test, char state, std::int32_t condition) {
+    const double indexed = m_index.Conditional(test, static_cast<unsigned char>(state), condition);
+    if (indexed != ProbabilityIndex::kMissing) {
+        return indexed;
+    }
+    // The keyed lookup reports the missing probability with its key.
+    BayesTest& node = TestAt(static_cast<std::int32_t>(test));
+    return GetProbability(node.MakeKey(m_index.Condition(condition), String(state)));
+}
+
+// DP and CP values ----------------------------------------------------------------------
+
+AutoPtr<DubiousDataLists> NaiveBayesNet::NewFigureTable() const {
+    AutoPtr<DubiousDataLists> figures(CheckedNew(new (std::nothrow) DubiousDataLists()));
+    figures->m_deleteItems = true;
+    return figures;
+}
+
+double NaiveBayesNet::Percentage(const String& condition, const String& results) {
+    return 100.0 * GetConfidenceLevel(condition, results);
+}
+
+namespace {
+
+char SingleCharacter(const String& state) {
+    if (state.Length() != 1) {
+        TRAP("Test value must be 1 character only");
+    }
+    return state.Std()[0];
+}
+
+}  // namespace
+
+AutoPtr<DubiousDataLists> NaiveBayesNet::GetDPValues() {
+    Check();
+    AutoPtr<DubiousDataLists> figures = NewFigureTable();
+    AutoPtr<Vector<String>> conditions = GetHypothesisConditions();
+    for (std::int32_t position = 0; position < TestCount(); ++position) {
+        const BayesTest& test = TestAt(position);
+        std::string results(TestCount(), '-');
+        double figure = 0.0;
+        for (std::int32_t c = 0; c < conditions->Size(); ++c) {
+            const String& condition = conditions->At(c);
+            HashTable<Double> percentages;
+            for (std::int32_t s = 0; s < test.States().Size(); ++s) {
+                results[position] = SingleCharacter(test.States().At(s));
+                percentages.Add(condition + "|" + results, Percentage(condition, results));
+            }
+            const int difference = MaxDifference(percentages);
+            if (difference > figure) {
+                figure = difference;
+            }
+        }
+        figures->Add(test.Tag(), CheckedNew(new (std::nothrow) DubiousData(test.Tag(), figure)));
+    }
+    return figures;
+}
+
+AutoPtr<DubiousDataLists> NaiveBayesNet::GetCPValues() {
+    Check();
+    AutoPtr<DubiousDataLists> figures = NewFigureTable();
+    AutoPtr<Vector<String>> conditions = GetHypothesisConditions();
+    for (std::int32_t position = 0; position < TestCount(); ++position) {
+        const BayesTest& test = TestAt(position);
+        std::string results(TestCount(), '-');
+        double figure = 0.0;
+        for (std::int32_t s = 0; s < test.States().Size(); ++s) {
+            results[position] = SingleCharacter(test.States().At(s));
+            HashTable<Double> percentages;
+            for (std::int32_t c = 0; c < conditions->Size(); ++c) {
+                const String& condition = conditions->At(c);
+                percentages.Add(condition + "|" + results, Percentage(condition, results));
+            }
+            const int difference = MaxDifference(percentages);
+            if (difference > figure) {
+                figure = difference;
+            }
+        }
+        figures->Add(test.Tag(), CheckedNew(new (std::nothrow) DubiousData(test.Tag(), figure)));
+    }
+    return figures;
+}
+
+int NaiveBayesNet::MaxDifference(HashTable<Double>& percentages) {
+    Ptr<Vector<String>> keys = percentages.GetKeys();
+    std::vector<double> values;
+    for (std::int32_t i = 0; i < keys->Size(); ++i) {
+        values.push_back(percentages.Get(keys->At(i)).m_value);
+    }
+    int largest = 0;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        for (std::size_t j = i + 1; j < values.size(); ++j) {
+            const int difference = std::abs(static_cast<int>(values[i] - values[j]));
+            if (difference > largest) {
+                largest = difference;
+            }
+        }
+    }
+    return largest;
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,53 @@
+// A dense mirror of the probabilities that inference reads, so that a product costs one
+// array read per observed test instead of building and looking up a text key. Built from the
+// network's nodes; a missing entry sends the caller to the keyed lookup, which reports it.
+#ifndef TARNWICK_NETWORK_PROBABILITYINDEX_H
+#define TARNWICK_NETWORK_PROBABILITYINDEX_H
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "network/BayesTest.h"
+#include "network/Hypothesis.h"
+
+namespace tarnwick {
+
+class ProbabilityIndex {
+public:
+    static constexpr double kMissing = -1.0;
+
+    void Build(Hypothesis& hypothesis, const std::vector<BayesTest*>& tests);
+    void Invalidate() { m_valid = false; }
+    bool IsValid() const { return m_valid; }
+
+    std::int32_t ConditionCount() const { return static_cast<std::int32_t>(m_conditions.size()); }
+    const String& Condition(std::int32_t index) const { return m_conditions[index]; }
+    // The position of a condition among the hypothesis states, or -1.
+    std::int32_t FindCondition(const std::string& condition) const;
+    double Prior(std::int32_t condition) const { return m_priors[condition]; }
+    double Conditional(std::size_t test, unsigned char state, std::int32_t condition) const {
+        const std::int32_t slot = m_tests[test].slots[state];
+        return slot < 0 ? kMissing : m_tests[test].values[slot * m_conditions.size() + condition];
+    }
+
+private:
+    struct TestEntries {
+        std::array<std::int32_t, 256> slots;
+        std::vector<double> values;
+    };
+
+    void IndexTest(BayesTest& test, TestEntries& entries) const;
+
+    bool m_valid = false;
+    std::vector<String> m_conditions;
+    std::unordered_map<std::string, std::int32_t> m_conditionIndex;
+    std::vector<double> m_priors;
+    std::vector<TestEntries> m_tests;
+};
+
+}  // namespace tarnwick
+
+#endif
