@@ -14,7 +14,7 @@ namespace tarnwick {
 
 template <class V>
 class HashTable : public SmartObject {
-public:
+  public:
     HashTable() : m_keys(CheckedNew(new (std::nothrow) Vector<String>())) {}
     HashTable(const HashTable&) = delete;
     HashTable& operator=(const HashTable&) = delete;
@@ -88,7 +88,7 @@ public:
 
     bool m_deleteItems = false;
 
-private:
+  private:
     std::map<String, V> m_map;
     Ptr<Vector<String>> m_keys;
 };

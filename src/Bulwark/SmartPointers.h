@@ -14,13 +14,13 @@ namespace tarnwick {
 class String;
 
 class ProxyBase {
-public:
+  public:
     virtual ~ProxyBase() = default;
     virtual void ObjectDeleted() = 0;
 };
 
 class SmartObject {
-public:
+  public:
     SmartObject() = default;
     // An object's identity (its proxy and heap mark) is never copied.
     SmartObject(const SmartObject&) noexcept {}
@@ -33,14 +33,14 @@ public:
     bool IsOnHeap() const { return m_onHeap; }
     void MarkOnHeap() { m_onHeap = true; }
 
-private:
+  private:
     ProxyBase* m_proxy = nullptr;
     bool m_onHeap = false;
 };
 
 template <class T>
 class Proxy final : public ProxyBase {
-public:
+  public:
     explicit Proxy(T* object) : m_object(object) {}
     Proxy(const Proxy&) = delete;
     Proxy& operator=(const Proxy&) = delete;
@@ -66,7 +66,7 @@ public:
 
 template <class T>
 class Ptr {
-public:
+  public:
     Ptr() = default;
     Ptr(T* object) { Attach(object); }  // NOLINT: a Ptr is made from a fresh object everywhere
     Ptr(const Ptr& other) : m_proxy(other.m_proxy) {
@@ -108,10 +108,10 @@ public:
         }
     }
 
-protected:
+  protected:
     Proxy<T>* m_proxy = nullptr;
 
-private:
+  private:
     void Attach(T* object) {
         if (object != nullptr && m_proxy != nullptr && object->GetProxy() == m_proxy) {
             return;  // already attached; releasing first would report a false leak
@@ -139,7 +139,7 @@ private:
 // A Ptr that owns its object: it deletes it at the end of its own life and refuses assignment.
 template <class T>
 class AutoPtr : public Ptr<T> {
-public:
+  public:
     AutoPtr(const Ptr<T>& ptr) : Ptr<T>(ptr) {}  // NOLINT: takes the Ptr a function returns
     explicit AutoPtr(T* object) : Ptr<T>(object) {}
     AutoPtr(const AutoPtr&) = delete;
@@ -158,7 +158,7 @@ public:
     AutoPtr& operator=(const Ptr<T>&) override { TRAP("Operator= is disallowed for AutoPtr"); }
     AutoPtr& operator=(const AutoPtr&) { TRAP("Operator= is disallowed for AutoPtr"); }
 
-private:
+  private:
     bool m_owns = true;
 };
 

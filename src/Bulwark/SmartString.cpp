@@ -8,9 +8,15 @@
 
 namespace tarnwick {
 
-String String::GetTypeName() const { return "String"; }
-String Double::GetTypeName() const { return "Double"; }
-String Long::GetTypeName() const { return "Long"; }
+String String::GetTypeName() const {
+    return "String";
+}
+String Double::GetTypeName() const {
+    return "Double";
+}
+String Long::GetTypeName() const {
+    return "Long";
+}
 
 char& String::operator[](std::int32_t index) {
     if (index < 0 || index > Length()) {

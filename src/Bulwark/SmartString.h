@@ -14,7 +14,7 @@ template <class T>
 class Vector;
 
 class String : public SmartObject {
-public:
+  public:
     String() = default;
     String(const char* text) : m_text(text == nullptr ? "" : text) {}  // NOLINT
     explicit String(char character) : m_text(1, character) {}
@@ -36,7 +36,9 @@ public:
     std::int32_t Find(const String& sub) const;
     bool Contains(const String& sub) const { return Find(sub) >= 0; }
     // The same answer as Find(sub) == 0, without searching the rest of the text.
-    bool StartsWith(const String& sub) const { return m_text.compare(0, sub.m_text.size(), sub.m_text) == 0; }
+    bool StartsWith(const String& sub) const {
+        return m_text.compare(0, sub.m_text.size(), sub.m_text) == 0;
+    }
     String Left(std::int32_t count) const;
     String Right(std::int32_t count) const;
     String Mid(std::int32_t position, std::int32_t count) const;
@@ -58,7 +60,7 @@ public:
     // Byte-wise as unsigned values; a prefix sorts first.
     bool operator<(const String& other) const { return m_text < other.m_text; }
 
-private:
+  private:
     std::string m_text;
 };
 
@@ -72,7 +74,7 @@ inline bool IsWhiteSpace(char character) {
 }
 
 class Double : public SmartObject {
-public:
+  public:
     Double() = default;
     Double(double value) : m_value(value) {}  // NOLINT
     Double(const Double& other) : SmartObject(), m_value(other.m_value) {}
@@ -86,7 +88,7 @@ public:
 };
 
 class Long : public SmartObject {
-public:
+  public:
     Long() = default;
     Long(std::int32_t value) : m_value(value) {}  // NOLINT
     Long(const Long& other) : SmartObject(), m_value(other.m_value) {}

@@ -97,9 +97,13 @@ bool OutputFile::Open(const std::string& path, bool append) {
     return m_file != nullptr;
 }
 
-void OutputFile::Write(std::string_view text) { std::fwrite(text.data(), 1, text.size(), m_file); }
+void OutputFile::Write(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), m_file);
+}
 
-bool OutputFile::Flush() { return std::fflush(m_file) == 0 && std::ferror(m_file) == 0; }
+bool OutputFile::Flush() {
+    return std::fflush(m_file) == 0 && std::ferror(m_file) == 0;
+}
 
 bool OutputFile::Close() {
     const bool written = Flush();

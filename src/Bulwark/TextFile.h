@@ -11,7 +11,7 @@
 namespace tarnwick {
 
 class InputFile {
-public:
+  public:
     InputFile() = default;
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
@@ -29,14 +29,14 @@ public:
     bool IsSameFileAs(const std::string& path) const;
     void Close();
 
-private:
+  private:
     std::FILE* m_file = nullptr;
     char* m_buffer = nullptr;
     std::size_t m_capacity = 0;
 };
 
 class OutputFile {
-public:
+  public:
     OutputFile() = default;
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
@@ -50,7 +50,7 @@ public:
     // False when anything written failed or the file could not be closed.
     bool Close();
 
-private:
+  private:
     std::FILE* m_file = nullptr;
 };
 

@@ -1,7 +1,8 @@
 #include "Bulwark/Trap.h"
 
-#include <cstdio>
 #include <iostream>
+
+#include "Bulwark/Console.h"
 
 namespace tarnwick {
 
@@ -23,18 +24,6 @@ std::string SourceUnit(const std::string& path) {
         }
     }
     return unit;
-}
-
-std::string Format(const char* format, double number) {
-    char buffer[64];
-    const int length = std::snprintf(buffer, sizeof buffer, format, number);
-    if (length < static_cast<int>(sizeof buffer)) {
-        return std::string(buffer, length);
-    }
-    std::string text(length + 1, '\0');
-    std::snprintf(&text[0], text.size(), format, number);
-    text.resize(length);
-    return text;
 }
 
 }  // namespace
@@ -60,8 +49,8 @@ void TrapMessage::Append(char character) {
 }
 
 void TrapMessage::Append(double number) {
-    m_console += Format("%g", number);
-    m_text += Format("%lf", number);
+    m_console += DefaultFormat(number);
+    m_text += FormatNumber("%lf", number);
 }
 
 void TrapMessage::Append(long long number) {

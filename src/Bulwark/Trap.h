@@ -9,7 +9,7 @@
 namespace tarnwick {
 
 class TrapException {
-public:
+  public:
     // Fills the location from the check's source file and line; the message is set afterwards.
     TrapException(const char* sourceFile, int line);
 
@@ -17,7 +17,7 @@ public:
     const std::string& GetLocation() const { return m_location; }
     void SetMessage(const std::string& message) { m_message = message; }
 
-private:
+  private:
     std::string m_message;
     std::string m_location;
 };
@@ -25,7 +25,7 @@ private:
 // A trap message composed of pieces. Numbers that are not integers appear in the stream's
 // default format on standard error and in "%lf" form inside the exception.
 class TrapMessage {
-public:
+  public:
     template <class... Pieces>
     explicit TrapMessage(const Pieces&... pieces) {
         (Append(pieces), ...);
@@ -34,7 +34,7 @@ public:
     const std::string& GetConsoleText() const { return m_console; }
     const std::string& GetText() const { return m_text; }
 
-private:
+  private:
     void Append(const char* text);
     void Append(const std::string& text);
     void Append(char character);

@@ -22,7 +22,7 @@ void DeleteItem(Ptr<T>& item) {
 
 template <class T>
 class Vector : public SmartObject {
-public:
+  public:
     Vector() = default;
     Vector(const Vector& other) : SmartObject(), m_items(other.m_items) {}
     Vector& operator=(const Vector& other) {
@@ -99,7 +99,7 @@ public:
 
     bool m_deleteItems = false;
 
-private:
+  private:
     std::vector<T> m_items;
 };
 

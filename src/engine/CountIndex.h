@@ -15,7 +15,7 @@
 namespace tarnwick {
 
 class CountIndex {
-public:
+  public:
     void Clear();
     // conditions are "H=" + state in state order; tags and the states of each test in test
     // order; generation identifies the network the table was prepared from.
@@ -36,7 +36,7 @@ public:
                         : m_tests[test].counts[slot * m_conditionCounts.size() + condition];
     }
 
-private:
+  private:
     struct TestCounts {
         std::array<std::int32_t, 256> slots;
         std::vector<Long*> counts;

@@ -11,7 +11,9 @@ BayesTest::BayesTest(const String& tag, const String& label, const Ptr<Hypothesi
     m_probabilities.m_deleteItems = true;
 }
 
-String BayesTest::GetTypeName() const { return "BayesTest"; }
+String BayesTest::GetTypeName() const {
+    return "BayesTest";
+}
 
 String BayesTest::MakeKey(const String& condition, const String& state) const {
     return String(m_tag.Std() + "=" + state.Std() + "|" + condition.Std());

@@ -11,7 +11,7 @@
 namespace tarnwick {
 
 class BayesTest : public SmartObject {
-public:
+  public:
     BayesTest(const String& tag, const String& label, const Ptr<Hypothesis>& hypothesis);
     String GetTypeName() const override;
 
@@ -31,7 +31,7 @@ public:
     HashTable<Double>& Probabilities() { return m_probabilities; }
     void CollectKeys(Ptr<Vector<String>> keys);
 
-private:
+  private:
     String m_tag;
     Vector<String> m_states;
     Ptr<Hypothesis> m_hypothesis;

@@ -2,7 +2,9 @@
 
 namespace tarnwick {
 
-String DubiousData::GetTypeName() const { return "DubiousData"; }
+String DubiousData::GetTypeName() const {
+    return "DubiousData";
+}
 
 void SortDescending(Ptr<DubiousDataLists> table) {
     Vector<Ptr<DubiousData>> items;
@@ -11,8 +13,8 @@ void SortDescending(Ptr<DubiousDataLists> table) {
         const String& key = keys->At(i);
         Ptr<DubiousData> item = table->Get(key);
         if (key != item->Value()) {
-            TRAP("In DubiousDataLists, every key must be identical to item's value.\n",
-                 "Key:   >", key, "<\n", "Value: >", item->Value(), "<");
+            TRAP("In DubiousDataLists, every key must be identical to item's value.\n", "Key:   >",
+                 key, "<\n", "Value: >", item->Value(), "<");
         }
         items.Add(item);
     }

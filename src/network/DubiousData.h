@@ -9,7 +9,7 @@
 namespace tarnwick {
 
 class DubiousData : public SmartObject {
-public:
+  public:
     DubiousData() = default;
     DubiousData(const String& value, double confidence)
         : m_value(value), m_confidence(confidence) {}
@@ -21,7 +21,7 @@ public:
     double GetConfidence() const { return m_confidence; }
     void SetConfidence(double confidence) { m_confidence = confidence; }
 
-private:
+  private:
     String m_value;
     double m_confidence = 0.0;
 };

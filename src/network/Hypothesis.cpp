@@ -21,9 +21,13 @@ void CheckProbabilityRange(double value) {
     }
 }
 
-Hypothesis::Hypothesis(const String& name) : m_name(name) { m_probabilities.m_deleteItems = true; }
+Hypothesis::Hypothesis(const String& name) : m_name(name) {
+    m_probabilities.m_deleteItems = true;
+}
 
-String Hypothesis::GetTypeName() const { return "Hypothesis"; }
+String Hypothesis::GetTypeName() const {
+    return "Hypothesis";
+}
 
 void Hypothesis::AddState(const String& value) {
     if (Holds(m_states, value)) {

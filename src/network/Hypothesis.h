@@ -9,7 +9,7 @@
 namespace tarnwick {
 
 class Hypothesis : public SmartObject {
-public:
+  public:
     explicit Hypothesis(const String& name);
     String GetTypeName() const override;
 
@@ -24,14 +24,16 @@ public:
     void GetConditions(Ptr<Vector<String>> conditions) const;
     void Check();
 
-private:
+  private:
     String m_name;
     Vector<String> m_states;
     HashTable<Double> m_probabilities;
 };
 
 // True when value lies in [0, 1]; NaN does not.
-inline bool IsProbability(double value) { return value >= 0.0 && value <= 1.0; }
+inline bool IsProbability(double value) {
+    return value >= 0.0 && value <= 1.0;
+}
 
 // The range check shared by both kinds of node.
 void CheckProbabilityRange(double value);

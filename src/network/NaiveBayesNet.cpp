@@ -27,11 +27,17 @@ NaiveBayesNet::NaiveBayesNet() {
     m_replacedHypotheses.m_deleteItems = true;
 }
 
-NaiveBayesNet::~NaiveBayesNet() { m_hypothesis.DeleteObject(); }
+NaiveBayesNet::~NaiveBayesNet() {
+    m_hypothesis.DeleteObject();
+}
 
-String NaiveBayesNet::GetTypeName() const { return "NaiveBayesNet"; }
+String NaiveBayesNet::GetTypeName() const {
+    return "NaiveBayesNet";
+}
 
-String NaiveBayesNet::GetTestTag(const String& key) const { return key.LeftOf("="); }
+String NaiveBayesNet::GetTestTag(const String& key) const {
+    return key.LeftOf("=");
+}
 
 double NaiveBayesNet::GetProbability(const String& key) {
     if (!key.Contains("|")) {

@@ -18,7 +18,7 @@
 namespace tarnwick {
 
 class NaiveBayesNet : public SmartObject {
-public:
+  public:
     // A new product is stored only while fewer are held; otherwise the cache is emptied.
     static constexpr std::int32_t kProductCacheBound = 97;
     // A new confidence level is stored only while fewer are held.
@@ -58,7 +58,7 @@ public:
     AutoPtr<DubiousDataLists> GetCPValues();
     static int MaxDifference(HashTable<Double>& percentages);
 
-private:
+  private:
     void Reset();
     void LoadLine(const String& line, bool& probabilitiesGiven);
     void LoadParameterLine(const String& line);

@@ -16,7 +16,7 @@
 namespace tarnwick {
 
 class ProbabilityIndex {
-public:
+  public:
     static constexpr double kMissing = -1.0;
 
     void Build(Hypothesis& hypothesis, const std::vector<BayesTest*>& tests);
@@ -33,7 +33,7 @@ public:
         return slot < 0 ? kMissing : m_tests[test].values[slot * m_conditions.size() + condition];
     }
 
-private:
+  private:
     struct TestEntries {
         std::array<std::int32_t, 256> slots;
         std::vector<double> values;

@@ -12,7 +12,7 @@
 namespace tarnwick {
 
 class ResultCache {
-public:
+  public:
     // The stored value, or null.
     const double* Find(const std::string& results, std::int32_t condition);
     void Store(const std::string& results, std::int32_t condition, double value);
@@ -20,7 +20,7 @@ public:
     // The number of (string, state) entries held.
     std::int32_t Size() const { return m_size; }
 
-private:
+  private:
     struct Group {
         std::vector<double> values;
         std::vector<bool> present;

@@ -1,0 +1,161 @@
+// The exported C functions: each checks its pointers, copies its texts and forwards to one
+// engine operation inside the barrier, which turns every failure into -1.
+#include <locale.h>
+
+#include <clocale>
+#include <new>
+
+#include "classifier/FieldClassifier.h"
+#include "tarnwick/tarnwick.h"
+
+namespace {
+
+using tarnwick::FieldClassifier;
+using tarnwick::String;
+
+constexpr int kSuccess = 0;
+constexpr int kFailure = -1;
+
+// Numbers are read and written in the C library's "C" form, whatever locale the host set:
+// a host in a locale with decimal commas must get the same files and results.
+class CLocaleScope {
+  public:
+    CLocaleScope() {
+        static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+        if (cLocale != static_cast<locale_t>(0)) {
+            m_previous = uselocale(cLocale);
+        }
+    }
+    CLocaleScope(const CLocaleScope&) = delete;
+    CLocaleScope& operator=(const CLocaleScope&) = delete;
+    ~CLocaleScope() {
+        if (m_previous != static_cast<locale_t>(0)) {
+            uselocale(m_previous);
+        }
+    }
+
+  private:
+    locale_t m_previous = static_cast<locale_t>(0);
+};
+
+// The barrier: nothing of any kind propagates into the host. A trap has already written its
+// message; the barrier itself writes nothing.
+template <class Work>
+int Guarded(Work&& work) noexcept {
+    try {
+        CLocaleScope scope;
+        return work();
+    } catch (...) {
+        return kFailure;
+    }
+}
+
+FieldClassifier& EngineOf(void* engine) {
+    return *static_cast<FieldClassifier*>(engine);
+}
+
+}  // namespace
+
+extern "C" {
+
+int CreateBayesianEngine(void** engine) {
+    if (engine == nullptr) {
+        return kFailure;
+    }
+    // Plain memory, not CheckedNew: the engine belongs to the host and is never a leak.
+    void* memory = ::operator new(sizeof(FieldClassifier), std::nothrow);
+    if (memory == nullptr) {
+        *engine = nullptr;
+        return kSuccess;
+    }
+    const int status = Guarded([&] {
+        *engine = new (memory) FieldClassifier();
+        return kSuccess;
+    });
+    if (status != kSuccess) {
+        ::operator delete(memory);
+    }
+    return status;
+}
+
+int DestroyBayesianEngine(void** engine) {
+    if (engine == nullptr) {
+        return kFailure;
+    }
+    if (*engine == nullptr) {
+        return kSuccess;
+    }
+    return Guarded([&] {
+        FieldClassifier* classifier = &EngineOf(*engine);
+        classifier->~FieldClassifier();
+        ::operator delete(classifier);
+        return kSuccess;
+    });
+}
+
+int InitializeThruFile(void* engine, const char* path) {
+    if (engine == nullptr || path == nullptr) {
+        return kFailure;
+    }
+    return Guarded([&] {
+        EngineOf(engine).InitializeThruFile(String(path));
+        return kSuccess;
+    });
+}
+
+int InitializeThruParam(void* engine, const char* definition) {
+    if (engine == nullptr || definition == nullptr) {
+        return kFailure;
+    }
+    return Guarded([&] {
+        EngineOf(engine).Network().Load(String(definition));
+        return kSuccess;
+    });
+}
+
+int Analyze(void* engine, const char* results, char* letters, double* values, int* capacity) {
+    if (engine == nullptr || results == nullptr || letters == nullptr || values == nullptr ||
+        capacity == nullptr) {
+        return kFailure;
+    }
+    return Guarded([&] {
+        tarnwick::AutoPtr<tarnwick::DubiousDataLists> ranking =
+            EngineOf(engine).Analyze(String(results));
+        tarnwick::Ptr<tarnwick::Vector<String>> states = ranking->GetKeys();
+        const int count = states->Size();
+        if (*capacity < count) {
+            return kFailure;
+        }
+        for (int i = 0; i < count; ++i) {
+            tarnwick::Ptr<tarnwick::DubiousData> entry = ranking->Get(states->At(i));
+            const String& name = entry->Value();
+            letters[i] = name.Length() == 0 ? '\0' : name.CStr()[0];
+            values[i] = entry->GetConfidence();
+        }
+        *capacity = count;
+        return kSuccess;
+    });
+}
+
+int Train(void* engine, const char* definitionFile, const char* sampleFile,
+          const char* trainedFile) {
+    if (engine == nullptr) {
+        return kFailure;
+    }
+    return Guarded([&] {
+        EngineOf(engine).Train(String(definitionFile), String(sampleFile), String(trainedFile));
+        return kSuccess;
+    });
+}
+
+int AnalyzeFile(void* engine, const char* testFile, const char* resultFile) {
+    if (engine == nullptr) {
+        return kFailure;
+    }
+    return Guarded([&] {
+        EngineOf(engine).AnalyzeFile(String(testFile), String(resultFile));
+        return kSuccess;
+    });
+}
+
+}  // extern "C"

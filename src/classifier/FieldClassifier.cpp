@@ -1,0 +1,166 @@
+#include "classifier/FieldClassifier.h"
+
+#include <string_view>
+
+#include "Bulwark/Console.h"
+#include "Bulwark/TextFile.h"
+
+namespace tarnwick {
+
+namespace {
+
+constexpr std::string_view kTestsLinePrefix = ";TESTS\t";
+constexpr const char* kCannotOpenFile = "Cannot open file: ";
+
+// Splits at tabs with empty fields dropped, as GetTokens does; stops once more than
+// `limit` fields are found, since callers only tell "exactly so many" from "more".
+int SplitFields(std::string_view line, std::string_view* fields, int limit) {
+    int count = 0;
+    std::size_t begin = 0;
+    while (begin <= line.size() && count <= limit) {
+        std::size_t end = line.find('\t', begin);
+        if (end == std::string_view::npos) {
+            end = line.size();
+        }
+        if (end > begin) {
+            if (count < limit) {
+                fields[count] = line.substr(begin, end - begin);
+            }
+            ++count;
+        }
+        begin = end + 1;
+    }
+    return count;
+}
+
+void RemoveDots(std::string_view text, std::string& into) {
+    into.clear();
+    for (const char character : text) {
+        if (character != '.') {
+            into += character;
+        }
+    }
+}
+
+bool IsTestsLine(const std::string& line) {
+    return std::string_view(line).substr(0, kTestsLinePrefix.size()) == kTestsLinePrefix;
+}
+
+// The progress display of evaluation: 22 backspaces overwrite the previous display.
+void WriteProgress(std::string& display, int line, int total) {
+    display.assign(22, '\b');
+    display += "Line: ";
+    display += std::to_string(line);
+    display += " / ";
+    display += std::to_string(total);
+    WriteOut(display);
+}
+
+std::string AccuracyText(int correct, int wrong) {
+    if (correct + wrong == 0) {
+        return "Accuracy: n/a (no test cases)\n";
+    }
+    return FormatNumber("Accuracy: %.2f %%\n", 100.0 * correct / (correct + wrong));
+}
+
+}  // namespace
+
+String FieldClassifier::GetTypeName() const {
+    return "FieldClassifier";
+}
+
+void FieldClassifier::ProcessSampleLine(const String& line, int& listsDone) {
+    const std::string_view text = line.Std();
+    if (text.substr(0, kTestsLinePrefix.size()) != kTestsLinePrefix) {
+        return;
+    }
+    std::string_view fields[3];
+    if (SplitFields(text, fields, 3) != 3) {
+        TRAP("Wrong format in line:\n", line);
+    }
+    RemoveDots(fields[2], m_results);
+    for (const char hypothesis : fields[1]) {
+        CountSample(std::string_view(&hypothesis, 1), m_results);
+    }
+    listsDone = 1;
+}
+
+AutoPtr<DubiousDataLists> FieldClassifier::Analyze(const String& text) {
+    if (!Network().GetHypothesis().IsAlive()) {
+        TRAP("Network has not been initialized yet");
+    }
+    const String results = text.RemoveChar('.');
+    AutoPtr<DubiousDataLists> table(CheckedNew(new (std::nothrow) DubiousDataLists()));
+    table->m_deleteItems = true;
+    AutoPtr<Vector<String>> conditions = Network().GetHypothesisConditions();
+    for (std::int32_t c = 0; c < conditions->Size(); ++c) {
+        const double confidence = Network().GetConfidenceLevel(conditions->At(c), results);
+        Ptr<DubiousData> item =
+            CheckedNew(new (std::nothrow) DubiousData(conditions->At(c).RightOf("="), confidence));
+        try {
+            table->Add(item->Value(), item);
+        } catch (...) {
+            item.DeleteObject();
+            throw;
+        }
+    }
+    SortDescending(table);
+    return table;
+}
+
+void FieldClassifier::AnalyzeFile(const String& testFile, const String& resultFile) {
+    InputFile tests;
+    if (!tests.Open(testFile.Std())) {
+        TRAP(kCannotOpenFile, testFile);
+    }
+    // Opening the result file empties it: it must not be the test file.
+    if (tests.IsSameFileAs(resultFile.Std())) {
+        TRAP("Cannot overwrite input file: ", resultFile);
+    }
+    OutputFile result;
+    if (!result.Open(resultFile.Std())) {
+        TRAP(kCannotOpenFile, resultFile);
+    }
+    const int total = tests.CountLineFeeds();
+    int correct = 0;
+    int wrong = 0;
+    int linesRead = 0;
+    std::string line;
+    std::string display;
+    std::string verdict;
+    bool more = true;
+    while (more) {
+        more = tests.ReadLine(line);
+        result.Write(line);
+        result.Write("\n");
+        WriteProgress(display, ++linesRead, total);
+        if (!IsTestsLine(line)) {
+            continue;
+        }
+        AutoPtr<Vector<String>> fields(String(line).GetTokens("\t", true));
+        const String& expected = fields->At(1);
+        AutoPtr<DubiousDataLists> ranking = Analyze(fields->At(2).RemoveChar('.'));
+        Ptr<Vector<String>> states = ranking->GetKeys();
+        const bool right = expected.Contains(ranking->Get(states->At(0))->Value());
+        ++(right ? correct : wrong);
+        verdict = right ? ";OK\t" : ";ERROR\t";
+        for (std::int32_t s = 0; s < states->Size(); ++s) {
+            Ptr<DubiousData> entry = ranking->Get(states->At(s));
+            const double confidence = entry->GetConfidence();
+            verdict += entry->Value().Std();
+            verdict += ":";
+            verdict += FormatNumber("%.4g", confidence < 0.001 ? 0.0 : confidence);
+            verdict += "  ";
+        }
+        verdict += "\n";
+        result.Write(verdict);
+    }
+    const std::string accuracy = AccuracyText(correct, wrong);
+    result.Write("\n\n;" + accuracy + "\n");
+    WriteOut("\n\n" + accuracy + "\n");
+    FlushOut();
+    tests.Close();
+    CloseWritten(result, resultFile);
+}
+
+}  // namespace tarnwick

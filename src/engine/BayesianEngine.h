@@ -1,0 +1,72 @@
+// The engine base: owns the network, counts samples into the count table, runs training and
+// writes the trained network file. Concrete engines say what a sample line is.
+#ifndef TARNWICK_ENGINE_BAYESIANENGINE_H
+#define TARNWICK_ENGINE_BAYESIANENGINE_H
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "Bulwark/HashTable.h"
+#include "Bulwark/SmartString.h"
+#include "engine/CountIndex.h"
+#include "network/NaiveBayesNet.h"
+
+namespace tarnwick {
+
+class InputFile;
+class OutputFile;
+
+class BayesianEngine : public SmartObject {
+  public:
+    // A conditional probability below this is raised to it (ApplyMinimumProbability).
+    static constexpr double kMinimumProbability = 0.001;
+
+    BayesianEngine() = default;
+    BayesianEngine(const BayesianEngine&) = delete;
+    BayesianEngine& operator=(const BayesianEngine&) = delete;
+    ~BayesianEngine() override = default;
+
+    String GetTypeName() const override;
+    virtual void Train(const String& definitionFile, const String& sampleFile,
+                       const String& trainedFile);
+    virtual void OnSamplesRead();
+    virtual void ProcessSampleLine(const String& line, int& listsDone) = 0;
+
+    void InitializeThruFile(const String& path);
+    void AddSample(const String& hypothesis, const String& results);
+    void PrepareCountTable();
+    void ApplyMinimumProbability(HashTable<Double>& probabilities);
+    void WriteDPCPValues(OutputFile& trained);
+
+    NaiveBayesNet& Network() { return m_network; }
+    HashTable<Long>& CountTable() { return m_countTable; }
+    int SampleCount() const { return m_sampleCount; }
+
+  protected:
+    // AddSample on borrowed texts, for sample lines cut without copying.
+    void CountSample(std::string_view hypothesis, std::string_view results);
+
+  private:
+    void RaiseCount(const String& key);
+    bool CountFast(std::string_view hypothesis, std::string_view results);
+    void CopyDefinition(InputFile& definition, OutputFile& trained);
+    int ReadSamples(InputFile& samples);
+    void WriteTrainedFile(OutputFile& trained, int listsDone);
+    void WriteCountTable(OutputFile& trained);
+    void DeriveProbabilities(HashTable<Double>& probabilities);
+    void WriteProbabilities(OutputFile& trained, HashTable<Double>& probabilities);
+    void WriteFigures(OutputFile& trained, AutoPtr<DubiousDataLists> figures);
+
+    NaiveBayesNet m_network;
+    HashTable<Long> m_countTable;
+    int m_sampleCount = 0;
+    CountIndex m_countIndex;
+};
+
+// Closes a written file, trapping when anything written did not reach it.
+void CloseWritten(OutputFile& file, const String& path);
+
+}  // namespace tarnwick
+
+#endif
