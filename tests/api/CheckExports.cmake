@@ -1,0 +1,21 @@
+# Lists the dynamic symbols the library defines and fails on any but the seven functions.
+set(expected Analyze AnalyzeFile CreateBayesianEngine DestroyBayesianEngine InitializeThruFile
+    InitializeThruParam Train)
+execute_process(COMMAND nm -D --defined-only ${LIBRARY} OUTPUT_VARIABLE listing RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${LIBRARY}")
+endif()
+string(REPLACE "\n" ";" lines "${listing}")
+set(exported)
+foreach(line ${lines})
+  if(line MATCHES "^[0-9a-fA-F]+ [A-Za-z] ([^ @]+)")
+    list(APPEND exported ${CMAKE_MATCH_1})
+  endif()
+endforeach()
+list(SORT exported)
+list(REMOVE_DUPLICATES exported)
+# The version script's node name appears as an absolute symbol on some linkers.
+list(FILTER exported EXCLUDE REGEX "^TARNWICK_")
+if(NOT exported STREQUAL expected)
+  message(FATAL_ERROR "exported symbols: ${exported}\nexpected: ${expected}")
+endif()
