@@ -1,0 +1,326 @@
+// Benchmarks of the exported functions, called through the public header as a host calls
+// them, on networks and files drawn by the seeded generator. Run with --train-child the
+// program trains once and exits: the peak-memory benchmark measures such a child.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "NetworkGenerator.h"
+#include "tarnwick/tarnwick.h"
+
+namespace {
+
+using tarnwick::bench::NetworkGenerator;
+
+constexpr std::uint64_t kSeed = 20261231;
+constexpr int kStatesPerTest = 3;
+// Far more strings than the 997 confidence levels the network keeps, so that nearly every
+// call computes its ranking.
+constexpr std::size_t kDistinctStrings = 1 << 16;
+constexpr const char* kTrainChild = "--train-child";
+
+bool g_failed = false;
+
+void Fail(benchmark::State& state, const char* what) {
+    g_failed = true;
+    state.SkipWithError(what);
+}
+
+// The folder of every generated file, removed when the program ends.
+const std::string& ScratchFolder() {
+    static const std::string folder = [] {
+        const char* parent = std::getenv("TMPDIR");
+        std::string pattern = std::string(parent != nullptr ? parent : "/tmp");
+        pattern += "/tarnwick-bench-XXXXXX";
+        if (mkdtemp(&pattern[0]) == nullptr) {
+            std::perror("mkdtemp");
+            std::exit(1);
+        }
+        return pattern;
+    }();
+    return folder;
+}
+
+void RemoveScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(ScratchFolder(), ignored);
+}
+
+std::string ScratchPath(const std::string& name) {
+    return ScratchFolder() + "/" + name;
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr || std::fwrite(text.data(), 1, text.size(), file) != text.size() ||
+        std::fclose(file) != 0) {
+        std::perror(path.c_str());
+        std::exit(1);
+    }
+}
+
+// The files of the H=10, T=30 network: its declarations, and tests files of several
+// sizes, each written once.
+class TrainingFiles {
+  public:
+    static const std::string& Declarations() {
+        static const std::string path = [] {
+            const std::string name = ScratchPath("network.def");
+            WriteText(name, Network().Declarations());
+            return name;
+        }();
+        return path;
+    }
+
+    static const std::string& Definition() {
+        static const std::string text = Network().Definition();
+        return text;
+    }
+
+    static const std::string& TestsFile(long lines) {
+        static std::map<long, std::string> paths;
+        auto found = paths.find(lines);
+        if (found == paths.end()) {
+            const std::string name = ScratchPath("tests-" + std::to_string(lines) + ".txt");
+            Network().WriteTestsFile(name, lines);
+            found = paths.emplace(lines, name).first;
+        }
+        return found->second;
+    }
+
+  private:
+    static NetworkGenerator& Network() {
+        static NetworkGenerator network(10, 30, kStatesPerTest, kSeed);
+        return network;
+    }
+};
+
+class Engine {
+  public:
+    Engine() { CreateBayesianEngine(&m_handle); }
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+    ~Engine() { DestroyBayesianEngine(&m_handle); }
+    void* Handle() const { return m_handle; }
+
+  private:
+    void* m_handle = nullptr;
+};
+
+// Sends standard output to /dev/null at the descriptor, as a host that does not show the
+// progress would.
+class QuietStdout {
+  public:
+    QuietStdout() {
+        std::fflush(stdout);
+        m_saved = dup(STDOUT_FILENO);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        close(null);
+    }
+    QuietStdout(const QuietStdout&) = delete;
+    QuietStdout& operator=(const QuietStdout&) = delete;
+    ~QuietStdout() {
+        std::fflush(stdout);
+        dup2(m_saved, STDOUT_FILENO);
+        close(m_saved);
+    }
+
+  private:
+    int m_saved;
+};
+
+void AnalyzeEach(benchmark::State& state, void* engine, const std::vector<std::string>& strings) {
+    char letters[26];
+    double values[26];
+    std::size_t next = 0;
+    for (auto _ : state) {
+        int capacity = 26;
+        if (Analyze(engine, strings[next].c_str(), letters, values, &capacity) != 0) {
+            Fail(state, "Analyze failed");
+            break;
+        }
+        benchmark::DoNotOptimize(values);
+        benchmark::ClobberMemory();
+        next = next + 1 == strings.size() ? 0 : next + 1;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// The definition and the distinct strings of one network shape, drawn once: the benchmark
+// library calls a benchmark several times while it settles the number of iterations.
+struct AnalysisInput {
+    std::string definition;
+    std::vector<std::string> strings;
+};
+
+const AnalysisInput& InputFor(int hypothesisStates, int tests) {
+    static std::map<std::pair<int, int>, AnalysisInput> inputs;
+    auto found = inputs.find({hypothesisStates, tests});
+    if (found == inputs.end()) {
+        NetworkGenerator network(hypothesisStates, tests, kStatesPerTest, kSeed);
+        AnalysisInput input{network.Definition(), network.DrawDistinctResults(kDistinctStrings)};
+        found = inputs.emplace(std::make_pair(hypothesisStates, tests), std::move(input)).first;
+    }
+    return found->second;
+}
+
+void BM_AnalyzeDistinct(benchmark::State& state) {
+    const AnalysisInput& input =
+        InputFor(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    Engine engine;
+    if (InitializeThruParam(engine.Handle(), input.definition.c_str()) != 0) {
+        Fail(state, "InitializeThruParam failed");
+        return;
+    }
+    AnalyzeEach(state, engine.Handle(), input.strings);
+}
+BENCHMARK(BM_AnalyzeDistinct)
+    ->ArgNames({"H", "T"})
+    ->Args({10, 30})
+    ->Args({2, 30})
+    ->Args({5, 30})
+    ->Args({26, 30})
+    ->Args({10, 5})
+    ->Args({10, 100});
+
+void BM_AnalyzeRepeated(benchmark::State& state) {
+    const AnalysisInput& input = InputFor(10, 30);
+    Engine engine;
+    if (InitializeThruParam(engine.Handle(), input.definition.c_str()) != 0) {
+        Fail(state, "InitializeThruParam failed");
+        return;
+    }
+    AnalyzeEach(state, engine.Handle(), {input.strings.front()});
+}
+BENCHMARK(BM_AnalyzeRepeated);
+
+void BM_InitializeThruParam(benchmark::State& state) {
+    const std::string& definition = TrainingFiles::Definition();
+    Engine engine;
+    for (auto _ : state) {
+        if (InitializeThruParam(engine.Handle(), definition.c_str()) != 0) {
+            Fail(state, "InitializeThruParam failed");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_InitializeThruParam);
+
+void BM_Train(benchmark::State& state) {
+    const long lines = static_cast<long>(state.range(0));
+    const std::string& samples = TrainingFiles::TestsFile(lines);
+    const std::string trained = ScratchPath("trained.def");
+    Engine engine;
+    for (auto _ : state) {
+        QuietStdout quiet;
+        if (Train(engine.Handle(), TrainingFiles::Declarations().c_str(), samples.c_str(),
+                  trained.c_str()) != 0) {
+            Fail(state, "Train failed");
+            break;
+        }
+    }
+    state.counters["lines/s"] = benchmark::Counter(static_cast<double>(lines),
+                                                   benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_Train)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_AnalyzeFile(benchmark::State& state) {
+    const long lines = static_cast<long>(state.range(0));
+    const std::string& tests = TrainingFiles::TestsFile(lines);
+    const std::string result = ScratchPath("result.txt");
+    Engine engine;
+    if (InitializeThruParam(engine.Handle(), TrainingFiles::Definition().c_str()) != 0) {
+        Fail(state, "InitializeThruParam failed");
+        return;
+    }
+    for (auto _ : state) {
+        QuietStdout quiet;
+        if (AnalyzeFile(engine.Handle(), tests.c_str(), result.c_str()) != 0) {
+            Fail(state, "AnalyzeFile failed");
+            break;
+        }
+    }
+    state.counters["lines/s"] = benchmark::Counter(static_cast<double>(lines),
+                                                   benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_AnalyzeFile)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The child's peak resident set, in KiB, or -1 when it did not train.
+long PeakOfTrainingChild(const std::string& samples) {
+    const std::string trained = ScratchPath("trained-child.def");
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        execl("/proc/self/exe", "tarnwick_bench", kTrainChild,
+              TrainingFiles::Declarations().c_str(), samples.c_str(), trained.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    struct rusage usage {};
+    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+        return -1;
+    }
+    return usage.ru_maxrss;
+}
+
+// A fresh process per run, so that the peak is that of one training alone.
+void BM_TrainPeakMemory(benchmark::State& state) {
+    const std::string& samples = TrainingFiles::TestsFile(static_cast<long>(state.range(0)));
+    long peak = 0;
+    for (auto _ : state) {
+        peak = PeakOfTrainingChild(samples);
+        if (peak < 0) {
+            Fail(state, "training child failed");
+            break;
+        }
+    }
+    state.counters["peak_KiB"] = static_cast<double>(peak);
+}
+BENCHMARK(BM_TrainPeakMemory)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+int TrainChild(const char* definition, const char* samples, const char* trained) {
+    void* engine = nullptr;
+    if (CreateBayesianEngine(&engine) != 0 || engine == nullptr) {
+        return 1;
+    }
+    const int status = Train(engine, definition, samples, trained);
+    DestroyBayesianEngine(&engine);
+    return status == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 5 && std::strcmp(argv[1], kTrainChild) == 0) {
+        return TrainChild(argv[2], argv[3], argv[4]);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    RemoveScratchFolder();
+    return g_failed ? 1 : 0;
+}
