@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -257,26 +256,40 @@ void BM_AnalyzeFile(benchmark::State& state) {
 }
 BENCHMARK(BM_AnalyzeFile)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The child's peak resident set, in KiB, or -1 when it did not train.
+// The peak resident set of a training child, in KiB, or -1 when it did not train. The child
+// reports its own high-water mark: the one the kernel hands to a waiting parent also counts
+// the pages the child had from this process before it replaced its program.
 long PeakOfTrainingChild(const std::string& samples) {
     const std::string trained = ScratchPath("trained-child.def");
+    int report[2];
+    if (pipe(report) != 0) {
+        return -1;
+    }
     std::fflush(nullptr);
     const pid_t child = fork();
     if (child == 0) {
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
+        dup2(report[1], STDOUT_FILENO);
+        close(report[0]);
+        close(report[1]);
         execl("/proc/self/exe", "tarnwick_bench", kTrainChild,
               TrainingFiles::Declarations().c_str(), samples.c_str(), trained.c_str(),
               static_cast<char*>(nullptr));
         _exit(127);
     }
+    close(report[1]);
+    std::string text;
+    char buffer[64];
+    ssize_t got;
+    while ((got = read(report[0], buffer, sizeof buffer)) > 0) {
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(report[0]);
     int status = 0;
-    struct rusage usage {};
-    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0) {
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0 || text.empty()) {
         return -1;
     }
-    return usage.ru_maxrss;
+    return std::atol(text.c_str());
 }
 
 // A fresh process per run, so that the peak is that of one training alone.
@@ -299,13 +312,35 @@ BENCHMARK(BM_TrainPeakMemory)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The VmHWM line of the process's status: its own peak resident set, in KiB.
+long OwnPeakKiB() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr) {
+        return -1;
+    }
+    long peak = -1;
+    char line[256];
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::strncmp(line, "VmHWM:", 6) == 0) {
+            peak = std::atol(line + 6);
+        }
+    }
+    std::fclose(status);
+    return peak;
+}
+
 int TrainChild(const char* definition, const char* samples, const char* trained) {
     void* engine = nullptr;
     if (CreateBayesianEngine(&engine) != 0 || engine == nullptr) {
         return 1;
     }
-    const int status = Train(engine, definition, samples, trained);
+    int status;
+    {
+        QuietStdout quiet;
+        status = Train(engine, definition, samples, trained);
+    }
     DestroyBayesianEngine(&engine);
+    std::printf("%ld\n", OwnPeakKiB());
     return status == 0 ? 0 : 1;
 }
 

@@ -119,18 +119,16 @@ int Analyze(void* engine, const char* results, char* letters, double* values, in
         return kFailure;
     }
     return Guarded([&] {
-        tarnwick::AutoPtr<tarnwick::DubiousDataLists> ranking =
-            EngineOf(engine).Analyze(String(results));
-        tarnwick::Ptr<tarnwick::Vector<String>> states = ranking->GetKeys();
-        const int count = states->Size();
+        const tarnwick::Vector<FieldClassifier::RankedState>& ranking =
+            EngineOf(engine).Rank(results);
+        const int count = ranking.Size();
         if (*capacity < count) {
             return kFailure;
         }
         for (int i = 0; i < count; ++i) {
-            tarnwick::Ptr<tarnwick::DubiousData> entry = ranking->Get(states->At(i));
-            const String& name = entry->Value();
-            letters[i] = name.Length() == 0 ? '\0' : name.CStr()[0];
-            values[i] = entry->GetConfidence();
+            const FieldClassifier::RankedState& entry = ranking.At(i);
+            letters[i] = entry.name.empty() ? '\0' : entry.name.front();
+            values[i] = entry.confidence;
         }
         *capacity = count;
         return kSuccess;

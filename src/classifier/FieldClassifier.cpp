@@ -1,5 +1,6 @@
 #include "classifier/FieldClassifier.h"
 
+#include <charconv>
 #include <string_view>
 
 #include "Bulwark/Console.h"
@@ -13,7 +14,7 @@ constexpr std::string_view kTestsLinePrefix = ";TESTS\t";
 constexpr const char* kCannotOpenFile = "Cannot open file: ";
 
 // Splits at tabs with empty fields dropped, as GetTokens does; stops once more than
-// `limit` fields are found, since callers only tell "exactly so many" from "more".
+// `limit` fields are found, since callers only tell fewer and more from exactly so many.
 int SplitFields(std::string_view line, std::string_view* fields, int limit) {
     int count = 0;
     std::size_t begin = 0;
@@ -56,6 +57,24 @@ void WriteProgress(std::string& display, int line, int total) {
     WriteOut(display);
 }
 
+// A tests line with fewer than three fields fails the bounds check of its split fields.
+void CheckFieldCount(const std::string& line, int count) {
+    if (count < 3) {
+        AutoPtr<Vector<String>> fields(String(line).GetTokens("\t", true));
+        fields->At(1);
+        fields->At(2);
+    }
+}
+
+// The result file's numbers: four significant digits in the shortest general notation, as
+// printf's "%.4g" writes them.
+void AppendConfidence(std::string& text, double confidence) {
+    char digits[32];
+    const std::to_chars_result written =
+        std::to_chars(digits, digits + sizeof digits, confidence, std::chars_format::general, 4);
+    text.append(digits, written.ptr);
+}
+
 std::string AccuracyText(int correct, int wrong) {
     if (correct + wrong == 0) {
         return "Accuracy: n/a (no test cases)\n";
@@ -85,10 +104,14 @@ void FieldClassifier::ProcessSampleLine(const String& line, int& listsDone) {
     listsDone = 1;
 }
 
-AutoPtr<DubiousDataLists> FieldClassifier::Analyze(const String& text) {
+void FieldClassifier::CheckInitialized() {
     if (!Network().GetHypothesis().IsAlive()) {
         TRAP("Network has not been initialized yet");
     }
+}
+
+AutoPtr<DubiousDataLists> FieldClassifier::Analyze(const String& text) {
+    CheckInitialized();
     const String results = text.RemoveChar('.');
     AutoPtr<DubiousDataLists> table(CheckedNew(new (std::nothrow) DubiousDataLists()));
     table->m_deleteItems = true;
@@ -106,6 +129,32 @@ AutoPtr<DubiousDataLists> FieldClassifier::Analyze(const String& text) {
     }
     SortDescending(table);
     return table;
+}
+
+const Vector<FieldClassifier::RankedState>& FieldClassifier::Rank(std::string_view text) {
+    CheckInitialized();
+    RemoveDots(text, m_analysisResults);
+    Network().GetConfidenceLevels(m_analysisResults, m_levels);
+    m_ranking.RemoveAll();
+    m_unranked.clear();
+    for (std::size_t c = 0; c < m_levels.size(); ++c) {
+        m_unranked.push_back(static_cast<std::int32_t>(c));
+    }
+    // As SortDescending ranks: each step takes the first state left with the strictly
+    // greatest confidence.
+    while (!m_unranked.empty()) {
+        std::size_t best = 0;
+        for (std::size_t j = 1; j < m_unranked.size(); ++j) {
+            if (m_levels[m_unranked[j]] > m_levels[m_unranked[best]]) {
+                best = j;
+            }
+        }
+        const std::int32_t condition = m_unranked[best];
+        const std::string_view name = std::string_view(Network().ConditionAt(condition).Std());
+        m_ranking.Add({name.substr(name.find('=') + 1), m_levels[condition]});
+        m_unranked.erase(m_unranked.begin() + static_cast<std::ptrdiff_t>(best));
+    }
+    return m_ranking;
 }
 
 void FieldClassifier::AnalyzeFile(const String& testFile, const String& resultFile) {
@@ -137,19 +186,17 @@ void FieldClassifier::AnalyzeFile(const String& testFile, const String& resultFi
         if (!IsTestsLine(line)) {
             continue;
         }
-        AutoPtr<Vector<String>> fields(String(line).GetTokens("\t", true));
-        const String& expected = fields->At(1);
-        AutoPtr<DubiousDataLists> ranking = Analyze(fields->At(2).RemoveChar('.'));
-        Ptr<Vector<String>> states = ranking->GetKeys();
-        const bool right = expected.Contains(ranking->Get(states->At(0))->Value());
+        std::string_view fields[3];
+        CheckFieldCount(line, SplitFields(line, fields, 3));
+        const Vector<RankedState>& ranking = Rank(fields[2]);
+        const bool right = fields[1].find(ranking.At(0).name) != std::string_view::npos;
         ++(right ? correct : wrong);
         verdict = right ? ";OK\t" : ";ERROR\t";
-        for (std::int32_t s = 0; s < states->Size(); ++s) {
-            Ptr<DubiousData> entry = ranking->Get(states->At(s));
-            const double confidence = entry->GetConfidence();
-            verdict += entry->Value().Std();
+        for (std::int32_t s = 0; s < ranking.Size(); ++s) {
+            const RankedState& entry = ranking.At(s);
+            verdict += entry.name;
             verdict += ":";
-            verdict += FormatNumber("%.4g", confidence < 0.001 ? 0.0 : confidence);
+            AppendConfidence(verdict, entry.confidence < 0.001 ? 0.0 : entry.confidence);
             verdict += "  ";
         }
         verdict += "\n";

@@ -4,7 +4,10 @@
 #define TARNWICK_CLASSIFIER_FIELDCLASSIFIER_H
 
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "Bulwark/Vector.h"
 #include "engine/BayesianEngine.h"
 #include "network/DubiousData.h"
 
@@ -18,9 +21,26 @@ class FieldClassifier : public BayesianEngine {
     // The caller owns the ranked table it receives.
     virtual AutoPtr<DubiousDataLists> Analyze(const String& text);
 
+    // One entry of a ranking: a hypothesis state's name and its confidence.
+    struct RankedState {
+        std::string_view name;
+        double confidence;
+    };
+    // The entries of Analyze's table in its order, with the same failures and the same effect
+    // on the network's caches, without building the table. Valid until the next analysis or
+    // initialisation.
+    const Vector<RankedState>& Rank(std::string_view text);
+
   private:
-    // The test results of the line being counted, without their dots; kept to reuse its memory.
+    void CheckInitialized();
+
+    // Buffers kept to reuse their memory: the test results of the line being counted and of
+    // the string being analysed, without their dots, and the parts of the last ranking.
     std::string m_results;
+    std::string m_analysisResults;
+    std::vector<double> m_levels;
+    std::vector<std::int32_t> m_unranked;
+    Vector<RankedState> m_ranking;
 };
 
 }  // namespace tarnwick

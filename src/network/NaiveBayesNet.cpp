@@ -255,56 +255,98 @@ double NaiveBayesNet::GetConfidenceLevel(const String& condition, const String& 
         TRAP("Hypothesis must start with H=");
     }
     const std::int32_t asked = ConditionIndex(condition);
-    if (const double* cached = m_confidenceCache.Find(results.Std(), asked)) {
-        return *cached;
+    Query query = QueryOf(results.Std());
+    return LevelOf(query, asked);
+}
+
+void NaiveBayesNet::GetConfidenceLevels(const std::string& results, std::vector<double>& levels) {
+    levels.clear();
+    const std::int32_t count = Index().ConditionCount();
+    if (count == 0) {
+        return;
     }
-    const double product = ProductOf(results.Std(), asked);
-    double others = 0.0;
-    for (std::int32_t other = 0; other < m_index.ConditionCount(); ++other) {
-        if (other != asked) {
-            others += ProductOf(results.Std(), other);
-        }
+    CheckResultsLength(results);
+    Query query = QueryOf(results);
+    for (std::int32_t asked = 0; asked < count; ++asked) {
+        levels.push_back(LevelOf(query, asked));
     }
-    const double level = product == 0.0 ? 0.0 : 1.0 / (1.0 + others / product);
-    if (m_confidenceCache.Size() < kConfidenceCacheBound) {
-        m_confidenceCache.Store(results.Std(), asked, level);
-    }
-    return level;
 }
 
 double NaiveBayesNet::GetProduct(const String& results, const String& condition) {
     CheckResultsLength(results);
-    return ProductOf(results.Std(), ConditionIndex(condition));
+    const std::int32_t asked = ConditionIndex(condition);
+    Query query = QueryOf(results.Std());
+    return ProductOf(query, asked);
 }
 
-double NaiveBayesNet::ProductOf(const std::string& results, std::int32_t condition) {
-    if (const double* cached = m_productCache.Find(results, condition)) {
-        return *cached;
-    }
-    const ProbabilityIndex& index = Index();
-    double product = index.Prior(condition);
-    if (product == ProbabilityIndex::kMissing) {
-        product = m_hypothesis->GetProbability(index.Condition(condition));
-    }
-    for (std::size_t test = 0; test < results.size(); ++test) {
-        if (results[test] != '-') {
-            product *= ConditionalOf(test, results[test], condition);
+NaiveBayesNet::Query NaiveBayesNet::QueryOf(const std::string& results) {
+    return {results, m_confidenceCache.FindRow(results), m_productCache.FindRow(results), false};
+}
+
+double NaiveBayesNet::LevelOf(Query& query, std::int32_t asked) {
+    if (query.confidence != nullptr) {
+        if (const double* cached = query.confidence->Find(asked)) {
+            return *cached;
         }
     }
+    const double product = ProductOf(query, asked);
+    double others = 0.0;
+    for (std::int32_t other = 0; other < m_index.ConditionCount(); ++other) {
+        if (other != asked) {
+            others += ProductOf(query, other);
+        }
+    }
+    const double level = product == 0.0 ? 0.0 : 1.0 / (1.0 + others / product);
+    if (m_confidenceCache.Size() < kConfidenceCacheBound) {
+        query.confidence = &m_confidenceCache.Store(query.confidence, query.results, asked, level);
+    }
+    return level;
+}
+
+double NaiveBayesNet::ProductOf(Query& query, std::int32_t condition) {
+    if (query.product != nullptr) {
+        if (const double* cached = query.product->Find(condition)) {
+            return *cached;
+        }
+    }
+    if (!query.observedReady) {
+        PrepareObserved(query.results);
+        query.observedReady = true;
+    }
+    double product = m_index.Prior(condition);
+    if (product == ProbabilityIndex::kMissing) {
+        product = m_hypothesis->GetProbability(m_index.Condition(condition));
+    }
+    // In test order, as the keyed lookups would multiply them.
+    for (const Observed& observed : m_observed) {
+        double factor =
+            observed.column == nullptr ? ProbabilityIndex::kMissing : observed.column[condition];
+        if (factor == ProbabilityIndex::kMissing) {
+            factor = MissingConditional(observed.test, query.results[observed.test], condition);
+        }
+        product *= factor;
+    }
     if (m_productCache.Size() < kProductCacheBound) {
-        m_productCache.Store(results, condition, product);
+        query.product = &m_productCache.Store(query.product, query.results, condition, product);
     } else {
         m_productCache.Clear();
+        query.product = nullptr;
     }
     return product;
 }
 
-double NaiveBayesNet::ConditionalOf(std::size_t test, char state, std::int32_t condition) {
-    const double indexed = m_index.Conditional(test, static_cast<unsigned char>(state), condition);
-    if (indexed != ProbabilityIndex::kMissing) {
-        return indexed;
+void NaiveBayesNet::PrepareObserved(const std::string& results) {
+    m_observed.clear();
+    for (std::size_t test = 0; test < results.size(); ++test) {
+        const unsigned char result = static_cast<unsigned char>(results[test]);
+        if (result != '-') {
+            m_observed.push_back({test, m_index.Column(test, result)});
+        }
     }
-    // The keyed lookup reports the missing probability with its key.
+}
+
+// The keyed lookup reports the missing probability with its key.
+double NaiveBayesNet::MissingConditional(std::size_t test, char state, std::int32_t condition) {
     BayesTest& node = TestAt(static_cast<std::int32_t>(test));
     return GetProbability(node.MakeKey(m_index.Condition(condition), String(state)));
 }

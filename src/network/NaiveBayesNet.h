@@ -50,6 +50,12 @@ class NaiveBayesNet : public SmartObject {
     void Load(const String& definition);
 
     double GetConfidenceLevel(const String& condition, const String& results);
+    // The confidence level of every hypothesis state in state order, the same as asking
+    // GetConfidenceLevel for each condition in turn, with the same effect on the caches.
+    void GetConfidenceLevels(const std::string& results, std::vector<double>& levels);
+    // "H=" + the state, for each hypothesis state in order, as GetHypothesisConditions lists
+    // them; valid until the network changes.
+    const String& ConditionAt(std::int32_t position) { return Index().Condition(position); }
     double GetProduct(const String& results, const String& condition);
     std::int32_t ConfidenceCacheSize() const { return m_confidenceCache.Size(); }
     std::int32_t ProductCacheSize() const { return m_productCache.Size(); }
@@ -69,8 +75,24 @@ class NaiveBayesNet : public SmartObject {
     const ProbabilityIndex& Index();
     std::int32_t ConditionIndex(const String& condition);
     void CheckResultsLength(const String& results) const;
-    double ProductOf(const std::string& results, std::int32_t condition);
-    double ConditionalOf(std::size_t test, char state, std::int32_t condition);
+    // One question about a test-result string: the rows of both caches for it, and the
+    // probability columns of its observed results once a product has to be computed.
+    struct Query {
+        const std::string& results;
+        ResultCache::Row* confidence;
+        ResultCache::Row* product;
+        bool observedReady;
+    };
+    // An observed result: its test's position and its probabilities under each condition.
+    struct Observed {
+        std::size_t test;
+        const double* column;
+    };
+    Query QueryOf(const std::string& results);
+    double LevelOf(Query& query, std::int32_t asked);
+    double ProductOf(Query& query, std::int32_t condition);
+    void PrepareObserved(const std::string& results);
+    double MissingConditional(std::size_t test, char state, std::int32_t condition);
     AutoPtr<DubiousDataLists> NewFigureTable() const;
     double Percentage(const String& condition, const String& results);
 
@@ -84,6 +106,8 @@ class NaiveBayesNet : public SmartObject {
     // The tests in test-result string order, mirroring m_tests' insertion order.
     std::vector<BayesTest*> m_testOrder;
     ProbabilityIndex m_index;
+    // The observed results of the query being answered.
+    std::vector<Observed> m_observed;
     std::uint64_t m_generation = 0;
 };
 

@@ -28,9 +28,11 @@ class ProbabilityIndex {
     // The position of a condition among the hypothesis states, or -1.
     std::int32_t FindCondition(const std::string& condition) const;
     double Prior(std::int32_t condition) const { return m_priors[condition]; }
-    double Conditional(std::size_t test, unsigned char state, std::int32_t condition) const {
+    // The probabilities of one state of a test under every condition, in condition order
+    // (kMissing where the network has none), or null when the test has none for the state.
+    const double* Column(std::size_t test, unsigned char state) const {
         const std::int32_t slot = m_tests[test].slots[state];
-        return slot < 0 ? kMissing : m_tests[test].values[slot * m_conditions.size() + condition];
+        return slot < 0 ? nullptr : &m_tests[test].values[slot * m_conditions.size()];
     }
 
   private:

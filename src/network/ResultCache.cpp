@@ -1,53 +1,91 @@
 #include "network/ResultCache.h"
 
+#include <algorithm>
+#include <functional>
+#include <string_view>
+
 namespace tarnwick {
 
-ResultCache::Group* ResultCache::FindGroup(const std::string& results) {
-    if (m_lastGroup != nullptr && *m_lastResults == results) {
-        return m_lastGroup;
-    }
-    const auto found = m_groups.find(results);
-    if (found == m_groups.end()) {
-        return nullptr;
-    }
-    m_lastResults = &found->first;
-    m_lastGroup = &found->second;
-    return m_lastGroup;
+namespace {
+
+constexpr std::size_t kInitialSlots = 64;
+
+std::size_t HashOf(const std::string& results) {
+    return std::hash<std::string_view>()(results);
 }
 
-const double* ResultCache::Find(const std::string& results, std::int32_t condition) {
-    const Group* group = FindGroup(results);
-    if (group == nullptr || static_cast<std::size_t>(condition) >= group->present.size() ||
-        !group->present[condition]) {
+}  // namespace
+
+ResultCache::Row* ResultCache::FindRow(const std::string& results) {
+    if (m_rowCount == 0) {
         return nullptr;
     }
-    return &group->values[condition];
+    const std::size_t hash = HashOf(results);
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t slot = hash & mask; m_slots[slot] != 0; slot = (slot + 1) & mask) {
+        Row& row = *m_rows[m_slots[slot] - 1];
+        if (row.m_hash == hash && row.m_results == results) {
+            return &row;
+        }
+    }
+    return nullptr;
 }
 
-void ResultCache::Store(const std::string& results, std::int32_t condition, double value) {
-    Group* group = FindGroup(results);
-    if (group == nullptr) {
-        const auto inserted = m_groups.emplace(results, Group()).first;
-        m_lastResults = &inserted->first;
-        m_lastGroup = &inserted->second;
-        group = m_lastGroup;
+ResultCache::Row& ResultCache::Store(Row* row, const std::string& results, std::int32_t condition,
+                                     double value) {
+    if (row == nullptr) {
+        row = &AddRow(results, HashOf(results));
     }
-    if (static_cast<std::size_t>(condition) >= group->present.size()) {
-        group->values.resize(condition + 1);
-        group->present.resize(condition + 1);
+    const std::size_t at = static_cast<std::size_t>(condition);
+    if (at >= row->m_present.size()) {
+        row->m_values.resize(at + 1);
+        row->m_present.resize(at + 1);
     }
-    if (!group->present[condition]) {
-        group->present[condition] = true;
+    if (row->m_present[at] == 0) {
+        row->m_present[at] = 1;
         ++m_size;
     }
-    group->values[condition] = value;
+    row->m_values[at] = value;
+    return *row;
+}
+
+ResultCache::Row& ResultCache::AddRow(const std::string& results, std::size_t hash) {
+    if (2 * (m_rowCount + 1) > m_slots.size()) {
+        Grow();
+    }
+    if (m_rowCount == m_rows.size()) {
+        m_rows.push_back(std::make_unique<Row>());
+    }
+    Row& row = *m_rows[m_rowCount];
+    row.m_results = results;
+    row.m_hash = hash;
+    row.m_values.clear();
+    row.m_present.clear();
+    Place(m_rowCount);
+    ++m_rowCount;
+    return row;
+}
+
+void ResultCache::Place(std::size_t row) {
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t slot = m_rows[row]->m_hash & mask;
+    while (m_slots[slot] != 0) {
+        slot = (slot + 1) & mask;
+    }
+    m_slots[slot] = static_cast<std::uint32_t>(row + 1);
+}
+
+void ResultCache::Grow() {
+    m_slots.assign(std::max(kInitialSlots, 2 * m_slots.size()), 0);
+    for (std::size_t row = 0; row < m_rowCount; ++row) {
+        Place(row);
+    }
 }
 
 void ResultCache::Clear() {
-    m_groups.clear();
+    std::fill(m_slots.begin(), m_slots.end(), 0);
+    m_rowCount = 0;
     m_size = 0;
-    m_lastResults = nullptr;
-    m_lastGroup = nullptr;
 }
 
 }  // namespace tarnwick

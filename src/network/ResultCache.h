@@ -1,37 +1,57 @@
 // A bounded memo of numbers computed for (test-result string, hypothesis state) pairs.
-// Entries are grouped by test-result string so that the many lookups of one ranking, which
-// all share one string, find their group at once.
+// Entries are grouped in one row per test-result string: the many lookups of one ranking all
+// share one string, so they find its row once and then read it by state position. Emptying
+// the memo keeps the rows' memory for the rows that follow, so that a memo which fills and
+// empties itself over and over allocates nothing once it has reached its size.
 #ifndef TARNWICK_NETWORK_RESULTCACHE_H
 #define TARNWICK_NETWORK_RESULTCACHE_H
 
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace tarnwick {
 
 class ResultCache {
   public:
-    // The stored value, or null.
-    const double* Find(const std::string& results, std::int32_t condition);
-    void Store(const std::string& results, std::int32_t condition, double value);
+    // The entries of one test-result string; valid until the cache is cleared.
+    class Row {
+      public:
+        // The stored value, or null.
+        const double* Find(std::int32_t condition) const {
+            const std::size_t at = static_cast<std::size_t>(condition);
+            return at < m_present.size() && m_present[at] != 0 ? &m_values[at] : nullptr;
+        }
+
+      private:
+        friend class ResultCache;
+        std::string m_results;
+        std::size_t m_hash = 0;
+        std::vector<double> m_values;
+        std::vector<unsigned char> m_present;
+    };
+
+    // The row of a test-result string, or null when it holds nothing.
+    Row* FindRow(const std::string& results);
+    // Stores into row, the row of results or null when it has none yet; returns the row.
+    Row& Store(Row* row, const std::string& results, std::int32_t condition, double value);
     void Clear();
     // The number of (string, state) entries held.
     std::int32_t Size() const { return m_size; }
 
   private:
-    struct Group {
-        std::vector<double> values;
-        std::vector<bool> present;
-    };
+    Row& AddRow(const std::string& results, std::size_t hash);
+    void Place(std::size_t row);
+    void Grow();
 
-    Group* FindGroup(const std::string& results);
-
-    std::unordered_map<std::string, Group> m_groups;
+    // The first m_rowCount rows are in use; the others wait to be reused.
+    std::vector<std::unique_ptr<Row>> m_rows;
+    std::size_t m_rowCount = 0;
+    // Open addressing by hash: a row's position + 1, or 0 for a free slot. Never more than
+    // half full, so that every probe ends at a free slot.
+    std::vector<std::uint32_t> m_slots;
     std::int32_t m_size = 0;
-    const std::string* m_lastResults = nullptr;
-    Group* m_lastGroup = nullptr;
 };
 
 }  // namespace tarnwick
