@@ -280,6 +280,8 @@ double NaiveBayesNet::GetProduct(const String& results, const String& condition)
 }
 
 NaiveBayesNet::Query NaiveBayesNet::QueryOf(const std::string& results) {
+    m_productKnown.assign(static_cast<std::size_t>(m_index.ConditionCount()), 0);
+    m_products.resize(m_productKnown.size());
     return {results, m_confidenceCache.FindRow(results), m_productCache.FindRow(results), false};
 }
 
@@ -309,6 +311,23 @@ double NaiveBayesNet::ProductOf(Query& query, std::int32_t condition) {
             return *cached;
         }
     }
+    const double product = ComputeProduct(query, condition);
+    if (m_productCache.Size() < kProductCacheBound) {
+        query.product = &m_productCache.Store(query.product, query.results, condition, product);
+    } else {
+        m_productCache.Clear();
+        query.product = nullptr;
+    }
+    return product;
+}
+
+// Computes a product once per query, as the keyed lookups would: the prior, then every
+// observed result's probability in test order.
+double NaiveBayesNet::ComputeProduct(Query& query, std::int32_t condition) {
+    const std::size_t at = static_cast<std::size_t>(condition);
+    if (m_productKnown[at] != 0) {
+        return m_products[at];
+    }
     if (!query.observedReady) {
         PrepareObserved(query.results);
         query.observedReady = true;
@@ -317,7 +336,6 @@ double NaiveBayesNet::ProductOf(Query& query, std::int32_t condition) {
     if (product == ProbabilityIndex::kMissing) {
         product = m_hypothesis->GetProbability(m_index.Condition(condition));
     }
-    // In test order, as the keyed lookups would multiply them.
     for (const Observed& observed : m_observed) {
         double factor =
             observed.column == nullptr ? ProbabilityIndex::kMissing : observed.column[condition];
@@ -326,12 +344,8 @@ double NaiveBayesNet::ProductOf(Query& query, std::int32_t condition) {
         }
         product *= factor;
     }
-    if (m_productCache.Size() < kProductCacheBound) {
-        query.product = &m_productCache.Store(query.product, query.results, condition, product);
-    } else {
-        m_productCache.Clear();
-        query.product = nullptr;
-    }
+    m_products[at] = product;
+    m_productKnown[at] = 1;
     return product;
 }
 

@@ -91,6 +91,7 @@ class NaiveBayesNet : public SmartObject {
     Query QueryOf(const std::string& results);
     double LevelOf(Query& query, std::int32_t asked);
     double ProductOf(Query& query, std::int32_t condition);
+    double ComputeProduct(Query& query, std::int32_t condition);
     void PrepareObserved(const std::string& results);
     double MissingConditional(std::size_t test, char state, std::int32_t condition);
     AutoPtr<DubiousDataLists> NewFigureTable() const;
@@ -106,8 +107,11 @@ class NaiveBayesNet : public SmartObject {
     // The tests in test-result string order, mirroring m_tests' insertion order.
     std::vector<BayesTest*> m_testOrder;
     ProbabilityIndex m_index;
-    // The observed results of the query being answered.
+    // The observed results of the query being answered, and the products it has computed:
+    // a product the cache has dropped meanwhile is stored again, not computed again.
     std::vector<Observed> m_observed;
+    std::vector<double> m_products;
+    std::vector<unsigned char> m_productKnown;
     std::uint64_t m_generation = 0;
 };
 
