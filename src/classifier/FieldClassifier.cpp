@@ -36,11 +36,13 @@ int SplitFields(std::string_view line, std::string_view* fields, int limit) {
 
 void RemoveDots(std::string_view text, std::string& into) {
     into.clear();
-    for (const char character : text) {
-        if (character != '.') {
-            into += character;
-        }
+    std::size_t begin = 0;
+    for (std::size_t dot = text.find('.'); dot != std::string_view::npos;
+         dot = text.find('.', begin)) {
+        into.append(text.data() + begin, dot - begin);
+        begin = dot + 1;
     }
+    into.append(text.data() + begin, text.size() - begin);
 }
 
 bool IsTestsLine(const std::string& line) {

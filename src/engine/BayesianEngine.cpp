@@ -148,7 +148,7 @@ void BayesianEngine::CountSample(std::string_view hypothesis, std::string_view r
 // Counts through the index when every count the sample needs is in it; leaves everything
 // unchanged and returns false otherwise.
 bool BayesianEngine::CountFast(std::string_view hypothesis, std::string_view results) {
-    if (hypothesis.size() != 1 || !m_countIndex.Serves(m_network.Generation())) {
+    if (hypothesis.size() != 1 || !m_countIndex.Serves(m_network.Generation(), m_countTable)) {
         return false;
     }
     const std::int32_t condition =
@@ -156,20 +156,25 @@ bool BayesianEngine::CountFast(std::string_view hypothesis, std::string_view res
     if (condition < 0) {
         return false;
     }
+    m_raised.resize(2 * results.size());
+    Long** const raised = m_raised.data();
+    std::size_t count = 0;
     for (std::size_t i = 0; i < results.size(); ++i) {
         const unsigned char result = static_cast<unsigned char>(results[i]);
-        if (result != '-' && (m_countIndex.ConditionalCount(i, result, condition) == nullptr ||
-                              m_countIndex.ObservationCount(i, condition) == nullptr)) {
+        if (result == '-') {
+            continue;
+        }
+        Long* conditional = m_countIndex.ConditionalCount(i, result, condition);
+        Long* observation = m_countIndex.ObservationCount(i, condition);
+        if (conditional == nullptr || observation == nullptr) {
             return false;
         }
+        raised[count++] = conditional;
+        raised[count++] = observation;
     }
     ++m_countIndex.ConditionCount(condition)->m_value;
-    for (std::size_t i = 0; i < results.size(); ++i) {
-        const unsigned char result = static_cast<unsigned char>(results[i]);
-        if (result != '-') {
-            ++m_countIndex.ConditionalCount(i, result, condition)->m_value;
-            ++m_countIndex.ObservationCount(i, condition)->m_value;
-        }
+    for (std::size_t k = 0; k < count; ++k) {
+        ++raised[k]->m_value;
     }
     return true;
 }

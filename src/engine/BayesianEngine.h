@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Bulwark/HashTable.h"
 #include "Bulwark/SmartString.h"
@@ -62,6 +63,8 @@ class BayesianEngine : public SmartObject {
     HashTable<Long> m_countTable;
     int m_sampleCount = 0;
     CountIndex m_countIndex;
+    // The counts one sample raises, gathered before any is raised; kept to reuse its memory.
+    std::vector<Long*> m_raised;
 };
 
 // Closes a written file, trapping when anything written did not reach it.

@@ -47,6 +47,7 @@ void CountIndex::Build(HashTable<Long>& counts, const Vector<String>& conditions
         }
     }
     m_generation = generation;
+    m_revision = counts.Revision();
     m_built = true;
 }
 

@@ -18,12 +18,15 @@ class CountIndex {
   public:
     void Clear();
     // conditions are "H=" + state in state order; tags and the states of each test in test
-    // order; generation identifies the network the table was prepared from.
+    // order; generation identifies the network the table was prepared from. The index serves
+    // only as long as no entry of counts is added or removed.
     void Build(HashTable<Long>& counts, const Vector<String>& conditions,
                const std::vector<const Vector<String>*>& testStates, const Vector<String>& tags,
                std::uint64_t generation);
 
-    bool Serves(std::uint64_t generation) const { return m_built && m_generation == generation; }
+    bool Serves(std::uint64_t generation, const HashTable<Long>& counts) const {
+        return m_built && m_generation == generation && m_revision == counts.Revision();
+    }
     // The condition index of a one-character hypothesis value, or -1.
     std::int32_t ConditionOf(unsigned char value) const { return m_conditionOf[value]; }
     Long* ConditionCount(std::int32_t condition) const { return m_conditionCounts[condition]; }
@@ -44,6 +47,7 @@ class CountIndex {
 
     bool m_built = false;
     std::uint64_t m_generation = 0;
+    std::uint64_t m_revision = 0;
     std::array<std::int32_t, 256> m_conditionOf{};
     std::vector<Long*> m_conditionCounts;
     std::vector<Long*> m_observationCounts;
