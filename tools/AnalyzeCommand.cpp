@@ -14,8 +14,8 @@ namespace {
 // Used when the network file's size cannot be known (a pipe, a device).
 constexpr std::size_t kFallbackStateCapacity = 65536;
 
-// Every hypothesis state takes at least one character of the definition text, so the
-// file's size bounds the number of states; one more covers an empty file.
+// Every hypothesis state after the first needs a comma in the definition text, so the file's
+// size and one more bound the number of states.
 std::size_t StateCapacityFor(const std::string& networkFile) {
     std::error_code error;
     const auto size = std::filesystem::file_size(networkFile, error);

@@ -19,7 +19,7 @@ std::string CommandName(const CLI::App& app) {
 }
 
 // A test-result string that begins with "-" (its first test not observed) reads as an option
-// unless "--" ends the options first.
+// unless "--" ends the options before the first test-result string.
 bool NamesUnknownOption(const CLI::App& app, const CLI::ParseError& error) {
     const std::vector<CLI::App*> commands = app.get_subcommands();
     return !commands.empty() && commands.front()->get_name() == "analyze" &&
@@ -27,10 +27,26 @@ bool NamesUnknownOption(const CLI::App& app, const CLI::ParseError& error) {
            std::string(error.what()).find(": -") != std::string::npos;
 }
 
+// What stood where a command was expected.
+std::string UnknownWord(const CLI::App& app) {
+    const std::vector<std::string> words = app.remaining();
+    if (words.empty()) {
+        return "a command is required: train, analyze or evaluate";
+    }
+    const bool option = words.front().compare(0, 1, "-") == 0;
+    return (option ? "unknown option: " : "unknown command: ") + words.front();
+}
+
 // CLI11 would print its own multi-line text with its own exit codes; wrong usage here is
 // always one line on standard error and the status 2.
 int ReportUsageError(const CLI::App& app, const CLI::ParseError& error) {
     std::string message = error.what();
+    // CLI11 checks for the command before it looks at the words left over, so a misspelt
+    // command would be reported as a missing one.
+    if (CommandName(app) == app.get_name() &&
+        dynamic_cast<const CLI::RequiredError*>(&error) != nullptr) {
+        message = UnknownWord(app);
+    }
     for (char& c : message) {
         if (c == '\n') {
             c = ' ';
@@ -39,7 +55,7 @@ int ReportUsageError(const CLI::App& app, const CLI::ParseError& error) {
     const std::string command = CommandName(app);
     std::cerr << command << ": " << message << " (";
     if (NamesUnknownOption(app, error)) {
-        std::cerr << "put -- before test-result strings that begin with -; ";
+        std::cerr << "put -- before the test-result strings when one begins with -; ";
     }
     std::cerr << "see '" << command << " --help')\n";
     return kExitUsage;
@@ -78,8 +94,8 @@ CLI::App* AddAnalyze(CLI::App& app, AnalyzeOptions& analyze) {
         "standard input when none is given.");
     command->footer(
         "Prints one line per string: the string, then each state's letter and its confidence, "
-        "most confident first, all separated by tabs. Put -- before test-result strings that "
-        "begin with - (a first test not observed).");
+        "most confident first, all separated by tabs. When a test-result string begins with - "
+        "(its first test not observed), put -- before the first test-result string.");
     command->add_option("NETWORK", analyze.networkFile, "Network definition or trained file")
         ->required();
     command->add_option("RESULTS", analyze.results, "Test-result strings");
