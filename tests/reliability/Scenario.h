@@ -95,6 +95,7 @@ struct ScenarioFiles {
 // What an undisturbed run gives.
 struct ScenarioOutcome {
     std::vector<Ranking> initialised;
+    std::vector<Ranking> initialisedFromFile;
     std::vector<Ranking> trainedRankings;
     std::string trained;
     std::string result;
@@ -143,6 +144,9 @@ class Scenario {
         Scenario scenario(files, ScenarioOutcome());
         if (scenario.InitializeFromText(engine) == 0) {
             outcome.initialised = RankAll(engine);
+        }
+        if (scenario.InitializeFromFile(engine) == 0) {
+            outcome.initialisedFromFile = RankAll(engine);
         }
         if (scenario.TrainEngine(engine) == 0) {
             outcome.trained = WithoutDate(ReadFile(files.trained));
