@@ -11,6 +11,7 @@ import unittest
 TOOL = os.environ["TARNWICK_TOOL"]
 VERSION = os.environ["TARNWICK_VERSION"]
 FIXTURES = pathlib.Path(__file__).resolve().parent / "fixtures"
+EXAMPLES = pathlib.Path(__file__).resolve().parents[2] / "examples"
 KINDS = str(FIXTURES / "kinds.def")
 
 
@@ -266,6 +267,49 @@ class EvaluateTest(WorkFolder):
             with self.subTest(args=args):
                 status, _, actual = run("evaluate", *args)
                 self.assertEqual((1, err), (status, actual))
+
+
+class ExampleTest(WorkFolder):
+    def cases(self, name):
+        """(value, test-result string) of every case of an example file: a "# value" comment
+        line, then the tests line of that value."""
+        lines = (EXAMPLES / name).read_text().splitlines()
+        return [
+            (comment[2:], tests.split("\t")[2])
+            for comment, tests in zip(lines, lines[1:])
+            if tests.startswith(";TESTS\t")
+        ]
+
+    def test_the_checked_in_strings_are_those_of_the_feature_extractor(self):
+        demo_lines = (EXAMPLES / "kinds.demo").read_text().splitlines()
+        demo = [tuple(line.split("\t")) for line in demo_lines]
+        for name, cases in [
+            ("kinds.samples", self.cases("kinds.samples")),
+            ("kinds.tests", self.cases("kinds.tests")),
+            ("kinds.demo", demo),
+        ]:
+            with self.subTest(file=name):
+                self.assertGreater(len(cases), 5)
+                values = [value for value, _ in cases]
+                done = subprocess.run(
+                    [sys.executable, str(EXAMPLES / "kinds.py"), "features", *values],
+                    capture_output=True, text=True, timeout=60, check=True,
+                )
+                self.assertEqual([results for _, results in cases], done.stdout.splitlines())
+
+    def test_the_example_trains_and_evaluates_as_its_readme_shows(self):
+        trained = self.path("kinds.trained")
+        status, out, err = run(
+            "train", str(EXAMPLES / "kinds.def"), str(EXAMPLES / "kinds.samples"), trained
+        )
+        self.assertEqual((0, ""), (status, err))
+        self.assertTrue(out.endswith("End of training.\nNumber of sample lists processed: 1\n"
+                                     "Total sample count: 240\n"), out[-200:])
+        status, out, err = run(
+            "evaluate", trained, str(EXAMPLES / "kinds.tests"), self.path("kinds.result")
+        )
+        self.assertEqual((0, ""), (status, err))
+        self.assertIn("\n\nAccuracy: 98.33 %\n\nConfusion matrix", out)
 
 
 if __name__ == "__main__":
