@@ -55,6 +55,8 @@ class LibraryLocationTest(unittest.TestCase):
     """Each case runs in a fresh interpreter, since a process loads the library once."""
 
     def setUp(self):
+        if not os.environ.get("TARNWICK_LIBRARY"):
+            self.skipTest("TARNWICK_LIBRARY names no library file to copy")
         self.library = pathlib.Path(os.environ["TARNWICK_LIBRARY"]).resolve()
         self.folder = pathlib.Path(self.enterContext(tempfile.TemporaryDirectory()))
 
