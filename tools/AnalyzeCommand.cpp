@@ -35,7 +35,12 @@ void PrintRanking(const std::string& results, const std::vector<RankedState>& ra
     for (std::size_t i = 0; i < shown; ++i) {
         char confidence[32];
         std::snprintf(confidence, sizeof confidence, "%.6g", ranking[i].confidence);
-        out << '\t' << ranking[i].letter << '\t' << confidence;
+        out << '\t';
+        // A state named by the empty text has no letter: its field stays empty.
+        if (ranking[i].letter != '\0') {
+            out << ranking[i].letter;
+        }
+        out << '\t' << confidence;
     }
     out << '\n';
 }

@@ -174,6 +174,17 @@ class AnalyzeTest(WorkFolder):
         self.assertTrue(err.endswith("tarnwick analyze: stopped at the test-result string: y\n"))
         self.assertGreater(err.count("\n"), 1, err)
 
+    def test_a_state_named_by_the_empty_text_has_an_empty_letter_field(self):
+        definition = self.write(
+            "empty-state.def",
+            'H = "Kind" A, ,N\nT1 = "Digit" y, n\nP(H=A) = 0.5\nP(H=) = 0.3\nP(H=N) = 0.2\n'
+            + "".join(
+                "P(T1=%s|H=%s) = 0.5\n" % (state, kind) for kind in ["A", "", "N"] for state in "yn"
+            ),
+        )
+        expected = ranking_line("y", "A", "0.5", "", "0.3", "N", "0.2")
+        self.assertEqual((0, expected, ""), run("analyze", definition, "y"))
+
     def test_a_network_read_from_a_pipe_needs_no_file_size(self):
         definition = (FIXTURES / "kinds.def").read_text()
         self.assertEqual(
