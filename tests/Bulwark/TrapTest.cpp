@@ -1,5 +1,6 @@
 // The one way of failing, and the destructor guards that keep failures out of destructors.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <functional>
 #include <new>
@@ -7,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "Bulwark/Console.h"
 #include "Bulwark/HashTable.h"
 #include "Bulwark/Probe.h"
 #include "Bulwark/SmartPointers.h"
@@ -23,6 +25,7 @@ using tarnwick::String;
 using tarnwick::TrapException;
 using tarnwick::Vector;
 using tarnwick::testing::CatchTrap;
+using tarnwick::testing::DescriptorCapture;
 using tarnwick::testing::Probe;
 
 TEST(Trap, WritesItsMessageAsOneLineOnStandardErrorOnly) {
@@ -31,6 +34,31 @@ TEST(Trap, WritesItsMessageAsOneLineOnStandardErrorOnly) {
     EXPECT_EQ("Something went wrong", outcome.message);
     EXPECT_EQ("Something went wrong\n", outcome.err);
     EXPECT_EQ("", outcome.out);
+}
+
+TEST(Trap, PendingStandardOutputReachesTheDescriptorFirst) {
+    DescriptorCapture err(2);
+    DescriptorCapture both(1);
+    dup2(1, 2);
+    tarnwick::WriteOut("Line: 3 / 9");
+    try {
+        TRAP("Wrong format in line:\n", "x");
+    } catch (const TrapException&) {
+    }
+    const std::string written = both.Finish();
+    err.Finish();
+    EXPECT_EQ("Line: 3 / 9Wrong format in line:\nx\n", written);
+}
+
+TEST(Trap, ThrowsEvenWhenStandardErrorRefusesTheLine) {
+    std::cerr.setstate(std::ios::badbit);
+    const auto outcome = CatchTrap([] { TRAP("unheard"); });
+    const bool bad = std::cerr.bad();
+    std::cerr.clear();
+    EXPECT_TRUE(outcome.trapped);
+    EXPECT_EQ("unheard", outcome.message);
+    EXPECT_EQ("", outcome.err);
+    EXPECT_TRUE(bad);
 }
 
 TEST(Trap, LocationNamesTheUnitAndLineOfTheCheck) {

@@ -80,11 +80,11 @@ TEST(Figures, AreListedInTestOrderAsWholeNumbers) {
     EXPECT_EQ("S", cpEntries[2].first);
 }
 
-TEST(Figures, RefuseTestStatesOfTwoCharacters) {
+TEST(Figures, RefuseTestStatesOfTwoCharactersAndDropWhatWasComputed) {
     NaiveBayesNet network;
-    network.Load(
-        "H = \"Kind\" A, N\nT1 = \"Long states\" yy, n\nP(H=A) = 0.6\nP(H=N) = 0.4\n"
-        "P(T1=yy|H=A) = 0.1\nP(T1=n|H=A) = 0.9\nP(T1=yy|H=N) = 0.7\nP(T1=n|H=N) = 0.3\n");
+    network.Load(kExample +
+                 "T2 = \"Long states\" yy, n\n"
+                 "P(T2=yy|H=A) = 0.1\nP(T2=n|H=A) = 0.9\nP(T2=yy|H=N) = 0.7\nP(T2=n|H=N) = 0.3\n");
     EXPECT_TRUE(Traps("Test value must be 1 character only", [&] { network.GetDPValues(); }));
     EXPECT_TRUE(Traps("Test value must be 1 character only", [&] { network.GetCPValues(); }));
 }

@@ -103,6 +103,18 @@ TEST(InferenceWithoutNetwork, MeetsANullHypothesis) {
     EXPECT_TRUE(Traps("Pointer is NULL", [&] { network.GetConfidenceLevel("H=A", ""); }));
 }
 
+TEST(InferenceWithoutProbabilities, TrapsForThePriorFirstThenTheConditional) {
+    NaiveBayesNet network;
+    network.Load("H = \"Kind\" A, N\nT1 = \"Starts with a digit\" y, n\n");
+    EXPECT_TRUE(Traps("Hypothesis does not contain state: H=A",
+                      [&] { network.GetConfidenceLevel("H=A", "y"); }));
+    network.SetProbability("H=A", 0.6);
+    network.SetProbability("H=N", 0.4);
+    EXPECT_TRUE(Traps("Test: T1 does not contain state: T1=y|H=A",
+                      [&] { network.GetConfidenceLevel("H=A", "y"); }));
+    EXPECT_EQ(1.0 / (1.0 + 0.4 / 0.6), network.GetConfidenceLevel("H=A", "-"));
+}
+
 TEST(InferenceZeroPrior, GivesZeroToItsStateAndOneToTheOnlyOtherPossible) {
     NaiveBayesNet network;
     network.Load(
