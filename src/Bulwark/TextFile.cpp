@@ -2,9 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+
+#include "Bulwark/Trap.h"
 
 namespace tarnwick {
 
@@ -34,7 +37,13 @@ bool InputFile::Open(const std::string& path) {
 }
 
 bool InputFile::ReadLine(std::string& line) {
+    errno = 0;
     const ssize_t length = getline(&m_buffer, &m_capacity, m_file);
+    // getline also gives up when it cannot grow its buffer; that is no end of the file, and
+    // taking it for one would lose the rest of the file without a word.
+    if (length < 0 && errno == ENOMEM && !std::feof(m_file)) {
+        TRAP("Failed to allocate memory");
+    }
     if (length <= 0) {
         line.clear();
         return false;

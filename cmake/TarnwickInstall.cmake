@@ -1,0 +1,72 @@
+# What `cmake --install` puts into a prefix for hosts that build against Tarnwick: the
+# shared library with its soname links, the public header, a CMake package
+# (find_package(Tarnwick) gives Tarnwick::Tarnwick) and a pkg-config file. Every file
+# locates the others relative to itself, so the prefix may be chosen at install time.
+if(NOT TARGET Tarnwick)
+  return()
+endif()
+
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+set(TARNWICK_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/Tarnwick
+  CACHE STRING "Where the CMake package files are installed, relative to the prefix")
+set(TARNWICK_INSTALL_PKGCONFIGDIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+  CACHE STRING "Where tarnwick.pc is installed, relative to the prefix")
+
+install(TARGETS Tarnwick EXPORT TarnwickTargets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    COMPONENT Runtime
+    NAMELINK_COMPONENT Development
+  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
+)
+install(FILES ${PROJECT_SOURCE_DIR}/include/tarnwick/tarnwick.h
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tarnwick
+  COMPONENT Development
+)
+
+install(EXPORT TarnwickTargets
+  NAMESPACE Tarnwick::
+  FILE TarnwickTargets.cmake
+  DESTINATION ${TARNWICK_INSTALL_CMAKEDIR}
+  COMPONENT Development
+)
+configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/TarnwickConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/TarnwickConfig.cmake
+  INSTALL_DESTINATION ${TARNWICK_INSTALL_CMAKEDIR}
+)
+# The C interface keeps its functions within a major version.
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/TarnwickConfigVersion.cmake
+  VERSION ${PROJECT_VERSION}
+  COMPATIBILITY SameMajorVersion
+)
+install(FILES
+  ${PROJECT_BINARY_DIR}/TarnwickConfig.cmake
+  ${PROJECT_BINARY_DIR}/TarnwickConfigVersion.cmake
+  DESTINATION ${TARNWICK_INSTALL_CMAKEDIR}
+  COMPONENT Development
+)
+
+# pkg-config knows the folder of the .pc file; the prefix is found from there.
+function(tarnwick_pkgconfig_path variable directory)
+  if(IS_ABSOLUTE "${directory}")
+    set(${variable} "${directory}" PARENT_SCOPE)
+  else()
+    set(${variable} "\${prefix}/${directory}" PARENT_SCOPE)
+  endif()
+endfunction()
+if(IS_ABSOLUTE "${TARNWICK_INSTALL_PKGCONFIGDIR}")
+  set(pkgconfig_prefix "${CMAKE_INSTALL_PREFIX}")
+else()
+  file(RELATIVE_PATH pkgconfig_to_prefix
+    /prefix/${TARNWICK_INSTALL_PKGCONFIGDIR} /prefix)
+  string(REGEX REPLACE "/$" "" pkgconfig_to_prefix "${pkgconfig_to_prefix}")
+  set(pkgconfig_prefix "\${pcfiledir}/${pkgconfig_to_prefix}")
+endif()
+tarnwick_pkgconfig_path(pkgconfig_libdir "${CMAKE_INSTALL_LIBDIR}")
+tarnwick_pkgconfig_path(pkgconfig_includedir "${CMAKE_INSTALL_INCLUDEDIR}")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/tarnwick.pc.in ${PROJECT_BINARY_DIR}/tarnwick.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/tarnwick.pc
+  DESTINATION ${TARNWICK_INSTALL_PKGCONFIGDIR}
+  COMPONENT Development
+)

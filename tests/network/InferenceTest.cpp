@@ -1,0 +1,229 @@
+// Inference: confidence levels of the example network to the bit, the refused questions, and
+// the two bounded caches.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Bulwark/Traps.h"
+#include "network/NaiveBayesNet.h"
+
+namespace {
+
+using tarnwick::NaiveBayesNet;
+using tarnwick::testing::CatchTrap;
+using tarnwick::testing::Traps;
+
+const char* const kExample =
+    "H = \"Kind\" A, N\n"
+    "T1 = \"Starts with a digit\" y, n\n"
+    "P(H=A) = 0.6\nP(H=N) = 0.4\n"
+    "P(T1=y|H=A) = 0.1\nP(T1=n|H=A) = 0.9\nP(T1=y|H=N) = 0.7\nP(T1=n|H=N) = 0.3\n";
+
+// The confidence level in the form inference evaluates it.
+double Confidence(double product, double others) {
+    return product == 0.0 ? 0.0 : 1.0 / (1.0 + others / product);
+}
+
+class Inference : public ::testing::Test {
+  protected:
+    void SetUp() override { m_network.Load(kExample); }
+    NaiveBayesNet m_network;
+};
+
+struct LevelCase {
+    const char* results;
+    double productA;
+    double productN;
+    friend void PrintTo(const LevelCase& c, std::ostream* out) { *out << c.results; }
+};
+
+class ExampleLevels : public Inference, public ::testing::WithParamInterface<LevelCase> {};
+
+TEST_P(ExampleLevels, AreTheNormalisedProductsToTheBit) {
+    const LevelCase& level = GetParam();
+    EXPECT_EQ(level.productA, m_network.GetProduct(level.results, "H=A"));
+    EXPECT_EQ(level.productN, m_network.GetProduct(level.results, "H=N"));
+    EXPECT_EQ(Confidence(level.productA, level.productN),
+              m_network.GetConfidenceLevel("H=A", level.results));
+    EXPECT_EQ(Confidence(level.productN, level.productA),
+              m_network.GetConfidenceLevel("H=N", level.results));
+}
+
+INSTANTIATE_TEST_SUITE_P(Results, ExampleLevels,
+                         ::testing::Values(LevelCase{"y", 0.6 * 0.1, 0.4 * 0.7},
+                                           LevelCase{"n", 0.6 * 0.9, 0.4 * 0.3},
+                                           LevelCase{"-", 0.6, 0.4}));
+
+TEST_F(Inference, ExampleLevelsAreAboutTheDocumentedFigures) {
+    EXPECT_NEAR(0.1765, m_network.GetConfidenceLevel("H=A", "y"), 5e-5);
+    EXPECT_NEAR(0.8235, m_network.GetConfidenceLevel("H=N", "y"), 5e-5);
+    EXPECT_NEAR(0.8182, m_network.GetConfidenceLevel("H=A", "n"), 5e-5);
+    EXPECT_NEAR(0.1818, m_network.GetConfidenceLevel("H=N", "n"), 5e-5);
+}
+
+struct QuestionCase {
+    const char* name;
+    const char* condition;
+    const char* results;
+    std::string message;
+    friend void PrintTo(const QuestionCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class RefusedQuestion : public Inference, public ::testing::WithParamInterface<QuestionCase> {};
+
+TEST_P(RefusedQuestion, TrapsAndLeavesTheCachesAlone) {
+    m_network.GetConfidenceLevel("H=A", "y");
+    const std::int32_t confidences = m_network.ConfidenceCacheSize();
+    const std::int32_t products = m_network.ProductCacheSize();
+    const QuestionCase& question = GetParam();
+    EXPECT_TRUE(Traps(question.message,
+                      [&] { m_network.GetConfidenceLevel(question.condition, question.results); }));
+    EXPECT_EQ(confidences, m_network.ConfidenceCacheSize());
+    EXPECT_EQ(products, m_network.ProductCacheSize());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Questions, RefusedQuestion,
+    ::testing::Values(
+        QuestionCase{"EmptyResults", "H=A", "",
+                     "Expected 1 test results but got 0. Test results:\n"},
+        QuestionCase{"LongResults", "H=A", "yn",
+                     "Expected 1 test results but got 2. Test results:\nyn"},
+        QuestionCase{"LengthBeforeCondition", "A", "",
+                     "Expected 1 test results but got 0. Test results:\n"},
+        QuestionCase{"ConditionWithoutPrefix", "A", "y", "Hypothesis must start with H="},
+        QuestionCase{"UnknownCondition", "H=Z", "y", "Given hypothesis does not exist: H=Z"},
+        QuestionCase{"UnknownResult", "H=A", "z", "Test: T1 does not contain state: T1=z|H=A"},
+        QuestionCase{"UnknownResultOfTheOtherState", "H=N", "z",
+                     "Test: T1 does not contain state: T1=z|H=N"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(InferenceWithoutNetwork, MeetsANullHypothesis) {
+    NaiveBayesNet network;
+    EXPECT_TRUE(Traps("Pointer is NULL", [&] { network.GetConfidenceLevel("H=A", ""); }));
+}
+
+TEST(InferenceWithoutProbabilities, TrapsForThePriorFirstThenTheConditional) {
+    NaiveBayesNet network;
+    network.Load("H = \"Kind\" A, N\nT1 = \"Starts with a digit\" y, n\n");
+    EXPECT_TRUE(Traps("Hypothesis does not contain state: H=A",
+                      [&] { network.GetConfidenceLevel("H=A", "y"); }));
+    network.SetProbability("H=A", 0.6);
+    network.SetProbability("H=N", 0.4);
+    EXPECT_TRUE(Traps("Test: T1 does not contain state: T1=y|H=A",
+                      [&] { network.GetConfidenceLevel("H=A", "y"); }));
+    EXPECT_EQ(1.0 / (1.0 + 0.4 / 0.6), network.GetConfidenceLevel("H=A", "-"));
+}
+
+TEST(InferenceZeroPrior, GivesZeroToItsStateAndOneToTheOnlyOtherPossible) {
+    NaiveBayesNet network;
+    network.Load(
+        "H = \"Kind\" A, B\nT1 = \"t\" y, n\nP(H=A) = 1\nP(H=B) = 0\n"
+        "P(T1=y|H=A) = 0.5\nP(T1=n|H=A) = 0.5\nP(T1=y|H=B) = 0.5\nP(T1=n|H=B) = 0.5\n");
+    for (const char* results : {"y", "n", "-"}) {
+        EXPECT_EQ(0.0, network.GetConfidenceLevel("H=B", results)) << results;
+        EXPECT_EQ(1.0, network.GetConfidenceLevel("H=A", results)) << results;
+    }
+}
+
+TEST_F(Inference, ARepeatedQuestionIsAnsweredFromTheCache) {
+    const double first = m_network.GetConfidenceLevel("H=A", "y");
+    const std::int32_t confidences = m_network.ConfidenceCacheSize();
+    const std::int32_t products = m_network.ProductCacheSize();
+    EXPECT_EQ(1, confidences);
+    EXPECT_EQ(2, products);
+    EXPECT_EQ(first, m_network.GetConfidenceLevel("H=A", "y"));
+    EXPECT_EQ(confidences, m_network.ConfidenceCacheSize());
+    EXPECT_EQ(products, m_network.ProductCacheSize());
+}
+
+TEST_F(Inference, LoadingEmptiesBothCaches) {
+    m_network.GetConfidenceLevel("H=A", "y");
+    m_network.GetConfidenceLevel("H=N", "n");
+    ASSERT_GT(m_network.ConfidenceCacheSize(), 0);
+    ASSERT_GT(m_network.ProductCacheSize(), 0);
+    m_network.Load(
+        "H = \"Kind\" A, N\nT1 = \"Starts with a digit\" y, n\nP(H=A) = 0.5\nP(H=N) = 0.5\n"
+        "P(T1=y|H=A) = 0.2\nP(T1=n|H=A) = 0.8\nP(T1=y|H=N) = 0.6\nP(T1=n|H=N) = 0.4\n");
+    EXPECT_EQ(0, m_network.ConfidenceCacheSize());
+    EXPECT_EQ(0, m_network.ProductCacheSize());
+    EXPECT_EQ(Confidence(0.5 * 0.2, 0.5 * 0.6), m_network.GetConfidenceLevel("H=A", "y"));
+}
+
+// Seven tests of two states each: 3^7 distinct test-result strings, far more than the caches
+// hold.
+class WideNetwork : public ::testing::Test {
+  protected:
+    static std::string Definition() {
+        std::string text = "H = \"Kind\" A, B\nP(H=A) = 0.3\nP(H=B) = 0.7\n";
+        for (int t = 1; t <= kTests; ++t) {
+            const std::string tag = "T" + std::to_string(t);
+            text += tag + " = \"test\" 0, 1\n";
+            text += "P(" + tag + "=0|H=A) = 0.25\nP(" + tag + "=1|H=A) = 0.75\n";
+            text += "P(" + tag + "=0|H=B) = 0.5\nP(" + tag + "=1|H=B) = 0.5\n";
+        }
+        return text;
+    }
+
+    // The n-th test-result string, counting in base three over 0, 1 and -.
+    static std::string Results(int n) {
+        std::string results;
+        for (int t = 0; t < kTests; ++t, n /= 3) {
+            results += "01-"[n % 3];
+        }
+        return results;
+    }
+
+    void SetUp() override {
+        m_network.Load(Definition());
+        m_fresh.Load(Definition());
+    }
+
+    // The same question asked of a network whose caches hold nothing else.
+    double Fresh(const std::string& results) {
+        m_fresh.Load(Definition());
+        return m_fresh.GetConfidenceLevel("H=A", results);
+    }
+
+    static constexpr int kTests = 7;
+    NaiveBayesNet m_network;
+    NaiveBayesNet m_fresh;
+};
+
+TEST_F(WideNetwork, ConfidenceCacheStopsGrowingAt997) {
+    for (int n = 0; n < 997; ++n) {
+        m_network.GetConfidenceLevel("H=A", Results(n));
+    }
+    EXPECT_EQ(997, m_network.ConfidenceCacheSize());
+    for (int n = 997; n < 1005; ++n) {
+        EXPECT_EQ(Fresh(Results(n)), m_network.GetConfidenceLevel("H=A", Results(n)));
+        EXPECT_EQ(997, m_network.ConfidenceCacheSize());
+    }
+    EXPECT_EQ(Fresh(Results(5)), m_network.GetConfidenceLevel("H=A", Results(5)));
+    EXPECT_EQ(997, m_network.ConfidenceCacheSize());
+}
+
+TEST_F(WideNetwork, ProductCacheEmptiesItselfInsteadOfStoringThe98th) {
+    for (int n = 0; n < 97; ++n) {
+        m_network.GetProduct(Results(n), "H=B");
+    }
+    EXPECT_EQ(97, m_network.ProductCacheSize());
+    const double cached = m_network.GetProduct(Results(3), "H=B");
+    EXPECT_EQ(97, m_network.ProductCacheSize());
+    EXPECT_EQ(m_fresh.GetProduct(Results(3), "H=B"), cached);
+
+    EXPECT_EQ(m_fresh.GetProduct(Results(97), "H=B"), m_network.GetProduct(Results(97), "H=B"));
+    EXPECT_EQ(0, m_network.ProductCacheSize());
+    m_network.GetProduct(Results(98), "H=B");
+    EXPECT_EQ(1, m_network.ProductCacheSize());
+}
+
+TEST_F(WideNetwork, ProductsMultiplyThePriorByEveryObservedResultInOrder) {
+    EXPECT_EQ(0.3 * 0.25 * 0.75, m_network.GetProduct("0-1----", "H=A"));
+    EXPECT_EQ(0.7 * 0.5 * 0.5 * 0.5 * 0.5 * 0.5 * 0.5 * 0.5,
+              m_network.GetProduct("0101010", "H=B"));
+    const auto outcome = CatchTrap([&] { m_network.GetProduct("0", "H=A"); });
+    EXPECT_EQ("Expected 7 test results but got 1. Test results:\n0", outcome.message);
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+// One engine of the shared library, created on construction and destroyed with the object.
+#ifndef TARNWICK_TOOLS_ENGINE_H
+#define TARNWICK_TOOLS_ENGINE_H
+
+#include <string>
+#include <vector>
+
+namespace tarnwick_tool {
+
+// One hypothesis state of a ranking: the state's letter and its confidence.
+struct RankedState {
+    char letter;
+    double confidence;
+};
+
+class Engine {
+  public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // Each operation returns false when the library returned -1; the library has
+    // then written its message to standard error.
+    bool IsValid() const { return m_handle != nullptr; }
+    bool InitializeThruFile(const std::string& path);
+    bool Train(const std::string& definitionFile, const std::string& sampleFile,
+               const std::string& trainedFile);
+    bool AnalyzeFile(const std::string& testFile, const std::string& resultFile);
+
+    // The ranking is written into ranking; its capacity must be set with
+    // SetStateCapacity before the first call.
+    bool Analyze(const std::string& results, std::vector<RankedState>& ranking);
+    void SetStateCapacity(std::size_t capacity);
+
+  private:
+    void* m_handle = nullptr;
+    std::vector<char> m_letters;
+    std::vector<double> m_values;
+};
+
+}  // namespace tarnwick_tool
+
+#endif
