@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "tarnwick/tarnwick.h"
@@ -43,15 +44,17 @@ class Engine {
     void* m_handle = nullptr;
 };
 
-// A folder of this process for the files a target writes; the same names are reused by every
-// input, so the folder stays small.
+// A folder of this process, under TMPDIR, for the files a target writes; the same names are
+// reused by every input, so the folder stays small.
 inline const std::string& ScratchFolder() {
     static const std::string folder = [] {
-        char pattern[] = "/tmp/tarnwick-fuzz-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) {
+        const char* temporary = std::getenv("TMPDIR");
+        std::string pattern =
+            std::string(temporary != nullptr ? temporary : "/tmp") + "/tarnwick-fuzz-XXXXXX";
+        if (mkdtemp(&pattern[0]) == nullptr) {
             std::abort();
         }
-        return std::string(pattern);
+        return pattern;
     }();
     return folder;
 }

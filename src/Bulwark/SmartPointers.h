@@ -186,8 +186,10 @@ Proxy<T>::~Proxy() {
     }
     GuardDestructorReportingTraps("Exception in Proxy dtor!", [this] {
         if (m_object->IsOnHeap()) {
-            std::cerr << "ERROR: Memory leak detected! Object type: "
-                      << m_object->GetTypeName().Std() << std::endl;
+            // The name first: a name that fails must not leave half a report on the line.
+            const auto typeName = m_object->GetTypeName();
+            std::cerr << "ERROR: Memory leak detected! Object type: " << typeName.Std()
+                      << std::endl;
         }
     });
     m_object->SetProxy(nullptr);

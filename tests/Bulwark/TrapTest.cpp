@@ -21,6 +21,7 @@ namespace {
 using tarnwick::CheckedNew;
 using tarnwick::HashTable;
 using tarnwick::Ptr;
+using tarnwick::SmartObject;
 using tarnwick::String;
 using tarnwick::TrapException;
 using tarnwick::Vector;
@@ -133,6 +134,27 @@ void DeleteItem(Undeletable&) {
     throw std::runtime_error("cannot delete");
 }
 
+// An object whose name cannot be given, so that the leak report itself fails.
+class Nameless : public SmartObject {
+  public:
+    explicit Nameless(bool asTrap) : m_asTrap(asTrap) {}
+    String GetTypeName() const override {
+        if (m_asTrap) {
+            TRAP("No name for this object");
+        }
+        throw std::runtime_error("no name");
+    }
+
+  private:
+    bool m_asTrap;
+};
+
+void LoseLeakCheckedObject(bool asTrap) {
+    Nameless* object = CheckedNew(new (std::nothrow) Nameless(asTrap));
+    { Ptr<Nameless> only(object); }
+    delete object;  // untracked again after the failed report: deleting it tells nobody
+}
+
 struct GuardCase {
     const char* name;
     friend void PrintTo(const GuardCase& c, std::ostream* out) { *out << c.name; }
@@ -160,6 +182,10 @@ INSTANTIATE_TEST_SUITE_P(
                       object.GetProxy()->ObjectDeleted();
                   },
                   "Proxy cannot delete NULL pointer\nERROR: Exception in SmartObject dtor!\n"},
+        GuardCase{"ProxyReportingATrap", [] { LoseLeakCheckedObject(true); },
+                  "No name for this object\nERROR: No name for this object\n"},
+        GuardCase{"ProxyReportingAnotherException", [] { LoseLeakCheckedObject(false); },
+                  "ERROR: Exception in Proxy dtor!\n"},
         GuardCase{"VectorDeletingItems",
                   [] {
                       Vector<Undeletable> items;

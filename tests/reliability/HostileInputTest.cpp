@@ -496,6 +496,20 @@ const std::vector<HostileCase>& Cases() {
          -1,
          Says("Cannot open file: @t.tests/r.txt\n"),
          NothingMore},
+        {"trained file on a full device",
+         {},
+         [](const Site& s) {
+             return TrainWith(s, kWorked + "definition.def", kWorked + "samples.txt", "/dev/full");
+         },
+         -1,
+         Says("Cannot write file: /dev/full\n"),
+         NothingMore},
+        {"result file on a full device",
+         {{"t.tests", ";TESTS\tN\ty\n"}},
+         [](const Site& s) { return Evaluate(s, s.Path("t.tests"), "/dev/full"); },
+         -1,
+         Says("Cannot write file: /dev/full\n"),
+         NothingMore},
     };
     return cases;
 }
