@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -341,6 +342,51 @@ INSTANTIATE_TEST_SUITE_P(
         // Without hypothesis states there is nothing to ask, so the length is never checked.
         FailureCase{"NoStatesWrongLength", "H = \"Kind\",\nT1 = \"First\" y, n\n", "yyy", ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Networks with holes (priors and conditional probabilities left out at random) and strings
+// of any length and characters: failures that stop a ranking half way, after some products
+// were stored, must leave both caches as the plain analysis leaves them.
+TEST(FastRankingFailures, MatchThePlainAnalysisOnStringsOfEveryKind) {
+    std::mt19937 random(12);
+    const char alphabet[] = "012-.z";
+    for (int network = 0; network < 10; ++network) {
+        FieldClassifier plain;
+        FieldClassifier fast;
+        const std::string declarations =
+            "H = \"Kind\" A, B, C\nT1 = \"One\" 0, 1, 2\nT2 = \"Two\" 0, 1, 2\n"
+            "T3 = \"Three\" 0, 1, 2\n";
+        plain.Network().Load(String(declarations));
+        fast.Network().Load(String(declarations));
+        std::vector<std::string> keys = {"H=A", "H=B", "H=C"};
+        for (const char* test : {"T1", "T2", "T3"}) {
+            for (const char* state : {"0", "1", "2"}) {
+                for (const char* condition : {"H=A", "H=B", "H=C"}) {
+                    keys.push_back(std::string(test) + "=" + state + "|" + condition);
+                }
+            }
+        }
+        for (const std::string& key : keys) {
+            if (random() % 20 != 0) {
+                const double value = (random() % 1000) / 1000.0;
+                plain.Network().SetProbability(String(key), value);
+                fast.Network().SetProbability(String(key), value);
+            }
+        }
+        for (int i = 0; i < 200; ++i) {
+            std::string text(random() % 6, ' ');
+            for (char& character : text) {
+                character = alphabet[random() % (sizeof alphabet - 1)];
+            }
+            const Outcome expected = Observe([&] { return FromTable(plain, text); });
+            const Outcome outcome = Observe([&] { return FromRank(fast, text); });
+            ASSERT_EQ(expected.message, outcome.message) << text;
+            ASSERT_EQ(expected.err, outcome.err) << text;
+            ASSERT_EQ(expected.ranking, outcome.ranking) << text;
+            ASSERT_EQ(plain.Network().ProductCacheSize(), fast.Network().ProductCacheSize());
+            ASSERT_EQ(plain.Network().ConfidenceCacheSize(), fast.Network().ConfidenceCacheSize());
+        }
+    }
+}
 
 // The test-file evaluation splits its lines and formats its numbers without the plain
 // operations; the result file must read as if they had been used.
