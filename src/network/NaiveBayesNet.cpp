@@ -311,6 +311,11 @@ double NaiveBayesNet::ProductOf(Query& query, std::int32_t condition) {
             return *cached;
         }
     }
+    return StoreProduct(query, condition);
+}
+
+// A product the cache lacks: stored while the cache has room, otherwise the cache is emptied.
+double NaiveBayesNet::StoreProduct(Query& query, std::int32_t condition) {
     const double product = ComputeProduct(query, condition);
     if (m_productCache.Size() < kProductCacheBound) {
         query.product = &m_productCache.Store(query.product, query.results, condition, product);

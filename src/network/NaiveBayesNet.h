@@ -91,6 +91,7 @@ class NaiveBayesNet : public SmartObject {
     Query QueryOf(const std::string& results);
     double LevelOf(Query& query, std::int32_t asked);
     double ProductOf(Query& query, std::int32_t condition);
+    double StoreProduct(Query& query, std::int32_t condition);
     double ComputeProduct(Query& query, std::int32_t condition);
     void PrepareObserved(const std::string& results);
     double MissingConditional(std::size_t test, char state, std::int32_t condition);
