@@ -1,7 +1,8 @@
 // Fails each allocation of the scenario in turn, the first, the second and so on, until a run
 // needs no more allocations than it got. Whatever allocation fails, every call returns 0 or
 // -1, a call that returns 0 has done its whole work, a failed call can be repeated at once
-// with success, and afterwards the same engine runs the whole scenario correctly.
+// with success, afterwards the same engine runs the whole scenario correctly, and once it is
+// destroyed nothing it allocated is left.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -38,6 +39,8 @@ class FailingRun {
     // Runs the scenario with allocation number failAt failing; false when the scenario
     // needed fewer allocations, so that nothing failed.
     bool Run() {
+        const long blocksBefore = tarnwick::testing::LiveBlocks();
+        const std::size_t problemsBefore = m_problems.size();
         ArmAllocationFailure(m_failAt);
         PauseAllocationCounting();
         Create();
@@ -59,6 +62,10 @@ class FailingRun {
         const int destroyed = DestroyBayesianEngine(&m_engine);
         const bool fired = AllocationFailureFired();
         DisarmAllocationFailure();
+        const long leaked = tarnwick::testing::LiveBlocks() - blocksBefore;
+        if (leaked != 0 && m_problems.size() == problemsBefore) {
+            Report("the run", "leaves " + std::to_string(leaked) + " blocks allocated");
+        }
         if (destroyed != 0) {
             Report("destroying", "returned " + std::to_string(destroyed));
         }

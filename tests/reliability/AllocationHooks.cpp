@@ -37,6 +37,7 @@ struct Injection {
 };
 
 Injection g_injection;
+long g_liveBlocks = 0;
 
 bool NextAllocationFails() {
     if (!g_injection.counting) {
@@ -74,14 +75,28 @@ void RawFree(void* memory) {
 }
 #endif
 
+void* Counted(void* memory) {
+    if (memory != nullptr) {
+        ++g_liveBlocks;
+    }
+    return memory;
+}
+
 void* NewOrNull(std::size_t size) {
-    return NextAllocationFails() ? nullptr : RawAllocate(size == 0 ? 1 : size);
+    return NextAllocationFails() ? nullptr : Counted(RawAllocate(size == 0 ? 1 : size));
 }
 
 void* NewAlignedOrNull(std::size_t size, std::align_val_t alignment) {
-    return NextAllocationFails()
-               ? nullptr
-               : RawAllocateAligned(size == 0 ? 1 : size, static_cast<std::size_t>(alignment));
+    return NextAllocationFails() ? nullptr
+                                 : Counted(RawAllocateAligned(size == 0 ? 1 : size,
+                                                              static_cast<std::size_t>(alignment)));
+}
+
+void Delete(void* memory) {
+    if (memory != nullptr) {
+        --g_liveBlocks;
+        RawFree(memory);
+    }
 }
 
 void* NewOrThrow(std::size_t size) {
@@ -128,6 +143,10 @@ long AllocationsCounted() {
     return g_injection.count;
 }
 
+long LiveBlocks() {
+    return g_liveBlocks;
+}
+
 bool CountsCAllocations() {
 #ifdef TARNWICK_COUNT_C_ALLOCATIONS
     return true;
@@ -164,40 +183,40 @@ void* operator new[](std::size_t size, std::align_val_t alignment, const std::no
 }
 
 void operator delete(void* memory) noexcept {
-    RawFree(memory);
+    Delete(memory);
 }
 void operator delete[](void* memory) noexcept {
-    RawFree(memory);
+    Delete(memory);
 }
 void operator delete(void* memory, std::size_t) noexcept {
-    RawFree(memory);
+    Delete(memory);
 }
 void operator delete[](void* memory, std::size_t) noexcept {
-    RawFree(memory);
+    Delete(memory);
 }
 void operator delete(void* memory, const std::nothrow_t&) noexcept {
-    RawFree(memory);
+    Delete(memory);
 }
 void operator delete[](void* memory, const std::nothrow_t&) noexcept {
-    RawFree(memory);
+    Delete(memory);
 }
 void operator delete(void* memory, std::align_val_t) noexcept {
-    RawFree(memory);
+    Delete(memory);
 }
 void operator delete[](void* memory, std::align_val_t) noexcept {
-    RawFree(memory);
+    Delete(memory);
 }
 void operator delete(void* memory, std::size_t, std::align_val_t) noexcept {
-    RawFree(memory);
+    Delete(memory);
 }
 void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept {
-    RawFree(memory);
+    Delete(memory);
 }
 void operator delete(void* memory, std::align_val_t, const std::nothrow_t&) noexcept {
-    RawFree(memory);
+    Delete(memory);
 }
 void operator delete[](void* memory, std::align_val_t, const std::nothrow_t&) noexcept {
-    RawFree(memory);
+    Delete(memory);
 }
 
 #ifdef TARNWICK_COUNT_C_ALLOCATIONS
