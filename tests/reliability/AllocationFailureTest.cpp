@@ -33,15 +33,16 @@ constexpr std::size_t kProblemsReported = 20;
 
 class FailingRun {
   public:
-    FailingRun(const Scenario& scenario, long failAt, std::vector<std::string>& problems)
-        : m_scenario(scenario), m_failAt(failAt), m_problems(problems) {}
+    FailingRun(const Scenario& scenario, long failAt, bool lasting,
+               std::vector<std::string>& problems)
+        : m_scenario(scenario), m_failAt(failAt), m_lasting(lasting), m_problems(problems) {}
 
     // Runs the scenario with allocation number failAt failing; false when the scenario
     // needed fewer allocations, so that nothing failed.
     bool Run() {
         const long blocksBefore = tarnwick::testing::LiveBlocks();
         const std::size_t problemsBefore = m_problems.size();
-        ArmAllocationFailure(m_failAt);
+        ArmAllocationFailure(m_failAt, m_lasting);
         PauseAllocationCounting();
         Create();
         Step(
@@ -74,10 +75,14 @@ class FailingRun {
 
   private:
     // Counting runs only inside the library's calls; the test's own allocations never fail.
+    // Memory that ran out during a call is back for the calls after it.
     static int Armed(const std::function<int()>& call) {
         ResumeAllocationCounting();
         const int status = call();
         PauseAllocationCounting();
+        if (AllocationFailureFired()) {
+            tarnwick::testing::StopFailing();
+        }
         return status;
     }
 
@@ -158,13 +163,14 @@ class FailingRun {
 
     void Report(const std::string& step, const std::string& what) {
         if (m_problems.size() < kProblemsReported) {
-            m_problems.push_back("allocation " + std::to_string(m_failAt) + " failing: " + step +
-                                 " " + what);
+            m_problems.push_back((m_lasting ? "allocations from " : "allocation ") +
+                                 std::to_string(m_failAt) + " failing: " + step + " " + what);
         }
     }
 
     const Scenario& m_scenario;
     long m_failAt;
+    bool m_lasting;
     std::vector<std::string>& m_problems;
     void* m_engine = nullptr;
     char m_letters[16];
@@ -172,7 +178,12 @@ class FailingRun {
     int m_count = 0;
 };
 
-TEST(AllocationFailureTest, EveryAllocationOfTheScenarioMayFail) {
+// One allocation fails and the next succeeds; or memory runs out, and every allocation from
+// that one on fails until the call returns.
+class AllocationFailureTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(AllocationFailureTest, EveryAllocationOfTheScenarioMayFail) {
+    const bool lasting = GetParam();
     TempDir folder;
     ScenarioFiles files;
     files.trained = folder.Path("trained.net");
@@ -194,7 +205,7 @@ TEST(AllocationFailureTest, EveryAllocationOfTheScenarioMayFail) {
     long failAt = 1;
     {
         Silence silence;
-        while (FailingRun(scenario, failAt, problems).Run()) {
+        while (FailingRun(scenario, failAt, lasting, problems).Run()) {
             ++failAt;
         }
     }
@@ -203,11 +214,17 @@ TEST(AllocationFailureTest, EveryAllocationOfTheScenarioMayFail) {
         ADD_FAILURE() << problem;
     }
     EXPECT_GT(injected, 100) << "the scenario cannot have needed so few allocations";
-    std::cout << "Allocation failures injected: " << injected << " ("
+    std::cout << (lasting ? "Runs out of memory: " : "Allocation failures injected: ") << injected
+              << " ("
               << (tarnwick::testing::CountsCAllocations() ? "operator new and malloc"
                                                           : "operator new only")
               << ")\n";
     ::testing::Test::RecordProperty("AllocationFailuresInjected", std::to_string(injected));
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, AllocationFailureTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "MemoryRunsOut" : "OneAllocationFails";
+                         });
 
 }  // namespace

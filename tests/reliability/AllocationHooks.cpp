@@ -34,6 +34,7 @@ struct Injection {
     long count = 0;
     long failAt = 0;
     bool fired = false;
+    bool lasting = false;
 };
 
 Injection g_injection;
@@ -43,7 +44,9 @@ bool NextAllocationFails() {
     if (!g_injection.counting) {
         return false;
     }
-    if (++g_injection.count == g_injection.failAt) {
+    ++g_injection.count;
+    if (g_injection.count == g_injection.failAt ||
+        (g_injection.lasting && g_injection.count > g_injection.failAt)) {
         g_injection.fired = true;
         return true;
     }
@@ -119,8 +122,13 @@ void* NewAlignedOrThrow(std::size_t size, std::align_val_t alignment) {
 
 namespace tarnwick::testing {
 
-void ArmAllocationFailure(long failAt) {
-    g_injection = Injection{true, 0, failAt, false};
+void ArmAllocationFailure(long failAt, bool lasting) {
+    g_injection = Injection{true, 0, failAt, false, lasting};
+}
+
+void StopFailing() {
+    g_injection.failAt = 0;
+    g_injection.lasting = false;
 }
 
 void PauseAllocationCounting() {

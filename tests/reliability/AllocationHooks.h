@@ -7,8 +7,12 @@
 
 namespace tarnwick::testing {
 
-// Starts counting allocations from 0; the one numbered failAt fails, the others succeed.
-void ArmAllocationFailure(long failAt);
+// Starts counting allocations from 0; the one numbered failAt fails, the others succeed. When
+// `lasting`, every allocation from failAt on fails, as when memory has run out, until
+// StopFailing.
+void ArmAllocationFailure(long failAt, bool lasting = false);
+// Lets allocations succeed again while counting goes on.
+void StopFailing();
 // Counting stops and resumes where it was; allocations made meanwhile always succeed.
 void PauseAllocationCounting();
 void ResumeAllocationCounting();
