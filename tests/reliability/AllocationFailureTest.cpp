@@ -17,7 +17,6 @@
 namespace {
 
 using tarnwick::testing::AllocationFailureFired;
-using tarnwick::testing::AllocationsCounted;
 using tarnwick::testing::ArmAllocationFailure;
 using tarnwick::testing::DisarmAllocationFailure;
 using tarnwick::testing::PauseAllocationCounting;

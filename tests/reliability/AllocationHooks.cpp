@@ -147,10 +147,6 @@ bool AllocationFailureFired() {
     return g_injection.fired;
 }
 
-long AllocationsCounted() {
-    return g_injection.count;
-}
-
 long LiveBlocks() {
     return g_liveBlocks;
 }

@@ -18,7 +18,6 @@ void PauseAllocationCounting();
 void ResumeAllocationCounting();
 void DisarmAllocationFailure();
 bool AllocationFailureFired();
-long AllocationsCounted();
 // The blocks obtained from operator new and not yet given back, counted whether or not
 // failures are armed: a run that ends with more than it began with has leaked.
 long LiveBlocks();
