@@ -12,6 +12,12 @@ SmartObject::~SmartObject() {
     });
 }
 
+void DeleteUntracked(SmartObject* object) noexcept {
+    if (object->IsOnHeap()) {
+        delete object;
+    }
+}
+
 void SmartObject::SetProxy(ProxyBase* proxy) {
     if (m_proxy != nullptr && proxy != nullptr) {
         TRAP("Object has already a proxy");

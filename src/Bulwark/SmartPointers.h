@@ -38,6 +38,10 @@ class SmartObject {
     bool m_onHeap = false;
 };
 
+// Frees a heap object whose first Ptr could not be made: nothing refers to an object before
+// its first Ptr, so nothing else could free it. An object not on the heap is left alone.
+void DeleteUntracked(SmartObject* object) noexcept;
+
 template <class T>
 class Proxy final : public ProxyBase {
   public:
@@ -121,7 +125,12 @@ class Ptr {
             return;
         }
         if (object->GetProxy() == nullptr) {
-            object->SetProxy(new Proxy<T>(object));
+            Proxy<T>* proxy = new (std::nothrow) Proxy<T>(object);
+            if (proxy == nullptr) {
+                DeleteUntracked(object);
+                TRAP("Failed to allocate memory");
+            }
+            object->SetProxy(proxy);
         }
         m_proxy = static_cast<Proxy<T>*>(object->GetProxy());
         ++m_proxy->m_refCount;

@@ -384,6 +384,17 @@ double NaiveBayesNet::Percentage(const String& condition, const String& results)
 
 namespace {
 
+// The table owns a figure only once it holds it; a failed addition frees the figure.
+void AddFigure(DubiousDataLists& figures, const String& tag, double figure) {
+    Ptr<DubiousData> item = CheckedNew(new (std::nothrow) DubiousData(tag, figure));
+    try {
+        figures.Add(tag, item);
+    } catch (...) {
+        item.DeleteObject();
+        throw;
+    }
+}
+
 char SingleCharacter(const String& state) {
     if (state.Length() != 1) {
         TRAP("Test value must be 1 character only");
@@ -413,7 +424,7 @@ AutoPtr<DubiousDataLists> NaiveBayesNet::GetDPValues() {
                 figure = difference;
             }
         }
-        figures->Add(test.Tag(), CheckedNew(new (std::nothrow) DubiousData(test.Tag(), figure)));
+        AddFigure(*figures, test.Tag(), figure);
     }
     return figures;
 }
@@ -438,7 +449,7 @@ AutoPtr<DubiousDataLists> NaiveBayesNet::GetCPValues() {
                 figure = difference;
             }
         }
-        figures->Add(test.Tag(), CheckedNew(new (std::nothrow) DubiousData(test.Tag(), figure)));
+        AddFigure(*figures, test.Tag(), figure);
     }
     return figures;
 }

@@ -1,7 +1,8 @@
 // Fails each allocation of the scenario in turn, the first, the second and so on, until a run
 // needs no more allocations than it got. Whatever allocation fails, every call returns 0 or
 // -1, a call that returns 0 has done its whole work, a failed call can be repeated at once
-// with success, and afterwards the same engine runs the whole scenario correctly.
+// with success, afterwards the same engine runs the whole scenario correctly, and once it is
+// destroyed nothing it allocated is left.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -16,7 +17,6 @@
 namespace {
 
 using tarnwick::testing::AllocationFailureFired;
-using tarnwick::testing::AllocationsCounted;
 using tarnwick::testing::ArmAllocationFailure;
 using tarnwick::testing::DisarmAllocationFailure;
 using tarnwick::testing::PauseAllocationCounting;
@@ -32,13 +32,16 @@ constexpr std::size_t kProblemsReported = 20;
 
 class FailingRun {
   public:
-    FailingRun(const Scenario& scenario, long failAt, std::vector<std::string>& problems)
-        : m_scenario(scenario), m_failAt(failAt), m_problems(problems) {}
+    FailingRun(const Scenario& scenario, long failAt, bool lasting,
+               std::vector<std::string>& problems)
+        : m_scenario(scenario), m_failAt(failAt), m_lasting(lasting), m_problems(problems) {}
 
     // Runs the scenario with allocation number failAt failing; false when the scenario
     // needed fewer allocations, so that nothing failed.
     bool Run() {
-        ArmAllocationFailure(m_failAt);
+        const long blocksBefore = tarnwick::testing::LiveBlocks();
+        const std::size_t problemsBefore = m_problems.size();
+        ArmAllocationFailure(m_failAt, m_lasting);
         PauseAllocationCounting();
         Create();
         Step(
@@ -59,6 +62,10 @@ class FailingRun {
         const int destroyed = DestroyBayesianEngine(&m_engine);
         const bool fired = AllocationFailureFired();
         DisarmAllocationFailure();
+        const long leaked = tarnwick::testing::LiveBlocks() - blocksBefore;
+        if (leaked != 0 && m_problems.size() == problemsBefore) {
+            Report("the run", "leaves " + std::to_string(leaked) + " blocks allocated");
+        }
         if (destroyed != 0) {
             Report("destroying", "returned " + std::to_string(destroyed));
         }
@@ -67,10 +74,14 @@ class FailingRun {
 
   private:
     // Counting runs only inside the library's calls; the test's own allocations never fail.
+    // Memory that ran out during a call is back for the calls after it.
     static int Armed(const std::function<int()>& call) {
         ResumeAllocationCounting();
         const int status = call();
         PauseAllocationCounting();
+        if (AllocationFailureFired()) {
+            tarnwick::testing::StopFailing();
+        }
         return status;
     }
 
@@ -151,13 +162,14 @@ class FailingRun {
 
     void Report(const std::string& step, const std::string& what) {
         if (m_problems.size() < kProblemsReported) {
-            m_problems.push_back("allocation " + std::to_string(m_failAt) + " failing: " + step +
-                                 " " + what);
+            m_problems.push_back((m_lasting ? "allocations from " : "allocation ") +
+                                 std::to_string(m_failAt) + " failing: " + step + " " + what);
         }
     }
 
     const Scenario& m_scenario;
     long m_failAt;
+    bool m_lasting;
     std::vector<std::string>& m_problems;
     void* m_engine = nullptr;
     char m_letters[16];
@@ -165,7 +177,12 @@ class FailingRun {
     int m_count = 0;
 };
 
-TEST(AllocationFailureTest, EveryAllocationOfTheScenarioMayFail) {
+// One allocation fails and the next succeeds; or memory runs out, and every allocation from
+// that one on fails until the call returns.
+class AllocationFailureTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(AllocationFailureTest, EveryAllocationOfTheScenarioMayFail) {
+    const bool lasting = GetParam();
     TempDir folder;
     ScenarioFiles files;
     files.trained = folder.Path("trained.net");
@@ -187,7 +204,7 @@ TEST(AllocationFailureTest, EveryAllocationOfTheScenarioMayFail) {
     long failAt = 1;
     {
         Silence silence;
-        while (FailingRun(scenario, failAt, problems).Run()) {
+        while (FailingRun(scenario, failAt, lasting, problems).Run()) {
             ++failAt;
         }
     }
@@ -196,11 +213,17 @@ TEST(AllocationFailureTest, EveryAllocationOfTheScenarioMayFail) {
         ADD_FAILURE() << problem;
     }
     EXPECT_GT(injected, 100) << "the scenario cannot have needed so few allocations";
-    std::cout << "Allocation failures injected: " << injected << " ("
+    std::cout << (lasting ? "Runs out of memory: " : "Allocation failures injected: ") << injected
+              << " ("
               << (tarnwick::testing::CountsCAllocations() ? "operator new and malloc"
                                                           : "operator new only")
               << ")\n";
     ::testing::Test::RecordProperty("AllocationFailuresInjected", std::to_string(injected));
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, AllocationFailureTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "MemoryRunsOut" : "OneAllocationFails";
+                         });
 
 }  // namespace

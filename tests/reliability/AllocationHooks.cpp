@@ -34,15 +34,19 @@ struct Injection {
     long count = 0;
     long failAt = 0;
     bool fired = false;
+    bool lasting = false;
 };
 
 Injection g_injection;
+long g_liveBlocks = 0;
 
 bool NextAllocationFails() {
     if (!g_injection.counting) {
         return false;
     }
-    if (++g_injection.count == g_injection.failAt) {
+    ++g_injection.count;
+    if (g_injection.count == g_injection.failAt ||
+        (g_injection.lasting && g_injection.count > g_injection.failAt)) {
         g_injection.fired = true;
         return true;
     }
@@ -74,14 +78,28 @@ void RawFree(void* memory) {
 }
 #endif
 
+void* Counted(void* memory) {
+    if (memory != nullptr) {
+        ++g_liveBlocks;
+    }
+    return memory;
+}
+
 void* NewOrNull(std::size_t size) {
-    return NextAllocationFails() ? nullptr : RawAllocate(size == 0 ? 1 : size);
+    return NextAllocationFails() ? nullptr : Counted(RawAllocate(size == 0 ? 1 : size));
 }
 
 void* NewAlignedOrNull(std::size_t size, std::align_val_t alignment) {
-    return NextAllocationFails()
-               ? nullptr
-               : RawAllocateAligned(size == 0 ? 1 : size, static_cast<std::size_t>(alignment));
+    return NextAllocationFails() ? nullptr
+                                 : Counted(RawAllocateAligned(size == 0 ? 1 : size,
+                                                              static_cast<std::size_t>(alignment)));
+}
+
+void Delete(void* memory) {
+    if (memory != nullptr) {
+        --g_liveBlocks;
+        RawFree(memory);
+    }
 }
 
 void* NewOrThrow(std::size_t size) {
@@ -104,8 +122,13 @@ void* NewAlignedOrThrow(std::size_t size, std::align_val_t alignment) {
 
 namespace tarnwick::testing {
 
-void ArmAllocationFailure(long failAt) {
-    g_injection = Injection{true, 0, failAt, false};
+void ArmAllocationFailure(long failAt, bool lasting) {
+    g_injection = Injection{true, 0, failAt, false, lasting};
+}
+
+void StopFailing() {
+    g_injection.failAt = 0;
+    g_injection.lasting = false;
 }
 
 void PauseAllocationCounting() {
@@ -124,8 +147,8 @@ bool AllocationFailureFired() {
     return g_injection.fired;
 }
 
-long AllocationsCounted() {
-    return g_injection.count;
+long LiveBlocks() {
+    return g_liveBlocks;
 }
 
 bool CountsCAllocations() {
@@ -164,40 +187,40 @@ void* operator new[](std::size_t size, std::align_val_t alignment, const std::no
 }
 
 void operator delete(void* memory) noexcept {
-    RawFree(memory);
+    Delete(memory);
 }
 void operator delete[](void* memory) noexcept {
-    RawFree(memory);
+    Delete(memory);
 }
 void operator delete(void* memory, std::size_t) noexcept {
-    RawFree(memory);
+    Delete(memory);
 }
 void operator delete[](void* memory, std::size_t) noexcept {
-    RawFree(memory);
+    Delete(memory);
 }
 void operator delete(void* memory, const std::nothrow_t&) noexcept {
-    RawFree(memory);
+    Delete(memory);
 }
 void operator delete[](void* memory, const std::nothrow_t&) noexcept {
-    RawFree(memory);
+    Delete(memory);
 }
 void operator delete(void* memory, std::align_val_t) noexcept {
-    RawFree(memory);
+    Delete(memory);
 }
 void operator delete[](void* memory, std::align_val_t) noexcept {
-    RawFree(memory);
+    Delete(memory);
 }
 void operator delete(void* memory, std::size_t, std::align_val_t) noexcept {
-    RawFree(memory);
+    Delete(memory);
 }
 void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept {
-    RawFree(memory);
+    Delete(memory);
 }
 void operator delete(void* memory, std::align_val_t, const std::nothrow_t&) noexcept {
-    RawFree(memory);
+    Delete(memory);
 }
 void operator delete[](void* memory, std::align_val_t, const std::nothrow_t&) noexcept {
-    RawFree(memory);
+    Delete(memory);
 }
 
 #ifdef TARNWICK_COUNT_C_ALLOCATIONS
