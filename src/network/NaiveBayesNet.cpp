@@ -274,9 +274,25 @@ void NaiveBayesNet::GetConfidenceLevels(const std::string& results, std::vector<
 
 double NaiveBayesNet::GetProduct(const String& results, const String& condition) {
     CheckResultsLength(results);
+    if (Index().FindCondition(condition.Std()) < 0) {
+        return KeyedProduct(results, condition);
+    }
     const std::int32_t asked = ConditionIndex(condition);
     Query query = QueryOf(results.Std());
     return ProductOf(query, asked);
+}
+
+// A condition that names no hypothesis state has no place in the index: its product is
+// looked up key by key, so that a missing prior or probability is reported by its key.
+double NaiveBayesNet::KeyedProduct(const String& results, const String& condition) {
+    double product = m_hypothesis->GetProbability(condition);
+    for (std::int32_t position = 0; position < TestCount(); ++position) {
+        const char state = results.Std()[static_cast<std::size_t>(position)];
+        if (state != '-') {
+            product *= GetProbability(TestAt(position).MakeKey(condition, String(state)));
+        }
+    }
+    return product;
 }
 
 NaiveBayesNet::Query NaiveBayesNet::QueryOf(const std::string& results) {

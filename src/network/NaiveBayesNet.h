@@ -75,6 +75,7 @@ class NaiveBayesNet : public SmartObject {
     const ProbabilityIndex& Index();
     std::int32_t ConditionIndex(const String& condition);
     void CheckResultsLength(const String& results) const;
+    double KeyedProduct(const String& results, const String& condition);
     // One question about a test-result string: the rows of both caches for it, and the
     // probability columns of its observed results once a product has to be computed.
     struct Query {

@@ -224,6 +224,9 @@ TEST_F(WideNetwork, ProductsMultiplyThePriorByEveryObservedResultInOrder) {
               m_network.GetProduct("0101010", "H=B"));
     const auto outcome = CatchTrap([&] { m_network.GetProduct("0", "H=A"); });
     EXPECT_EQ("Expected 7 test results but got 1. Test results:\n0", outcome.message);
+    // A condition outside the hypothesis is looked up by its prior's key.
+    const auto unknown = CatchTrap([&] { m_network.GetProduct("0101010", "H=Z"); });
+    EXPECT_EQ("Hypothesis does not contain state: H=Z", unknown.message);
 }
 
 }  // namespace
