@@ -33,6 +33,7 @@ bool InputFile::Open(const std::string& path) {
         Close();
         return false;
     }
+    m_path = path;
     return true;
 }
 
@@ -43,6 +44,9 @@ bool InputFile::ReadLine(std::string& line) {
     // taking it for one would lose the rest of the file without a word.
     if (length < 0 && errno == ENOMEM && !std::feof(m_file)) {
         TRAP("Failed to allocate memory");
+    }
+    if (length < 0 && std::ferror(m_file)) {
+        TRAP("Cannot read file: ", m_path);
     }
     if (length <= 0) {
         line.clear();
@@ -73,7 +77,9 @@ std::int32_t InputFile::CountLineFeeds() {
             ++at;
         }
     }
-    std::clearerr(m_file);
+    if (std::ferror(m_file)) {
+        TRAP("Cannot read file: ", m_path);
+    }
     std::rewind(m_file);
     return count;
 }

@@ -31,6 +31,7 @@ class InputFile {
 
   private:
     std::FILE* m_file = nullptr;
+    std::string m_path;
     char* m_buffer = nullptr;
     std::size_t m_capacity = 0;
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Bulwark/TextFile.h"
+#include "Traps.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -14,6 +15,7 @@ namespace {
 using tarnwick::InputFile;
 using tarnwick::OutputFile;
 using tarnwick::testing::TempDir;
+using tarnwick::testing::Traps;
 
 // Every read of the file: the line and whether more follows.
 std::vector<std::pair<std::string, bool>> ReadAll(InputFile& file) {
@@ -71,6 +73,19 @@ TEST(InputFile, RefusesMissingFilesAndDirectories) {
     EXPECT_FALSE(file.Open(folder.Path("missing")));
     EXPECT_FALSE(file.Open(folder.Path("")));
     EXPECT_FALSE(file.Open("/"));
+}
+
+// The start of a process's own memory is never mapped: its file opens but every read fails.
+TEST(InputFile, AReadThatFailsIsNoEndOfTheFile) {
+    const std::string unreadable = "/proc/self/mem";
+    InputFile lines;
+    InputFile counted;
+    if (!lines.Open(unreadable) || !counted.Open(unreadable)) {
+        GTEST_SKIP() << "no " << unreadable << " on this machine";
+    }
+    std::string line;
+    EXPECT_TRUE(Traps("Cannot read file: " + unreadable, [&] { lines.ReadLine(line); }));
+    EXPECT_TRUE(Traps("Cannot read file: " + unreadable, [&] { counted.CountLineFeeds(); }));
 }
 
 TEST(InputFile, CountsLineFeedsAndReadsFromTheStartAgain) {
