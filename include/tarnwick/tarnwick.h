@@ -16,6 +16,8 @@
  *   - An engine serves one call at a time; separate engines share nothing
  *     and may be used from separate threads.
  *   - After a failure the engine stays valid: use it again or destroy it.
+ *   - A file that opens but cannot be read to its end fails with
+ *     "Cannot read file: <path>".
  */
 #ifndef TARNWICK_TARNWICK_H
 #define TARNWICK_TARNWICK_H
