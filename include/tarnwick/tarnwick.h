@@ -17,7 +17,8 @@
  *     and may be used from separate threads.
  *   - After a failure the engine stays valid: use it again or destroy it.
  *   - A file that opens but cannot be read to its end fails with
- *     "Cannot read file: <path>".
+ *     "Cannot read file: <path>"; a line longer than 1 GiB (an endless
+ *     source such as /dev/zero) with "Line too long in file: <path>".
  */
 #ifndef TARNWICK_TARNWICK_H
 #define TARNWICK_TARNWICK_H

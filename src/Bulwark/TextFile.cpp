@@ -1,11 +1,16 @@
 #include "Bulwark/TextFile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "Bulwark/Trap.h"
 
@@ -19,82 +24,101 @@ constexpr std::size_t kStreamBuffer = 1 << 16;
 
 InputFile::~InputFile() {
     Close();
-    std::free(m_buffer);
 }
 
 bool InputFile::Open(const std::string& path) {
     Close();
-    m_file = std::fopen(path.c_str(), "rb");
-    if (m_file == nullptr) {
+    m_descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (m_descriptor < 0) {
         return false;
     }
     struct stat status;
-    if (fstat(fileno(m_file), &status) != 0 || S_ISDIR(status.st_mode)) {
+    if (fstat(m_descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
         Close();
         return false;
     }
+    if (m_buffer == nullptr) {
+        m_buffer.reset(new (std::nothrow) char[kStreamBuffer]);
+        if (m_buffer == nullptr) {
+            Close();
+            TRAP("Failed to allocate memory");
+        }
+    }
     m_path = path;
+    m_begin = m_end = 0;
     return true;
+}
+
+bool InputFile::Fill() {
+    ssize_t got;
+    do {
+        got = read(m_descriptor, m_buffer.get(), kStreamBuffer);
+    } while (got < 0 && errno == EINTR);
+    // A failed read is no end of the file: taking it for one would lose the rest unsaid.
+    if (got < 0) {
+        TRAP("Cannot read file: ", m_path);
+    }
+    m_begin = 0;
+    m_end = static_cast<std::size_t>(got);
+    return got > 0;
 }
 
 bool InputFile::ReadLine(std::string& line) {
-    errno = 0;
-    const ssize_t length = getline(&m_buffer, &m_capacity, m_file);
-    // getline also gives up when it cannot grow its buffer; that is no end of the file, and
-    // taking it for one would lose the rest of the file without a word.
-    if (length < 0 && errno == ENOMEM && !std::feof(m_file)) {
-        TRAP("Failed to allocate memory");
+    line.clear();
+    for (;;) {
+        if (m_begin == m_end && !Fill()) {
+            return false;
+        }
+        const char* start = m_buffer.get() + m_begin;
+        const std::size_t available = m_end - m_begin;
+        const char* lineFeed = static_cast<const char*>(std::memchr(start, '\n', available));
+        const std::size_t taken = lineFeed == nullptr ? available : lineFeed - start;
+        if (taken > m_maximumLineLength - line.size()) {
+            TRAP("Line too long in file: ", m_path);
+        }
+        try {
+            line.append(start, taken);
+        } catch (const std::bad_alloc&) {
+            TRAP("Failed to allocate memory");
+        }
+        m_begin += taken;
+        if (lineFeed != nullptr) {
+            ++m_begin;
+            if (!line.empty() && line.back() == '\r') {
+                line.pop_back();
+            }
+            return true;
+        }
     }
-    if (length < 0 && std::ferror(m_file)) {
-        TRAP("Cannot read file: ", m_path);
-    }
-    if (length <= 0) {
-        line.clear();
-        return false;
-    }
-    std::size_t end = static_cast<std::size_t>(length);
-    if (m_buffer[end - 1] != '\n') {
-        line.assign(m_buffer, end);
-        return false;
-    }
-    --end;
-    if (end > 0 && m_buffer[end - 1] == '\r') {
-        --end;
-    }
-    line.assign(m_buffer, end);
-    return true;
 }
 
 std::int32_t InputFile::CountLineFeeds() {
-    std::int32_t count = 0;
-    const std::unique_ptr<char[]> chunk(new char[kStreamBuffer]);
-    std::size_t got;
-    while ((got = std::fread(chunk.get(), 1, kStreamBuffer, m_file)) > 0) {
-        const char* at = chunk.get();
-        const char* end = at + got;
+    std::int64_t count = 0;
+    do {
+        const char* at = m_buffer.get() + m_begin;
+        const char* end = m_buffer.get() + m_end;
         while ((at = static_cast<const char*>(std::memchr(at, '\n', end - at))) != nullptr) {
             ++count;
             ++at;
         }
-    }
-    if (std::ferror(m_file)) {
-        TRAP("Cannot read file: ", m_path);
-    }
-    std::rewind(m_file);
-    return count;
+    } while (Fill());
+    // A source that cannot go back (a pipe) is then read on from where it stands.
+    lseek(m_descriptor, 0, SEEK_SET);
+    m_begin = m_end = 0;
+    return static_cast<std::int32_t>(std::min<std::int64_t>(count, INT32_MAX));
 }
 
 bool InputFile::IsSameFileAs(const std::string& path) const {
     struct stat mine;
     struct stat other;
-    return stat(path.c_str(), &other) == 0 && fstat(fileno(m_file), &mine) == 0 &&
+    return stat(path.c_str(), &other) == 0 && fstat(m_descriptor, &mine) == 0 &&
            mine.st_dev == other.st_dev && mine.st_ino == other.st_ino;
 }
 
 void InputFile::Close() {
-    if (m_file != nullptr) {
-        std::fclose(m_file);
-        m_file = nullptr;
+    if (m_descriptor >= 0) {
+        close(m_descriptor);
+        m_descriptor = -1;
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -12,7 +13,12 @@ namespace tarnwick {
 
 class InputFile {
   public:
-    InputFile() = default;
+    // No line of a text file of this system comes near this; an endless source (a device
+    // that never sends a line feed) is refused here instead of filling the memory.
+    static constexpr std::size_t kMaximumLineLength = std::size_t{1} << 30;
+
+    explicit InputFile(std::size_t maximumLineLength = kMaximumLineLength)
+        : m_maximumLineLength(maximumLineLength) {}
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
     ~InputFile();
@@ -30,10 +36,15 @@ class InputFile {
     void Close();
 
   private:
-    std::FILE* m_file = nullptr;
+    // Reads the next block into the buffer; false at the end of the file.
+    bool Fill();
+
+    int m_descriptor = -1;
     std::string m_path;
-    char* m_buffer = nullptr;
-    std::size_t m_capacity = 0;
+    std::unique_ptr<char[]> m_buffer;
+    std::size_t m_begin = 0;
+    std::size_t m_end = 0;
+    std::size_t m_maximumLineLength;
 };
 
 class OutputFile {

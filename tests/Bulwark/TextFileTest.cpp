@@ -88,6 +88,26 @@ TEST(InputFile, AReadThatFailsIsNoEndOfTheFile) {
     EXPECT_TRUE(Traps("Cannot read file: " + unreadable, [&] { counted.CountLineFeeds(); }));
 }
 
+TEST(InputFile, RefusesALineLongerThanItsLimit) {
+    TempDir folder;
+    const std::string path = folder.Write("lines", "12345678\n123456789\n");
+    InputFile file(8);
+    ASSERT_TRUE(file.Open(path));
+    std::string line;
+    EXPECT_TRUE(file.ReadLine(line));
+    EXPECT_EQ("12345678", line);
+    EXPECT_TRUE(Traps("Line too long in file: " + path, [&] { file.ReadLine(line); }));
+}
+
+TEST(InputFile, RefusesAnEndlessSource) {
+    InputFile file(1 << 20);
+    if (!file.Open("/dev/zero")) {
+        GTEST_SKIP() << "no /dev/zero on this machine";
+    }
+    std::string line;
+    EXPECT_TRUE(Traps("Line too long in file: /dev/zero", [&] { file.ReadLine(line); }));
+}
+
 TEST(InputFile, CountsLineFeedsAndReadsFromTheStartAgain) {
     TempDir folder;
     InputFile file;
