@@ -8,6 +8,15 @@ void WriteOut(std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
+void WriteProgress(std::string& display, int backspaces, int line, int total) {
+    display.assign(static_cast<std::size_t>(backspaces), '\b');
+    display += "Line: ";
+    display += std::to_string(line);
+    display += " / ";
+    display += std::to_string(total);
+    WriteOut(display);
+}
+
 void FlushOut() {
     std::fflush(stdout);
 }

@@ -11,6 +11,10 @@ namespace tarnwick {
 void WriteOut(std::string_view text);
 void FlushOut();
 
+// A progress display "Line: n / total" after `backspaces` backspaces, which overwrite the
+// previous display on a terminal; display is the caller's buffer, reused between lines.
+void WriteProgress(std::string& display, int backspaces, int line, int total);
+
 // The C library's formats, whole however long the result (no fixed buffer).
 std::string FormatNumber(const char* format, double number);
 

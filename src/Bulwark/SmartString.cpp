@@ -90,16 +90,20 @@ String String::RemoveChar(char character) const {
     return String(text);
 }
 
-String String::Trim() const {
-    std::string::size_type begin = 0;
-    std::string::size_type end = m_text.size();
-    while (begin < end && IsWhiteSpace(m_text[begin])) {
+std::string_view TrimView(std::string_view text) {
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && IsWhiteSpace(text[begin])) {
         ++begin;
     }
-    while (end > begin && IsWhiteSpace(m_text[end - 1])) {
+    while (end > begin && IsWhiteSpace(text[end - 1])) {
         --end;
     }
-    return String(m_text.substr(begin, end - begin));
+    return text.substr(begin, end - begin);
+}
+
+String String::Trim() const {
+    return String(TrimView(m_text));
 }
 
 Ptr<Vector<String>> String::GetTokens(const String& delimiters, bool skipEmpty) const {

@@ -73,6 +73,9 @@ inline bool IsWhiteSpace(char character) {
     return character == ' ' || (character >= '\t' && character <= '\r');
 }
 
+// The text without white space at either end.
+std::string_view TrimView(std::string_view text);
+
 class Double : public SmartObject {
   public:
     Double() = default;

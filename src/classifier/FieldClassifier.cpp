@@ -11,7 +11,6 @@ namespace tarnwick {
 namespace {
 
 constexpr std::string_view kTestsLinePrefix = ";TESTS\t";
-constexpr const char* kCannotOpenFile = "Cannot open file: ";
 
 // Splits at tabs with empty fields dropped, as GetTokens does; stops once more than
 // `limit` fields are found, since callers only tell fewer and more from exactly so many.
@@ -45,18 +44,8 @@ void RemoveDots(std::string_view text, std::string& into) {
     into.append(text.data() + begin, text.size() - begin);
 }
 
-bool IsTestsLine(const std::string& line) {
-    return std::string_view(line).substr(0, kTestsLinePrefix.size()) == kTestsLinePrefix;
-}
-
-// The progress display of evaluation: 22 backspaces overwrite the previous display.
-void WriteProgress(std::string& display, int line, int total) {
-    display.assign(22, '\b');
-    display += "Line: ";
-    display += std::to_string(line);
-    display += " / ";
-    display += std::to_string(total);
-    WriteOut(display);
+bool IsTestsLine(std::string_view line) {
+    return line.substr(0, kTestsLinePrefix.size()) == kTestsLinePrefix;
 }
 
 // A tests line with fewer than three fields fails the bounds check of its split fields.
@@ -92,7 +81,7 @@ String FieldClassifier::GetTypeName() const {
 
 void FieldClassifier::ProcessSampleLine(const String& line, int& listsDone) {
     const std::string_view text = line.Std();
-    if (text.substr(0, kTestsLinePrefix.size()) != kTestsLinePrefix) {
+    if (!IsTestsLine(text)) {
         return;
     }
     std::string_view fields[3];
@@ -120,14 +109,7 @@ AutoPtr<DubiousDataLists> FieldClassifier::Analyze(const String& text) {
     AutoPtr<Vector<String>> conditions = Network().GetHypothesisConditions();
     for (std::int32_t c = 0; c < conditions->Size(); ++c) {
         const double confidence = Network().GetConfidenceLevel(conditions->At(c), results);
-        Ptr<DubiousData> item =
-            CheckedNew(new (std::nothrow) DubiousData(conditions->At(c).RightOf("="), confidence));
-        try {
-            table->Add(item->Value(), item);
-        } catch (...) {
-            item.DeleteObject();
-            throw;
-        }
+        AddDubiousData(*table, conditions->At(c).RightOf("="), confidence);
     }
     SortDescending(table);
     return table;
@@ -166,7 +148,7 @@ void FieldClassifier::AnalyzeFile(const String& testFile, const String& resultFi
     }
     // Opening the result file empties it: it must not be the test file.
     if (tests.IsSameFileAs(resultFile.Std())) {
-        TRAP("Cannot overwrite input file: ", resultFile);
+        TRAP(kCannotOverwriteInput, resultFile);
     }
     OutputFile result;
     if (!result.Open(resultFile.Std())) {
@@ -184,7 +166,8 @@ void FieldClassifier::AnalyzeFile(const String& testFile, const String& resultFi
         more = tests.ReadLine(line);
         result.Write(line);
         result.Write("\n");
-        WriteProgress(display, ++linesRead, total);
+        // 22 backspaces overwrite the previous display.
+        WriteProgress(display, 22, ++linesRead, total);
         if (!IsTestsLine(line)) {
             continue;
         }

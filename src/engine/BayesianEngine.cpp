@@ -13,7 +13,6 @@ namespace tarnwick {
 namespace {
 
 constexpr const char* kTrainerVersion = "2.6";
-constexpr const char* kCannotOpenFile = "Cannot open file: ";
 
 // The observation key of a test under a condition: how often the test was observed at all.
 String ObservationKey(const String& condition, const String& tag) {
@@ -44,28 +43,6 @@ void WriteWarning(const std::string& text) {
     WriteOut(text);
     WriteOut("\n");
     FlushOut();
-}
-
-// The progress display of training: 23 backspaces overwrite the previous display.
-void WriteProgress(std::string& display, int line, int total) {
-    display.assign(23, '\b');
-    display += "Line: ";
-    display += std::to_string(line);
-    display += " / ";
-    display += std::to_string(total);
-    WriteOut(display);
-}
-
-std::string_view TrimView(std::string_view text) {
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && IsWhiteSpace(text[begin])) {
-        ++begin;
-    }
-    while (end > begin && IsWhiteSpace(text[end - 1])) {
-        --end;
-    }
-    return text.substr(begin, end - begin);
 }
 
 }  // namespace
@@ -196,7 +173,7 @@ void BayesianEngine::Train(const String& definitionFile, const String& sampleFil
     }
     // Opening the trained file empties it: it must not be one of the inputs.
     if (definition.IsSameFileAs(trainedFile.Std()) || samples.IsSameFileAs(trainedFile.Std())) {
-        TRAP("Cannot overwrite input file: ", trainedFile);
+        TRAP(kCannotOverwriteInput, trainedFile);
     }
     OutputFile trained;
     if (!trained.Open(trainedFile.Std())) {
@@ -253,7 +230,8 @@ int BayesianEngine::ReadSamples(InputFile& samples) {
         if (trimmed.empty() || trimmed.front() == '#') {
             continue;
         }
-        WriteProgress(display, ++lineNumber, total);
+        // 23 backspaces overwrite the previous display.
+        WriteProgress(display, 23, ++lineNumber, total);
         ProcessSampleLine(String(trimmed), listsDone);
     }
     samples.Close();

@@ -22,6 +22,9 @@ class BayesianEngine : public SmartObject {
   public:
     // A conditional probability below this is raised to it (ApplyMinimumProbability).
     static constexpr double kMinimumProbability = 0.001;
+    // The file failures of training and evaluation, followed by the path.
+    static constexpr const char* kCannotOpenFile = "Cannot open file: ";
+    static constexpr const char* kCannotOverwriteInput = "Cannot overwrite input file: ";
 
     BayesianEngine() = default;
     BayesianEngine(const BayesianEngine&) = delete;

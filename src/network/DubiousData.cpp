@@ -6,6 +6,16 @@ String DubiousData::GetTypeName() const {
     return "DubiousData";
 }
 
+void AddDubiousData(DubiousDataLists& table, const String& value, double confidence) {
+    Ptr<DubiousData> item = CheckedNew(new (std::nothrow) DubiousData(value, confidence));
+    try {
+        table.Add(value, item);
+    } catch (...) {
+        item.DeleteObject();
+        throw;
+    }
+}
+
 void SortDescending(Ptr<DubiousDataLists> table) {
     Vector<Ptr<DubiousData>> items;
     Ptr<Vector<String>> keys = table->GetKeys();

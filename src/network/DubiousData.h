@@ -29,6 +29,10 @@ class DubiousData : public SmartObject {
 // Items keyed by their own values; the table that creates the items owns them.
 using DubiousDataLists = HashTable<Ptr<DubiousData>>;
 
+// Creates an item and adds it under its value; an item the table cannot take is freed, since
+// the table owns only what it holds.
+void AddDubiousData(DubiousDataLists& table, const String& value, double confidence);
+
 // Re-orders the table's keys from the greatest confidence to the smallest; equal
 // confidences keep their order.
 void SortDescending(Ptr<DubiousDataLists> table);

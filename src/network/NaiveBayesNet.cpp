@@ -400,17 +400,6 @@ double NaiveBayesNet::Percentage(const String& condition, const String& results)
 
 namespace {
 
-// The table owns a figure only once it holds it; a failed addition frees the figure.
-void AddFigure(DubiousDataLists& figures, const String& tag, double figure) {
-    Ptr<DubiousData> item = CheckedNew(new (std::nothrow) DubiousData(tag, figure));
-    try {
-        figures.Add(tag, item);
-    } catch (...) {
-        item.DeleteObject();
-        throw;
-    }
-}
-
 char SingleCharacter(const String& state) {
     if (state.Length() != 1) {
         TRAP("Test value must be 1 character only");
@@ -418,8 +407,25 @@ char SingleCharacter(const String& state) {
     return state.Std()[0];
 }
 
+// The greatest difference within any of `groups` groups of percentages; fill adds one
+// group's percentages, in order.
+template <class Fill>
+double GreatestDifference(std::int32_t groups, Fill fill) {
+    double figure = 0.0;
+    for (std::int32_t group = 0; group < groups; ++group) {
+        HashTable<Double> percentages;
+        fill(group, percentages);
+        const int difference = NaiveBayesNet::MaxDifference(percentages);
+        if (difference > figure) {
+            figure = difference;
+        }
+    }
+    return figure;
+}
+
 }  // namespace
 
+// How far one test's result moves each hypothesis state's confidence.
 AutoPtr<DubiousDataLists> NaiveBayesNet::GetDPValues() {
     Check();
     AutoPtr<DubiousDataLists> figures = NewFigureTable();
@@ -427,24 +433,20 @@ AutoPtr<DubiousDataLists> NaiveBayesNet::GetDPValues() {
     for (std::int32_t position = 0; position < TestCount(); ++position) {
         const BayesTest& test = TestAt(position);
         std::string results(TestCount(), '-');
-        double figure = 0.0;
-        for (std::int32_t c = 0; c < conditions->Size(); ++c) {
-            const String& condition = conditions->At(c);
-            HashTable<Double> percentages;
-            for (std::int32_t s = 0; s < test.States().Size(); ++s) {
-                results[position] = SingleCharacter(test.States().At(s));
-                percentages.Add(condition + "|" + results, Percentage(condition, results));
-            }
-            const int difference = MaxDifference(percentages);
-            if (difference > figure) {
-                figure = difference;
-            }
-        }
-        AddFigure(*figures, test.Tag(), figure);
+        const double figure =
+            GreatestDifference(conditions->Size(), [&](std::int32_t c, HashTable<Double>& group) {
+                const String& condition = conditions->At(c);
+                for (std::int32_t s = 0; s < test.States().Size(); ++s) {
+                    results[position] = SingleCharacter(test.States().At(s));
+                    group.Add(condition + "|" + results, Percentage(condition, results));
+                }
+            });
+        AddDubiousData(*figures, test.Tag(), figure);
     }
     return figures;
 }
 
+// How far apart one result of a test sets the hypothesis states' confidences.
 AutoPtr<DubiousDataLists> NaiveBayesNet::GetCPValues() {
     Check();
     AutoPtr<DubiousDataLists> figures = NewFigureTable();
@@ -452,20 +454,15 @@ AutoPtr<DubiousDataLists> NaiveBayesNet::GetCPValues() {
     for (std::int32_t position = 0; position < TestCount(); ++position) {
         const BayesTest& test = TestAt(position);
         std::string results(TestCount(), '-');
-        double figure = 0.0;
-        for (std::int32_t s = 0; s < test.States().Size(); ++s) {
-            results[position] = SingleCharacter(test.States().At(s));
-            HashTable<Double> percentages;
-            for (std::int32_t c = 0; c < conditions->Size(); ++c) {
-                const String& condition = conditions->At(c);
-                percentages.Add(condition + "|" + results, Percentage(condition, results));
-            }
-            const int difference = MaxDifference(percentages);
-            if (difference > figure) {
-                figure = difference;
-            }
-        }
-        AddFigure(*figures, test.Tag(), figure);
+        const double figure =
+            GreatestDifference(test.States().Size(), [&](std::int32_t s, HashTable<Double>& group) {
+                results[position] = SingleCharacter(test.States().At(s));
+                for (std::int32_t c = 0; c < conditions->Size(); ++c) {
+                    const String& condition = conditions->At(c);
+                    group.Add(condition + "|" + results, Percentage(condition, results));
+                }
+            });
+        AddDubiousData(*figures, test.Tag(), figure);
     }
     return figures;
 }
