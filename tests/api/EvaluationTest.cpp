@@ -139,10 +139,7 @@ TEST_P(EvaluationFailures, ReturnMinusOneAndLoseNoInput) {
         EXPECT_EQ(-1, AnalyzeFile(m_engine, failure.tests[0] == '\0' ? nullptr : tests.c_str(),
                                   result.c_str()));
     });
-    std::string message = failure.message;
-    for (std::string::size_type at; (at = message.find('@')) != std::string::npos;) {
-        message.replace(at, 1, m_folder.Path(""));
-    }
+    const std::string message = m_folder.Expand(failure.message);
     EXPECT_EQ(message, output.err);
     EXPECT_EQ(testsBefore, TempDir::Read(tests));
     if (std::string(failure.result) == "result.txt" && message.find("Cannot open file: ") == 0) {

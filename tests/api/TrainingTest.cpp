@@ -205,10 +205,7 @@ TEST_P(TrainingFailures, ReturnMinusOneWithTheirMessage) {
         EXPECT_EQ(-1, Train(m_engine, failure.definition[0] == '\0' ? nullptr : definition.c_str(),
                             samples.c_str(), trained.c_str()));
     });
-    std::string message = failure.message;
-    for (std::string::size_type at; (at = message.find('@')) != std::string::npos;) {
-        message.replace(at, 1, m_folder.Path(""));
-    }
+    const std::string message = m_folder.Expand(failure.message);
     EXPECT_EQ(message, output.err);
     // No input is ever lost.
     EXPECT_EQ(samplesBefore, TempDir::Read(m_folder.Path("samples.txt")));

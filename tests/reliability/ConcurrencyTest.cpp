@@ -13,7 +13,6 @@
 
 namespace {
 
-using tarnwick::testing::ReadFile;
 using tarnwick::testing::Scenario;
 using tarnwick::testing::ScenarioFiles;
 using tarnwick::testing::ScenarioOutcome;
@@ -34,7 +33,7 @@ bool Same(const ScenarioOutcome& one, const ScenarioOutcome& other) {
 // that every engine ends with a network of its own.
 ScenarioFiles FilesOf(const TempDir& folder, int engine) {
     static const char* const kExtra[] = {";TESTS\tD\tyl\n", ";TESTS\tN\tym\n", ";TESTS\tA\tns\n"};
-    std::string samples = ReadFile(tarnwick::testing::kScenario + "samples.txt");
+    std::string samples = TempDir::Read(tarnwick::testing::kScenario + "samples.txt");
     for (int i = 0; i <= engine; ++i) {
         samples += kExtra[(i * 7 + engine) % 3];
     }

@@ -16,10 +16,9 @@
 namespace {
 
 using tarnwick::testing::Capture;
-using tarnwick::testing::ReadFile;
 using tarnwick::testing::TempDir;
 
-const std::string kKind = ReadFile(TARNWICK_FIXTURES "/kind.def");
+const std::string kKind = TempDir::Read(TARNWICK_FIXTURES "/kind.def");
 const std::string kKindPath = TARNWICK_FIXTURES "/kind.def";
 const std::string kWorked = TARNWICK_FIXTURES "/worked/";
 constexpr std::size_t kMegabytes = 4 << 20;

@@ -10,23 +10,17 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/TempDir.h"
 #include "tarnwick/tarnwick.h"
 
 namespace tarnwick::testing {
 
 const std::string kScenario = TARNWICK_RELIABILITY "/scenario/";
-
-inline std::string ReadFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
 
 // A trained file without its date line, which is the only part that differs between runs.
 inline std::string WithoutDate(const std::string& trained) {
@@ -109,7 +103,7 @@ class Scenario {
     Scenario(ScenarioFiles files, ScenarioOutcome expected)
         : m_files(std::move(files)), m_expected(std::move(expected)) {}
 
-    static std::string NetworkText() { return ReadFile(kScenario + "network.def"); }
+    static std::string NetworkText() { return TempDir::Read(kScenario + "network.def"); }
 
     int InitializeFromText(void* engine) const {
         return InitializeThruParam(engine, m_networkText.c_str());
@@ -129,13 +123,13 @@ class Scenario {
         return RankAll(engine) == m_expected.initialised ? "" : "rankings after initialising";
     }
     std::string CheckTrained(void* engine) const {
-        if (WithoutDate(ReadFile(m_files.trained)) != m_expected.trained) {
+        if (WithoutDate(TempDir::Read(m_files.trained)) != m_expected.trained) {
             return "trained file";
         }
         return RankAll(engine) == m_expected.trainedRankings ? "" : "rankings after training";
     }
     std::string CheckEvaluated() const {
-        return ReadFile(m_files.result) == m_expected.result ? "" : "result file";
+        return TempDir::Read(m_files.result) == m_expected.result ? "" : "result file";
     }
 
     // The undisturbed run of one engine; empty outcome parts where a step failed.
@@ -149,11 +143,11 @@ class Scenario {
             outcome.initialisedFromFile = RankAll(engine);
         }
         if (scenario.TrainEngine(engine) == 0) {
-            outcome.trained = WithoutDate(ReadFile(files.trained));
+            outcome.trained = WithoutDate(TempDir::Read(files.trained));
             outcome.trainedRankings = RankAll(engine);
         }
         if (scenario.Evaluate(engine) == 0) {
-            outcome.result = ReadFile(files.result);
+            outcome.result = TempDir::Read(files.result);
         }
         return outcome;
     }

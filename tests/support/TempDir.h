@@ -31,6 +31,16 @@ class TempDir {
 
     std::string Path(const std::string& name) const { return (m_path / name).string(); }
 
+    // The text with every "@" replaced by the folder's path and a separator.
+    std::string Expand(std::string text) const {
+        const std::string folder = Path("");
+        for (std::string::size_type at = 0; (at = text.find('@', at)) != std::string::npos;) {
+            text.replace(at, 1, folder);
+            at += folder.size();
+        }
+        return text;
+    }
+
     std::string Write(const std::string& name, const std::string& content) const {
         std::ofstream(Path(name), std::ios::binary) << content;
         return Path(name);
