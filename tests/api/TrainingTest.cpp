@@ -109,8 +109,11 @@ TEST_F(TrainingTest, SkippedLinesCountInTheTotalButNotInTheDisplay) {
     const auto output =
         Capture([&] { EXPECT_EQ(0, TrainWith(kWorked + "definition.def", samples, trained)); });
     EXPECT_EQ("", output.err);
-    EXPECT_EQ(0u, output.out.find(Progress(7, 11) + "\n"));
-    EXPECT_NE(std::string::npos, output.out.find(Summary(1, 7)));
+    EXPECT_EQ(Progress(7, 11) + "\n" +
+                  "WARNING: found 0 count for state: T1=0|H=A\n"
+                  "WARNING: found 0 count for state: T2=0|H=B\n" +
+                  Summary(1, 7),
+              output.out);
     const std::string written = TempDir::Read(trained);
     EXPECT_NE(std::string::npos, written.find("# C(H=A) = 4\n# C(H=B) = 3\n"));
     EXPECT_NE(std::string::npos, written.find("# C(T1=1|H=A) = 3\n"));
@@ -122,8 +125,14 @@ TEST_F(TrainingTest, ALastLineWithoutLineBreakIsCounted) {
     const auto output = Capture([&] {
         EXPECT_EQ(0, TrainWith(kWorked + "definition.def", samples, m_folder.Path("t.net")));
     });
-    EXPECT_EQ(0u, output.out.find(Progress(2, 1) + "\n"));
-    EXPECT_NE(std::string::npos, output.out.find(Summary(1, 2)));
+    EXPECT_EQ("", output.err);
+    EXPECT_EQ(Progress(2, 1) + "\n" +
+                  "WARNING: found 0 count for state: T1=0|H=A\n"
+                  "WARNING: found 0 count for state: T1=1|H=B\n"
+                  "WARNING: found 0 count for state: T2=0|H=B\n"
+                  "WARNING: found 0 count for state: T2=1|H=A\n" +
+                  Summary(1, 2),
+              output.out);
 }
 
 TEST_F(TrainingTest, TrainingAgainCountsOnlyTheNewSamples) {
@@ -155,7 +164,7 @@ TEST_F(TrainingTest, ATestNeverObservedSharesItsProbabilityEvenly) {
         warnings += std::string("WARNING: found 0 count for state: T1=") + state +
                     "|H=A\n******WARNING****** Found 0 count for state: H=A,T1!=-\n";
     }
-    EXPECT_NE(std::string::npos, output.out.find(warnings));
+    EXPECT_EQ(Progress(1, 1) + "\n" + warnings + Summary(1, 1), output.out);
 }
 
 TEST_F(TrainingTest, NullHandleIsRefusedWithoutOutput) {
