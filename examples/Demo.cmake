@@ -4,6 +4,7 @@
 set(trained ${OUTPUT}/kinds.trained)
 set(training_log ${OUTPUT}/kinds.training.log)
 
+# Runs a command; INPUT_FILE and the file after it give its standard input.
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
@@ -25,31 +26,12 @@ if(NOT status EQUAL 0)
 endif()
 
 message("\n== Strongest tests: DP and CP values from ${trained}")
-file(STRINGS ${trained} lines)
-set(section FALSE)
-foreach(line IN LISTS lines)
-  if(line MATCHES "DP values:")
-    set(section TRUE)
-  endif()
-  if(section)
-    string(REGEX REPLACE "^#\t?" "" line "${line}")
-    message("${line}")
-  endif()
-endforeach()
+run(${TOOL} features ${trained})
 
+# kinds.demo holds VALUE<TAB>RESULTS lines, the keyed input of analyze: each value stays with
+# its ranking.
 message("\n== Analysing a few values: value, test-result string, the three likeliest kinds")
-file(STRINGS kinds.demo demo_lines)
-foreach(line IN LISTS demo_lines)
-  string(REPLACE "\t" ";" fields "${line}")
-  list(GET fields 0 value)
-  list(GET fields 1 results)
-  execute_process(COMMAND ${TOOL} analyze --top 3 ${trained} ${results}
-    OUTPUT_VARIABLE ranking OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "Analysis failed (${status}): ${value}")
-  endif()
-  message("${value}\t${ranking}")
-endforeach()
+run(${TOOL} analyze --keyed --top 3 ${trained} INPUT_FILE kinds.demo)
 
 message("\n== Evaluating kinds.tests (result file: ${OUTPUT}/kinds.result)")
-run(${TOOL} evaluate ${trained} kinds.tests ${OUTPUT}/kinds.result)
+run(${TOOL} evaluate --quiet ${trained} kinds.tests ${OUTPUT}/kinds.result)

@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
 """Field kinds: the example's feature extractor and the generator of its sample and test files.
 
-  kinds.py features [VALUE ...]   print the test-result string of each value (or of each line
-                                  of standard input), in the order of the tests of kinds.def
+  kinds.py features [--keyed] [VALUE ...]
+                                  print the test-result string of each value (or of each line
+                                  of standard input), in the order of the tests of kinds.def;
+                                  with --keyed, each line is the value, a tab and its string,
+                                  as `tarnwick analyze --keyed` reads them
   kinds.py generate               rewrite kinds.samples and kinds.tests from the public lists
                                   that Debian's iso-codes, tzdata and netbase packages install,
                                   and kinds.demo, the values that the demo analyses
@@ -153,11 +156,12 @@ def main(arguments):
         generate()
         return 0
     if arguments[:1] == ["features"]:
-        values = arguments[1:] or [line.rstrip("\r\n") for line in sys.stdin]
+        keyed = arguments[1:2] == ["--keyed"]
+        values = arguments[1 + keyed:] or [line.rstrip("\r\n") for line in sys.stdin]
         for value in values:
-            print(features(value))
+            print("%s\t%s" % (value, features(value)) if keyed else features(value))
         return 0
-    sys.stderr.write("usage: kinds.py features [VALUE ...] | kinds.py generate\n")
+    sys.stderr.write("usage: kinds.py features [--keyed] [VALUE ...] | kinds.py generate\n")
     return 2
 
 

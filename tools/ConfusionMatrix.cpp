@@ -1,26 +1,14 @@
 #include "ConfusionMatrix.h"
 
-#include <algorithm>
-#include <cstdio>
-#include <ostream>
-
 namespace tarnwick_tool {
 
 namespace {
 
-std::string Padded(const std::string& text, std::size_t width) {
-    return std::string(width > text.size() ? width - text.size() : 0, ' ') + text;
-}
-
-// A share in percent with two decimals, as the library writes its accuracy; "-" when
-// there is nothing to divide by.
-std::string Percent(long part, long whole) {
+std::optional<double> Ratio(long part, long whole) {
     if (whole == 0) {
-        return "-";
+        return std::nullopt;
     }
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f %%", 100.0 * part / whole);
-    return text;
+    return static_cast<double>(part) / static_cast<double>(whole);
 }
 
 }  // namespace
@@ -29,17 +17,23 @@ void ConfusionMatrix::AddState(const std::string& state) {
     m_states.insert(state);
 }
 
-void ConfusionMatrix::AddCase(const std::string& expected, const std::string& topRanked,
-                              bool correct) {
-    const std::string row = correct || expected.empty() ? topRanked : expected.substr(0, 1);
+void ConfusionMatrix::AddCase(const TestCase& testCase) {
+    const std::string& topRanked = testCase.ranking.front();
+    const std::string row =
+        testCase.correct || testCase.expected.empty() ? topRanked : testCase.expected.substr(0, 1);
+    for (const std::string& state : testCase.ranking) {
+        AddState(state);
+    }
     // A state named only among the expected letters is a row of its own.
-    for (char letter : expected) {
+    for (char letter : testCase.expected) {
         AddState(std::string(1, letter));
     }
     AddState(row);
-    AddState(topRanked);
     ++m_counts[{row, topRanked}];
     ++m_cases;
+    if (testCase.correct) {
+        ++m_correct;
+    }
 }
 
 long ConfusionMatrix::Count(const std::string& expected, const std::string& chosen) const {
@@ -63,51 +57,93 @@ long ConfusionMatrix::ColumnTotal(const std::string& state) const {
     return total;
 }
 
-void ConfusionMatrix::Print(std::ostream& out) const {
-    if (m_cases == 0) {
-        out << "No test cases.\n";
-        return;
-    }
-    PrintMatrix(out);
-    out << '\n';
-    PrintRates(out);
+std::optional<double> ConfusionMatrix::Accuracy() const {
+    return Ratio(m_correct, m_cases);
 }
 
-void ConfusionMatrix::PrintMatrix(std::ostream& out) const {
-    std::size_t width = std::to_string(m_cases).size();
+// Agreement beyond chance: (observed - chance) / (1 - chance), where the chance agreement is
+// the sum over the states of row share times column share. Worked in whole counts, scaled by
+// the number of cases squared, so that a kappa of one half comes out as exactly 0.5.
+std::optional<double> ConfusionMatrix::Kappa() const {
+    long long chance = 0;
     for (const std::string& state : m_states) {
-        width = std::max(width, state.size());
+        chance += static_cast<long long>(RowTotal(state)) * ColumnTotal(state);
     }
-    out << "Confusion matrix (rows: expected, columns: top-ranked):\n";
-    out << Padded("", width);
-    for (const std::string& chosen : m_states) {
-        out << ' ' << Padded(chosen, width);
+    const long long all = static_cast<long long>(m_cases) * m_cases;
+    if (m_cases == 0 || chance >= all) {
+        return std::nullopt;
     }
-    out << '\n';
-    for (const std::string& expected : m_states) {
-        out << Padded(expected, width);
-        for (const std::string& chosen : m_states) {
-            out << ' ' << Padded(std::to_string(Count(expected, chosen)), width);
+    const long long observed = static_cast<long long>(m_correct) * m_cases;
+    return static_cast<double>(observed - chance) / static_cast<double>(all - chance);
+}
+
+Figures ConfusionMatrix::FiguresOf(const std::string& state) const {
+    Figures figures;
+    const long correct = Count(state, state);
+    figures.support = RowTotal(state);
+    figures.precision = Ratio(correct, ColumnTotal(state));
+    figures.recall = Ratio(correct, figures.support);
+    if (figures.precision && figures.recall) {
+        const double sum = *figures.precision + *figures.recall;
+        figures.f1 = sum == 0 ? 0.0 : 2 * *figures.precision * *figures.recall / sum;
+    }
+    return figures;
+}
+
+std::vector<std::string> ConfusionMatrix::StatesInUse() const {
+    std::vector<std::string> states;
+    for (const std::string& state : m_states) {
+        if (RowTotal(state) > 0 || ColumnTotal(state) > 0) {
+            states.push_back(state);
         }
-        out << '\n';
     }
+    return states;
 }
 
-void ConfusionMatrix::PrintRates(std::ostream& out) const {
-    const std::string stateHeading = "State";
-    std::size_t width = stateHeading.size();
-    for (const std::string& state : m_states) {
-        width = std::max(width, state.size());
+Figures ConfusionMatrix::MacroAverage() const {
+    const std::vector<std::string> states = StatesInUse();
+    Figures average;
+    average.support = m_cases;
+    if (states.empty()) {
+        return average;
     }
-    out << stateHeading << Padded("", width - stateHeading.size())
-        << "  Precision     Recall  Cases\n";
-    for (const std::string& state : m_states) {
-        const long correct = Count(state, state);
-        out << state << Padded("", width - state.size()) << "  "
-            << Padded(Percent(correct, ColumnTotal(state)), 9) << "  "
-            << Padded(Percent(correct, RowTotal(state)), 9) << "  "
-            << Padded(std::to_string(RowTotal(state)), 5) << '\n';
+    double precision = 0;
+    double recall = 0;
+    double f1 = 0;
+    for (const std::string& state : states) {
+        const Figures figures = FiguresOf(state);
+        precision += figures.precision.value_or(0);
+        recall += figures.recall.value_or(0);
+        f1 += figures.f1.value_or(0);
     }
+    const double count = static_cast<double>(states.size());
+    average.precision = precision / count;
+    average.recall = recall / count;
+    average.f1 = f1 / count;
+    return average;
+}
+
+Figures ConfusionMatrix::WeightedAverage() const {
+    Figures average;
+    average.support = m_cases;
+    if (m_cases == 0) {
+        return average;
+    }
+    double precision = 0;
+    double recall = 0;
+    double f1 = 0;
+    for (const std::string& state : StatesInUse()) {
+        const Figures figures = FiguresOf(state);
+        const double weight = static_cast<double>(figures.support);
+        precision += weight * figures.precision.value_or(0);
+        recall += weight * figures.recall.value_or(0);
+        f1 += weight * figures.f1.value_or(0);
+    }
+    const double cases = static_cast<double>(m_cases);
+    average.precision = precision / cases;
+    average.recall = recall / cases;
+    average.f1 = f1 / cases;
+    return average;
 }
 
 }  // namespace tarnwick_tool

@@ -7,7 +7,7 @@
 
 namespace tarnwick_tool {
 
-Engine::Engine() {
+Engine::Engine(LibraryConsole& console) : m_console(console) {
     if (CreateBayesianEngine(&m_handle) != 0) {
         m_handle = nullptr;
     } else if (m_handle == nullptr) {
@@ -21,16 +21,20 @@ Engine::~Engine() {
 }
 
 bool Engine::InitializeThruFile(const std::string& path) {
-    return ::InitializeThruFile(m_handle, path.c_str()) == 0;
+    return m_console.Run([&] { return ::InitializeThruFile(m_handle, path.c_str()) == 0; });
 }
 
 bool Engine::Train(const std::string& definitionFile, const std::string& sampleFile,
                    const std::string& trainedFile) {
-    return ::Train(m_handle, definitionFile.c_str(), sampleFile.c_str(), trainedFile.c_str()) == 0;
+    return m_console.Run([&] {
+        return ::Train(m_handle, definitionFile.c_str(), sampleFile.c_str(), trainedFile.c_str()) ==
+               0;
+    });
 }
 
 bool Engine::AnalyzeFile(const std::string& testFile, const std::string& resultFile) {
-    return ::AnalyzeFile(m_handle, testFile.c_str(), resultFile.c_str()) == 0;
+    return m_console.Run(
+        [&] { return ::AnalyzeFile(m_handle, testFile.c_str(), resultFile.c_str()) == 0; });
 }
 
 void Engine::SetStateCapacity(std::size_t capacity) {

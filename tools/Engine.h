@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "LibraryConsole.h"
+
 namespace tarnwick_tool {
 
 // One hypothesis state of a ranking: the state's letter and its confidence.
@@ -15,7 +17,9 @@ struct RankedState {
 
 class Engine {
   public:
-    Engine();
+    // The library's standard output during each call of a whole file (initialisation,
+    // training, evaluation) goes the way console routes it.
+    explicit Engine(LibraryConsole& console);
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
@@ -29,11 +33,13 @@ class Engine {
     bool AnalyzeFile(const std::string& testFile, const std::string& resultFile);
 
     // The ranking is written into ranking; its capacity must be set with
-    // SetStateCapacity before the first call.
+    // SetStateCapacity before the first call. The library writes nothing to standard
+    // output here, so the call goes straight through, as fast as a host can make it.
     bool Analyze(const std::string& results, std::vector<RankedState>& ranking);
     void SetStateCapacity(std::size_t capacity);
 
   private:
+    LibraryConsole& m_console;
     void* m_handle = nullptr;
     std::vector<char> m_letters;
     std::vector<double> m_values;

@@ -1,0 +1,261 @@
+#include "FileArguments.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <vector>
+
+namespace tarnwick_tool {
+
+const char* const kStandardStream = "-";
+
+namespace {
+
+constexpr std::size_t kChunk = 65536;
+// The longest line the tool reads itself: far beyond any line of the files it parses.
+constexpr std::size_t kLongestLine = 16 * 1024 * 1024;
+
+void ReportFileError(const std::string& what, const std::string& path, int error) {
+    std::cerr << "tarnwick: " << what << ": " << path << ": " << std::strerror(error) << '\n';
+}
+
+bool NamesStandardOutput(const std::string& path) {
+    struct stat file {};
+    struct stat output {};
+    return stat(path.c_str(), &file) == 0 && fstat(1, &output) == 0 &&
+           file.st_dev == output.st_dev && file.st_ino == output.st_ino;
+}
+
+bool IsOtherThanRegular(const std::string& path) {
+    struct stat file {};
+    return stat(path.c_str(), &file) == 0 && !S_ISREG(file.st_mode);
+}
+
+// Copies the open file from into to; the error number of what failed, or 0.
+int Copy(int from, int to) {
+    std::vector<char> buffer(kChunk);
+    for (;;) {
+        const ssize_t got = read(from, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return errno;
+        }
+        if (got == 0) {
+            return 0;
+        }
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t written =
+                write(to, buffer.data() + done, static_cast<std::size_t>(got - done));
+            if (written < 0 && errno == EINTR) {
+                continue;
+            }
+            if (written < 0) {
+                return errno;
+            }
+            done += written;
+        }
+    }
+}
+
+}  // namespace
+
+std::string InputPath(const std::string& argument) {
+    return argument == kStandardStream ? "/dev/stdin" : argument;
+}
+
+TemporaryFolder::~TemporaryFolder() {
+    if (!m_path.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+}
+
+bool TemporaryFolder::Create() {
+    if (!m_path.empty()) {
+        return true;
+    }
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/tarnwick.XXXXXX";
+    if (mkdtemp(&pattern[0]) == nullptr) {
+        ReportFileError("cannot create a temporary folder", pattern, errno);
+        return false;
+    }
+    m_path = pattern;
+    return true;
+}
+
+std::string TemporaryFolder::PathOf(const std::string& name) const {
+    return m_path + "/" + name;
+}
+
+OutputFile::OutputFile(const std::string& argument, TemporaryFolder& folder,
+                       const std::string& name)
+    : m_argument(argument), m_folder(folder), m_name(name), m_libraryPath(argument) {
+    m_toStandardOutput = argument == kStandardStream || NamesStandardOutput(argument);
+    m_throughFolder = m_toStandardOutput || IsOtherThanRegular(argument);
+}
+
+bool OutputFile::Prepare() {
+    if (!m_throughFolder) {
+        return true;
+    }
+    if (!m_folder.Create()) {
+        return false;
+    }
+    m_libraryPath = m_folder.PathOf(m_name);
+    return true;
+}
+
+bool OutputFile::Deliver() const {
+    if (!m_throughFolder) {
+        return true;
+    }
+    const int from = open(m_libraryPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (from < 0) {
+        // The library failed before it made the file: there is nothing to pass on.
+        return errno == ENOENT;
+    }
+    std::cout.flush();
+    std::fflush(stdout);
+    // A FIFO opens once a reader is there, as with any program that writes to one.
+    const int to = m_toStandardOutput
+                       ? 1
+                       : open(m_argument.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (to < 0) {
+        ReportFileError("cannot write file", m_argument, errno);
+        close(from);
+        return false;
+    }
+    const int error = Copy(from, to);
+    close(from);
+    if (!m_toStandardOutput && close(to) != 0 && error == 0) {
+        ReportFileError("cannot write file", m_argument, errno);
+        return false;
+    }
+    if (error != 0) {
+        if (m_toStandardOutput) {
+            std::cerr << "tarnwick: cannot write to standard output: " << std::strerror(error)
+                      << '\n';
+        } else {
+            ReportFileError("cannot write file", m_argument, error);
+        }
+        return false;
+    }
+    return true;
+}
+
+LineReader::LineReader(const std::string& argument) : m_argument(argument) {}
+
+LineReader::~LineReader() {
+    if (m_fd > 0) {
+        close(m_fd);
+    }
+}
+
+bool LineReader::Open() {
+    m_fd = m_argument == kStandardStream ? 0 : open(m_argument.c_str(), O_RDONLY | O_CLOEXEC);
+    if (m_fd < 0) {
+        ReportFileError("cannot open file", m_argument, errno);
+        m_failed = true;
+        return false;
+    }
+    return true;
+}
+
+// Reads the next piece of the input onto the buffer; false at the end or on a failure.
+bool LineReader::Fill() {
+    if (m_start > 0) {
+        m_buffer.erase(0, m_start);
+        m_start = 0;
+    }
+    const std::size_t had = m_buffer.size();
+    m_buffer.resize(had + kChunk);
+    for (;;) {
+        const ssize_t got = read(m_fd, &m_buffer[had], kChunk);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        m_buffer.resize(had + static_cast<std::size_t>(got < 0 ? 0 : got));
+        if (got < 0) {
+            ReportFileError("cannot read file", m_argument, errno);
+            m_failed = true;
+        }
+        return got > 0;
+    }
+}
+
+bool LineReader::Next(std::string& line) {
+    if (m_fd < 0 || m_failed) {
+        return false;
+    }
+    std::size_t searched = m_start;
+    for (;;) {
+        const std::size_t end = m_buffer.find('\n', searched);
+        if (end != std::string::npos) {
+            line.assign(m_buffer, m_start, end - m_start);
+            m_start = end + 1;
+            break;
+        }
+        if (m_buffer.size() - m_start > kLongestLine) {
+            std::cerr << "tarnwick: line " << m_lineNumber + 1
+                      << " is too long in file: " << m_argument << '\n';
+            m_failed = true;
+            return false;
+        }
+        searched = m_buffer.size() - m_start;
+        if (m_end || !Fill()) {
+            m_end = true;
+            if (m_failed || m_start == m_buffer.size()) {
+                return false;
+            }
+            line.assign(m_buffer, m_start, std::string::npos);
+            m_start = m_buffer.size();
+            break;
+        }
+    }
+    if (!line.empty() && line.back() == '\r') {
+        line.pop_back();
+    }
+    ++m_lineNumber;
+    return true;
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& text) {
+    const int to = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (to < 0) {
+        ReportFileError("cannot write file", path, errno);
+        return false;
+    }
+    std::size_t done = 0;
+    int error = 0;
+    while (done < text.size()) {
+        const ssize_t written = write(to, text.data() + done, text.size() - done);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written < 0) {
+            error = errno;
+            break;
+        }
+        done += static_cast<std::size_t>(written);
+    }
+    if (close(to) != 0 && error == 0) {
+        error = errno;
+    }
+    if (error != 0) {
+        ReportFileError("cannot write file", path, error);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace tarnwick_tool

@@ -1,0 +1,23 @@
+// The few pieces of JSON the tool writes: strings, numbers and absent figures.
+#ifndef TARNWICK_TOOLS_JSON_H
+#define TARNWICK_TOOLS_JSON_H
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tarnwick_tool {
+
+// A JSON string. The library's texts are bytes: valid UTF-8 passes as it is, any other byte
+// is taken as the Latin-1 character of the same code.
+std::string JsonString(std::string_view text);
+
+// The shortest decimal text that reads back as the same double; null when not finite.
+std::string JsonNumber(double number);
+
+// A figure that may be undefined (nothing to divide by): its number or null.
+std::string JsonNumber(const std::optional<double>& number);
+
+}  // namespace tarnwick_tool
+
+#endif

@@ -1,0 +1,49 @@
+// Routes the library's standard output around each library call: the library writes its
+// progress displays, warnings and summaries to file descriptor 1 itself, so the tool points
+// that descriptor elsewhere for the length of the call.
+#ifndef TARNWICK_TOOLS_LIBRARYCONSOLE_H
+#define TARNWICK_TOOLS_LIBRARYCONSOLE_H
+
+#include <functional>
+
+namespace tarnwick_tool {
+
+struct ConsoleChoice {
+    bool quiet = false;     // drop everything the library writes to standard output
+    bool progress = false;  // keep the progress displays even where they go to no terminal
+    // The descriptor that receives what is kept: standard output, or standard error (2) when
+    // standard output carries a file or JSON.
+    int target = 1;
+};
+
+class LibraryConsole {
+  public:
+    explicit LibraryConsole(ConsoleChoice choice) : m_choice(choice) {}
+
+    // Runs one library call with the library's standard output routed; returns what the
+    // call returned. Nothing that is kept is lost or moved out of its order: when standard
+    // error goes to the same file as what is kept, it takes the same road.
+    bool Run(const std::function<bool()>& call);
+
+    // The error of the first write of kept output to standard output that failed, or 0.
+    int StandardOutputError() const { return m_standardOutputError; }
+
+  private:
+    bool RunSilenced(const std::function<bool()>& call);
+    bool RunThroughPipe(const std::function<bool()>& call, bool filter);
+    void Forward(int from, int to, bool filter);
+
+    ConsoleChoice m_choice;
+    int m_standardOutputError = 0;
+};
+
+// Flushes the tool's standard output and reports, once, a write to it that failed (also one
+// of the library's output that the console forwarded). False when one failed.
+bool FinishStandardOutput(const LibraryConsole& console);
+
+// Whether a write to standard output has failed so far, without flushing; reports it once.
+bool StandardOutputFailed();
+
+}  // namespace tarnwick_tool
+
+#endif

@@ -1,0 +1,26 @@
+// The summary of an evaluation, as a table for people or as JSON.
+#ifndef TARNWICK_TOOLS_REPORT_H
+#define TARNWICK_TOOLS_REPORT_H
+
+#include <iosfwd>
+#include <string>
+
+#include "ConfusionMatrix.h"
+
+namespace tarnwick_tool {
+
+// Correctly and incorrectly classified cases with their shares, Cohen's kappa, each state's
+// precision, recall, F1 and support, the macro and weighted averages, and the confusion
+// matrix; "No test cases." when there are none.
+void PrintSummary(const ConfusionMatrix& matrix, std::ostream& out);
+
+// The same figures as the members of a JSON object, without its braces.
+std::string SummaryJsonMembers(const ConfusionMatrix& matrix);
+
+// A share in percent with two decimals, as the library writes its accuracy; "-" when there
+// is nothing to divide by.
+std::string Percent(long part, long whole);
+
+}  // namespace tarnwick_tool
+
+#endif
