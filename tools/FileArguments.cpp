@@ -11,6 +11,8 @@
 #include <iostream>
 #include <vector>
 
+#include "LibraryConsole.h"
+
 namespace tarnwick_tool {
 
 const char* const kStandardStream = "-";
@@ -143,8 +145,7 @@ bool OutputFile::Deliver() const {
     }
     if (error != 0) {
         if (m_toStandardOutput) {
-            std::cerr << "tarnwick: cannot write to standard output: " << std::strerror(error)
-                      << '\n';
+            ReportStandardOutputError(error);
         } else {
             ReportFileError("cannot write file", m_argument, error);
         }

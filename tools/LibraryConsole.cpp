@@ -86,8 +86,16 @@ int WriteAll(int fd, const std::string& text) {
 }
 
 bool g_reported = false;
+bool g_broken = false;
 
-bool Report(int error) {
+}  // namespace
+
+bool ReportStandardOutputError(int error) {
+    if (error == EPIPE) {
+        // The reader has gone, as with "| head": no message, the end comes by SIGPIPE.
+        g_broken = true;
+        g_reported = true;
+    }
     if (!g_reported) {
         g_reported = true;
         std::cerr << "tarnwick: cannot write to standard output";
@@ -99,16 +107,20 @@ bool Report(int error) {
     return false;
 }
 
-}  // namespace
+bool StandardOutputBroken() {
+    return g_broken;
+}
 
 bool LibraryConsole::Run(const std::function<bool()>& call) {
     FlushStreams();
     if (m_choice.quiet) {
         return RunSilenced(call);
     }
-    const bool filter = !m_choice.progress && isatty(m_choice.target) == 0;
-    if (filter || m_choice.target != 1) {
-        return RunThroughPipe(call, filter);
+    // Off a terminal the output goes through the pipe even when all of it is kept, so that
+    // the forwarder sees why a write fails.
+    const bool terminal = isatty(m_choice.target) != 0;
+    if (!terminal || m_choice.target != 1) {
+        return RunThroughPipe(call, !terminal && !m_choice.progress);
     }
     const bool result = call();
     FlushStreams();
@@ -210,7 +222,7 @@ bool StandardOutputFailed() {
     if (std::cout && std::ferror(stdout) == 0) {
         return false;
     }
-    Report(errno);
+    ReportStandardOutputError(errno);
     return true;
 }
 
@@ -225,10 +237,10 @@ bool FinishStandardOutput(const LibraryConsole& console) {
     const int error = errno;
     std::cout.flush();
     if (!flushed || std::ferror(stdout) != 0 || !std::cout) {
-        return Report(error);
+        return ReportStandardOutputError(error);
     }
     if (console.StandardOutputError() != 0) {
-        return Report(console.StandardOutputError());
+        return ReportStandardOutputError(console.StandardOutputError());
     }
     return true;
 }

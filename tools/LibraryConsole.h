@@ -44,6 +44,13 @@ bool FinishStandardOutput(const LibraryConsole& console);
 // Whether a write to standard output has failed so far, without flushing; reports it once.
 bool StandardOutputFailed();
 
+// Reports, once, that a write to standard output failed with the error number; false.
+bool ReportStandardOutputError(int error);
+
+// Whether standard output was a pipe whose reader has gone. The tool ignores SIGPIPE so that
+// it can clean up (its private folder) and then ends by that signal, as filters do.
+bool StandardOutputBroken();
+
 }  // namespace tarnwick_tool
 
 #endif

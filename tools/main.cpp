@@ -1,6 +1,7 @@
 // tarnwick: trains networks, analyses test-result strings, evaluates test files and
 // cross-validates sample files through the Tarnwick shared library.
 #include <CLI/CLI.hpp>
+#include <csignal>
 #include <exception>
 #include <iostream>
 #include <limits>
@@ -9,6 +10,7 @@
 
 #include "Commands.h"
 #include "FileArguments.h"
+#include "LibraryConsole.h"
 
 namespace tarnwick_tool {
 namespace {
@@ -327,9 +329,10 @@ int CheckStandardInput(const std::vector<std::pair<std::string, std::string>>& i
 }  // namespace
 }  // namespace tarnwick_tool
 
-int main(int argc, char** argv) {
-    using namespace tarnwick_tool;
+namespace tarnwick_tool {
+namespace {
 
+int Main(int argc, char** argv) {
     CLI::App app{
         "Trains naive Bayes networks, analyses test-result strings, evaluates test files and "
         "cross-validates sample files with the Tarnwick library.",
@@ -412,4 +415,18 @@ int main(int argc, char** argv) {
         return RunCrossval(crossval);
     }
     return RunFeatures(features);
+}
+
+}  // namespace
+}  // namespace tarnwick_tool
+
+int main(int argc, char** argv) {
+    // A reader that goes away must not end the tool before it has removed its private folder.
+    std::signal(SIGPIPE, SIG_IGN);
+    const int status = tarnwick_tool::Main(argc, argv);
+    if (tarnwick_tool::StandardOutputBroken()) {
+        std::signal(SIGPIPE, SIG_DFL);
+        std::raise(SIGPIPE);
+    }
+    return status;
 }

@@ -6,6 +6,7 @@ import os
 import pathlib
 import pty
 import re
+import signal
 import subprocess
 import sys
 import tempfile
@@ -895,11 +896,43 @@ class StreamTest(WorkFolder):
         self.assertEqual((0, summary, ""), run("evaluate", KINDS, KINDS_TESTS, fifo))
         self.assertEqual(result, drained())
 
-    def test_a_result_on_a_pipe_closed_early_does_not_hang(self):
+    def test_a_reader_that_goes_away_ends_the_tool_by_sigpipe_and_leaves_nothing_behind(self):
         big = self.write("big.tests", ";TESTS\tA\tyn\n" * 20000)
-        shell = "'%s' evaluate '%s' '%s' /dev/stdout | head -c 10" % (TOOL, KINDS, big)
-        done = subprocess.run(["sh", "-c", shell], capture_output=True, timeout=TIMEOUT)
-        self.assertEqual((0, b";TESTS\tA\ty"), (done.returncode, done.stdout))
+        private = self.path("tmp")
+        os.mkdir(private)
+        # The result file alone goes to standard output, the library's summary to standard error.
+        library = b"\nAccuracy: 100.00 %\n\n"
+        cases = [
+            (["evaluate", KINDS, big, "/dev/stdout"], "", library),
+            (["evaluate", KINDS, big, "-"], "", library),
+            (["train", "--progress", str(EXAMPLES / "kinds.def"), str(EXAMPLES / "kinds.samples"),
+              self.path("t")], "", b""),
+            (["train", str(EXAMPLES / "kinds.def"), str(EXAMPLES / "kinds.samples"),
+              self.path("t")], "", b""),
+            (["analyze", KINDS], "yy\n" * 100000, b""),
+        ]
+        for args, stdin, library_err in cases:
+            with self.subTest(args=args):
+                with subprocess.Popen([TOOL, *args], stdin=subprocess.PIPE,
+                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                      env={**os.environ, "TMPDIR": private}) as process:
+                    feeder = threading.Thread(target=self.feed, args=(process.stdin, stdin))
+                    feeder.start()
+                    self.assertEqual(10, len(process.stdout.read(10)))
+                    process.stdout.close()
+                    err = process.stderr.read()
+                    status = process.wait(timeout=TIMEOUT)
+                    feeder.join(TIMEOUT)
+                self.assertEqual((-signal.SIGPIPE, library_err), (status, err))
+                self.assertEqual([], os.listdir(private))
+
+    @staticmethod
+    def feed(pipe, text):
+        try:
+            pipe.write(text.encode())
+            pipe.close()
+        except BrokenPipeError:
+            pass
 
     @needs_library_stream_reading
     def test_samples_through_a_pipe(self):
