@@ -905,9 +905,8 @@ class StreamTest(WorkFolder):
         cases = [
             (["evaluate", KINDS, big, "/dev/stdout"], "", library),
             (["evaluate", KINDS, big, "-"], "", library),
-            (["train", "--progress", str(EXAMPLES / "kinds.def"), str(EXAMPLES / "kinds.samples"),
-              self.path("t")], "", b""),
-            (["train", str(EXAMPLES / "kinds.def"), str(EXAMPLES / "kinds.samples"),
+            # Far more progress than a pipe holds, forwarded from the library.
+            (["train", "--progress", PLAIN, self.write("big.samples", ";TESTS\tA\ty\n" * 20000),
               self.path("t")], "", b""),
             (["analyze", KINDS], "yy\n" * 100000, b""),
         ]
