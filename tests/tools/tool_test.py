@@ -949,6 +949,13 @@ class StreamTest(WorkFolder):
         self.check_training_input(lambda path: [path, PLAIN_SAMPLES], FIXTURES / "plain.def")
 
     @needs_library_stream_reading
+    def test_a_definition_through_a_fifo(self):
+        fifo = self.fifo("definition")
+        self.feed_fifo(fifo, (FIXTURES / "plain.def").read_text())
+        self.assertEqual((0, TRAINING_SUMMARY, ""),
+                         run("train", fifo, PLAIN_SAMPLES, self.path("t")))
+
+    @needs_library_stream_reading
     def test_tests_through_a_pipe_and_a_fifo(self):
         regular = self.path("regular.result")
         expected = run("evaluate", KINDS, KINDS_TESTS, regular)
