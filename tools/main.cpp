@@ -1,6 +1,7 @@
 // tarnwick: trains networks, analyses test-result strings, evaluates test files and
 // cross-validates sample files through the Tarnwick shared library.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <csignal>
 #include <exception>
 #include <iostream>
