@@ -24,8 +24,6 @@ namespace tarnwick_tool {
 
 namespace {
 
-const std::string kTestsLineStart = ";TESTS\t";
-
 struct SampleList {
     long lineNumber;      // in the sample file, from 1
     std::string line;     // trimmed, as training reads it

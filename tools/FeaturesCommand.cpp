@@ -10,6 +10,7 @@
 #include "Commands.h"
 #include "FileArguments.h"
 #include "Json.h"
+#include "Report.h"
 
 namespace tarnwick_tool {
 
@@ -110,14 +111,6 @@ bool ReadSections(const std::string& argument, std::vector<TestFigures>& tests) 
 
 double Figure(const std::string& text) {
     return text == "-" ? -1.0 : std::strtod(text.c_str(), nullptr);
-}
-
-std::string PadLeft(const std::string& text, std::size_t width) {
-    return std::string(width > text.size() ? width - text.size() : 0, ' ') + text;
-}
-
-std::string PadRight(const std::string& text, std::size_t width) {
-    return text + std::string(width > text.size() ? width - text.size() : 0, ' ');
 }
 
 void PrintTable(const std::vector<TestFigures>& tests, std::ostream& out) {

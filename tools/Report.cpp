@@ -14,14 +14,6 @@ const std::string kMacroAverage = "Macro average";
 const std::string kWeightedAverage = "Weighted average";
 constexpr std::size_t kFigureWidth = 9;
 
-std::string PadLeft(const std::string& text, std::size_t width) {
-    return std::string(width > text.size() ? width - text.size() : 0, ' ') + text;
-}
-
-std::string PadRight(const std::string& text, std::size_t width) {
-    return text + std::string(width > text.size() ? width - text.size() : 0, ' ');
-}
-
 std::string Fixed(const std::optional<double>& figure) {
     if (!figure) {
         return "-";
@@ -108,6 +100,14 @@ std::string MatrixJson(const ConfusionMatrix& matrix) {
 }
 
 }  // namespace
+
+std::string PadLeft(const std::string& text, std::size_t width) {
+    return std::string(width > text.size() ? width - text.size() : 0, ' ') + text;
+}
+
+std::string PadRight(const std::string& text, std::size_t width) {
+    return text + std::string(width > text.size() ? width - text.size() : 0, ' ');
+}
 
 std::string Percent(long part, long whole) {
     if (whole == 0) {

@@ -17,6 +17,10 @@ void PrintSummary(const ConfusionMatrix& matrix, std::ostream& out);
 // The same figures as the members of a JSON object, without its braces.
 std::string SummaryJsonMembers(const ConfusionMatrix& matrix);
 
+// text with blanks before it (PadLeft) or after it (PadRight) up to width characters.
+std::string PadLeft(const std::string& text, std::size_t width);
+std::string PadRight(const std::string& text, std::size_t width);
+
 // A share in percent with two decimals, as the library writes its accuracy; "-" when there
 // is nothing to divide by.
 std::string Percent(long part, long whole);

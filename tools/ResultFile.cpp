@@ -7,7 +7,6 @@ namespace tarnwick_tool {
 
 namespace {
 
-const std::string kTestsLineStart = ";TESTS\t";
 const std::string kCorrectVerdict = ";OK\t";
 const std::string kWrongVerdict = ";ERROR\t";
 const std::string kRankingSeparator = "  ";

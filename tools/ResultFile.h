@@ -8,6 +8,9 @@
 
 namespace tarnwick_tool {
 
+// The start of a tests line: the lines of sample and test files that carry a case.
+inline const std::string kTestsLineStart = ";TESTS\t";
+
 struct TestCase {
     std::string expected;              // the letters of every state that counts as correct
     std::vector<std::string> ranking;  // state names, most confident first

@@ -124,12 +124,22 @@ class WorkFolder(unittest.TestCase):
         """Writes data into the FIFO from a thread, as a shell's process substitution does."""
 
         def writer():
-            with open(path, "wb") as fifo:
-                fifo.write(data.encode())
+            try:
+                with open(path, "wb") as fifo:
+                    fifo.write(data.encode())
+            except BrokenPipeError:
+                pass
+
+        def release():
+            # A writer still waiting for a reader (the run never opened the FIFO) gets one.
+            if thread.is_alive():
+                reader = os.open(path, os.O_RDONLY | os.O_NONBLOCK)
+                thread.join(TIMEOUT)
+                os.close(reader)
 
         thread = threading.Thread(target=writer, daemon=True)
         thread.start()
-        self.addCleanup(thread.join, TIMEOUT)
+        self.addCleanup(release)
 
     def drain_fifo(self, path):
         """Reads the FIFO from a thread; returns a function that gives what was read."""
@@ -827,6 +837,31 @@ class OutputTest(WorkFolder):
         for args, stdin, before in cases:
             with self.subTest(args=args):
                 self.assertEqual((1, before + NO_SPACE), run_to("/dev/full", *args, stdin=stdin))
+
+    def test_quiet_leaves_the_tool_its_own_output_on_every_command(self):
+        trained = self.path("t")
+        self.assertEqual((0, "", ""), run("train", "--quiet", PLAIN, PLAIN_SAMPLES, trained))
+        samples = self.write("s", ";TESTS\tA\ty\n;TESTS\tB\tn\n" * 2)
+        # (arguments, what the library adds to standard output and to standard error without
+        # --quiet: JSON keeps standard output to itself)
+        summary = EvaluateTest.LIBRARY_SUMMARY
+        cases = [
+            (["train", PLAIN, PLAIN_SAMPLES, self.path("t2")], TRAINING_SUMMARY, ""),
+            (["analyze", trained, "y", "n"], "", ""),
+            (["evaluate", KINDS, KINDS_TESTS, self.path("r")], summary, ""),
+            (["evaluate", "--format", "json", KINDS, KINDS_TESTS, self.path("r")], "", summary),
+            (["features", trained], "", ""),
+        ]
+        for args, library, library_errors in cases:
+            with self.subTest(args=args):
+                status, quiet, err = run(args[0], "--quiet", *args[1:])
+                self.assertEqual((0, ""), (status, err))
+                self.assertEqual((0, library + quiet, library_errors), run(*args))
+        status, quiet, err = run("crossval", "--quiet", "--folds", "2", PLAIN, samples)
+        self.assertEqual((0, ""), (status, err))
+        status, out, err = run("crossval", "--folds", "2", PLAIN, samples)
+        self.assertEqual((0, ""), (status, err))
+        self.assertTrue(out.endswith("\nAccuracy: 100.00 %\n\n" + quiet), out)
 
     def test_quiet_commands_that_print_nothing_need_no_standard_output(self):
         self.assertEqual((0, ""), run_to("/dev/full", "train", "-q", PLAIN, PLAIN_SAMPLES,
