@@ -182,19 +182,15 @@ int RunAnalyze(const AnalyzeOptions& options) {
         }
     }
     if (options.results.empty()) {
+        LineReader input(kStandardStream);
         std::string line;
-        while (going && std::getline(std::cin, line)) {
-            if (!line.empty() && line.back() == '\r') {
-                line.pop_back();
-            }
+        going = input.Open();
+        while (going && input.Next(line)) {
             if (!IsBlank(line)) {
                 going = analysis.Take(line);
             }
         }
-    }
-    if (std::cin.bad()) {
-        std::cerr << "tarnwick: cannot read standard input\n";
-        going = false;
+        going = going && !input.Failed();
     }
     const bool written = FinishStandardOutput(console);
     return written && going && !analysis.AnyRefused() ? kExitSuccess : kExitLibraryFailure;

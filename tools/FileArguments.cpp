@@ -162,6 +162,10 @@ LineReader::~LineReader() {
     }
 }
 
+std::string LineReader::Name() const {
+    return m_argument == kStandardStream ? "standard input" : m_argument;
+}
+
 bool LineReader::Open() {
     m_fd = m_argument == kStandardStream ? 0 : open(m_argument.c_str(), O_RDONLY | O_CLOEXEC);
     if (m_fd < 0) {
@@ -187,7 +191,7 @@ bool LineReader::Fill() {
         }
         m_buffer.resize(had + static_cast<std::size_t>(got < 0 ? 0 : got));
         if (got < 0) {
-            ReportFileError("cannot read file", m_argument, errno);
+            ReportFileError("cannot read file", Name(), errno);
             m_failed = true;
         }
         return got > 0;
@@ -207,8 +211,8 @@ bool LineReader::Next(std::string& line) {
             break;
         }
         if (m_buffer.size() - m_start > kLongestLine) {
-            std::cerr << "tarnwick: line " << m_lineNumber + 1
-                      << " is too long in file: " << m_argument << '\n';
+            std::cerr << "tarnwick: line " << m_lineNumber + 1 << " is too long in file: " << Name()
+                      << '\n';
             m_failed = true;
             return false;
         }

@@ -76,6 +76,7 @@ class LineReader {
 
   private:
     bool Fill();
+    std::string Name() const;  // how messages call the input
 
     std::string m_argument;
     int m_fd = -1;

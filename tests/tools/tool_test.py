@@ -431,6 +431,22 @@ class AnalyzeTest(WorkFolder):
         self.assertTrue(err.endswith("tarnwick: stopped at the test-result string: y\n"))
         self.assertGreater(err.count("\n"), 1, err)
 
+    def test_endless_inputs_end_with_a_message(self):
+        # (arguments, standard input, standard error)
+        cases = [
+            ([KINDS], "/dev/zero", "tarnwick: line 1 is too long in file: standard input\n"),
+            ([KINDS, "--skip-errors"], "/dev/zero",
+             "tarnwick: line 1 is too long in file: standard input\n"),
+            (["/dev/zero", "yy"], "/dev/null", "Line too long in file: /dev/zero\n"),
+        ]
+        for args, source, err in cases:
+            with self.subTest(args=args, source=source):
+                with open(source, "rb") as stdin:
+                    done = subprocess.run([TOOL, "analyze", *args], stdin=stdin,
+                                          capture_output=True, timeout=TIMEOUT)
+                self.assertEqual((1, b"", err.encode()),
+                                 (done.returncode, done.stdout, done.stderr))
+
     def test_a_state_named_by_the_empty_text_has_an_empty_letter_field(self):
         definition = self.write(
             "empty-state.def",
