@@ -56,7 +56,10 @@ def run_to(stdout, *args, stdin=""):
 
 def run_on_terminal(*args):
     """Runs the tool with standard output on a terminal; returns (status, what it showed)."""
-    leader, follower = pty.openpty()
+    try:
+        leader, follower = pty.openpty()
+    except OSError as error:
+        raise unittest.SkipTest("no terminal to be had: %s" % error)
     with subprocess.Popen([TOOL, *args], stdout=follower, stderr=subprocess.DEVNULL,
                           stdin=subprocess.DEVNULL) as process:
         os.close(follower)
