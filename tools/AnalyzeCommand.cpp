@@ -74,23 +74,25 @@ class RankingPrinter {
             PrintJson(input, ranking, shown);
             return;
         }
-        const char separator = m_format == "csv" ? ',' : '\t';
-        std::vector<std::string> fields;
-        if (input.keyed) {
-            fields.push_back(input.key);
-        }
-        fields.push_back(input.results);
-        for (std::size_t i = 0; i < shown; ++i) {
-            fields.push_back(LetterText(ranking[i].letter));
-            fields.push_back(ConfidenceText(ranking[i].confidence));
-        }
-        for (std::size_t i = 0; i < fields.size(); ++i) {
-            if (i > 0) {
-                m_out << separator;
+        // One line is built in a buffer kept between strings and written at once.
+        const bool csv = m_format == "csv";
+        const auto field = [&](const std::string& text, bool first) {
+            if (!first) {
+                m_line += csv ? ',' : '\t';
             }
-            m_out << (separator == ',' ? CsvField(fields[i]) : fields[i]);
+            m_line += csv ? CsvField(text) : text;
+        };
+        m_line.clear();
+        if (input.keyed) {
+            field(input.key, true);
         }
-        m_out << '\n';
+        field(input.results, !input.keyed);
+        for (std::size_t i = 0; i < shown; ++i) {
+            field(LetterText(ranking[i].letter), false);
+            field(ConfidenceText(ranking[i].confidence), false);
+        }
+        m_line += '\n';
+        m_out << m_line;
     }
 
   private:
@@ -108,6 +110,7 @@ class RankingPrinter {
     const std::string& m_format;
     int m_top;
     std::ostream& m_out;
+    std::string m_line;
 };
 
 class Analysis {
