@@ -57,23 +57,23 @@ def run_to(stdout, *args, stdin=""):
 def run_on_terminal(*args):
     """Runs the tool with standard output on a terminal; returns (status, what it showed)."""
     try:
-        leader, follower = pty.openpty()
+        ours, theirs = pty.openpty()
     except OSError as error:
         raise unittest.SkipTest("no terminal to be had: %s" % error)
-    with subprocess.Popen([TOOL, *args], stdout=follower, stderr=subprocess.DEVNULL,
+    with subprocess.Popen([TOOL, *args], stdout=theirs, stderr=subprocess.DEVNULL,
                           stdin=subprocess.DEVNULL) as process:
-        os.close(follower)
+        os.close(theirs)
         shown = b""
         while True:
             try:
-                piece = os.read(leader, 65536)
+                piece = os.read(ours, 65536)
             except OSError:
                 break
             if not piece:
                 break
             shown += piece
         status = process.wait(timeout=TIMEOUT)
-    os.close(leader)
+    os.close(ours)
     # The terminal turns each line feed into a carriage return and a line feed.
     return status, shown.decode().replace("\r\n", "\n")
 
