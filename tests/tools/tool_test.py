@@ -1102,6 +1102,18 @@ class ExampleTest(WorkFolder):
         self.assertIn(out, readme)
         self.assertTrue(out.startswith("Correctly classified cases    118   98.33 %\n"), out)
 
+    def test_the_example_cross_validates_as_its_readme_says(self):
+        status, out, err = run("crossval", "-q", "--format", "json", str(EXAMPLES / "kinds.def"),
+                               str(EXAMPLES / "kinds.samples"))
+        self.assertEqual((0, ""), (status, err))
+        report = json.loads(out)
+        self.assertEqual((240, 236, "0.9810"),
+                         (report["cases"], report["correct"], "%.4f" % report["kappa"]))
+        rows = dict(zip(report["confusion_matrix"]["labels"], report["confusion_matrix"]["rows"]))
+        self.assertEqual(4, rows["S"][report["confusion_matrix"]["labels"].index("L")])
+        self.assertIn("gives 236 of the 240 sample lists right, 98.33 %, with a kappa of\n0.9810",
+                      (EXAMPLES / "README.md").read_text())
+
 
 if __name__ == "__main__":
     unittest.main(argv=[sys.argv[0], *sys.argv[1:]])
