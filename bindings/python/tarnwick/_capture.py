@@ -78,7 +78,7 @@ def _flush_python(stream):
 
 def _take(descriptor):
     """Everything written to a scratch file since it was last emptied; empties it."""
-    size = os.fstat(descriptor).st_size
+    size = os.lseek(descriptor, 0, os.SEEK_END)
     if size == 0:
         return b""
     chunks = []
@@ -105,6 +105,31 @@ def stdout_is_descriptor_1():
 def strip_progress(text: bytes) -> bytes:
     """The library's output without its self-overwriting progress displays."""
     return _PROGRESS.sub(b"", text)
+
+
+def call_with_errors(function, *arguments):
+    """Calls function(*arguments) with descriptor 2 caught; returns its status and, when it
+    failed, what it wrote there (on success that text is passed on to standard error).
+
+    The short road of Capture("inherit") for one analysis at a time."""
+    scratch = _scratch
+    with scratch.lock:
+        files = scratch.files()
+        _flush_python(sys.stderr)
+        saved = os.dup(2)
+        try:
+            os.dup2(files.error, 2)
+            try:
+                status = function(*arguments)
+            finally:
+                os.dup2(saved, 2)
+        finally:
+            os.close(saved)
+        written = _take(files.error)
+    if written and status == 0:
+        _write_all(2, written)
+        written = b""
+    return status, written
 
 
 class Capture:

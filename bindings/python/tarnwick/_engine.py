@@ -7,7 +7,7 @@ import os
 import threading
 from typing import Callable, Iterable, List, Optional, Sequence, Tuple, Union
 
-from tarnwick._capture import OUTPUT_MODES, Capture, stdout_is_descriptor_1
+from tarnwick._capture import OUTPUT_MODES, Capture, call_with_errors, stdout_is_descriptor_1
 from tarnwick._definition import Declarations, read_declarations
 from tarnwick._native import TarnwickError, library
 from tarnwick._report import EvaluationReport, read_result_file
@@ -179,6 +179,7 @@ class Engine:
         # The number of states of the loaded network, as far as the engine knows it.
         self._count = None
         self._room = ctypes.c_int(0)
+        self._room_place = ctypes.byref(self._room)
         self._letters = self._values = None
         self._batch = None
         self._columns = None
@@ -432,9 +433,7 @@ class Engine:
                 self._letters = ctypes.create_string_buffer(room)
                 self._values = (ctypes.c_double * room)()
             self._room.value = room
-            with Capture("inherit") as capture:
-                status = self._rank(handle, text, self._letters, self._values, ctypes.byref(self._room))
-                written = capture.errors() if status else b""
+            status, written = call_with_errors(self._rank, handle, text, self._letters, self._values, self._room_place)
             if status == 0:
                 break
             if written or room == _MOST_STATES:
