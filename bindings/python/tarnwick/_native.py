@@ -31,6 +31,10 @@ class TarnwickError(Exception):
         text += f": {message}" if message else " without a message"
         super().__init__(text)
 
+    def __reduce__(self):
+        # Whole across processes: a worker's refusal reaches the client with every field.
+        return (type(self), (self.function, self.message, self.results, self.index))
+
 
 _lock = threading.Lock()
 _library = None

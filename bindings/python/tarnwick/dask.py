@@ -1,0 +1,195 @@
+"""Analysis and evaluation of Dask collections, spread over a cluster's worker processes.
+
+::
+
+    import dask.bag
+    import tarnwick.dask
+
+    strings = dask.bag.read_text("fields-*.txt").map(str.strip)
+    rankings = tarnwick.dask.analyze(strings, "kinds.trained", top=3)   # a bag of rankings
+    report = tarnwick.dask.evaluate(cases, "kinds.trained")             # an EvaluationReport
+
+The network (a path, read here, or definition text) travels with the tasks as bytes, so
+the workers need no shared file system, only the library and this package. Each worker
+process keeps one engine per network, made the first time one of its tasks needs it.
+Training stays on one machine: ``tarnwick.Engine().train(...)``, then ship the trained file.
+
+Importing this module needs Dask (Debian: python3-dask, python3-distributed); the rest of
+the package does not.
+"""
+
+import hashlib
+import math
+import os
+import threading
+from collections import Counter
+from typing import Optional, Union
+
+import dask
+import dask.bag
+
+import tarnwick
+from tarnwick._report import Case, EvaluationReport
+
+try:
+    import dask.dataframe as _dataframe
+except ImportError:  # dask without pandas: bags only
+    _dataframe = None
+
+Network = Union[str, bytes, "os.PathLike[str]"]
+
+# The engines of this process by the digest of their network's text, and how many each
+# digest ever made (the count tells a test that no task made a second one).
+_engines = {}
+_creations = Counter()
+_engines_lock = threading.Lock()
+
+
+def _network_text(network):
+    """The definition as bytes: a text (it has a line break) as it is, a path read here."""
+    if isinstance(network, bytes) and (b"\n" in network or b"\r" in network):
+        return network
+    if isinstance(network, str) and ("\n" in network or "\r" in network):
+        return network.encode("utf-8")
+    if not isinstance(network, (str, bytes, os.PathLike)):
+        raise TypeError(f"network must be a path or definition text, not {type(network).__name__}")
+    with open(network, "rb") as file:
+        return file.read()
+
+
+def _shipped(network):
+    text = _network_text(network)
+    digest = hashlib.sha256(text).hexdigest()
+    # One node of the graph holds the text; every partition's task depends on it.
+    return dask.delayed(text, pure=True, name=f"tarnwick-network-{digest}"), digest
+
+
+def _engine(text, digest):
+    """This process's engine for the network, made on first use."""
+    with _engines_lock:
+        engine = _engines.get(digest)
+        if engine is None:
+            engine = tarnwick.Engine(output="quiet").load_text(text)
+            _engines[digest] = engine
+            _creations[digest] += 1
+        return engine
+
+
+def _check_top(top):
+    if top is not None and (not isinstance(top, int) or isinstance(top, bool) or top < 1):
+        raise ValueError(f"top must be a positive int or None, not {top!r}")
+
+
+def _columns(top):
+    if top == 1:
+        return ["state", "confidence"]
+    return [f"{name}_{place}" for place in range(1, top + 1) for name in ("state", "confidence")]
+
+
+def _rows(rankings, top):
+    missing = [None, math.nan] * top
+    rows = []
+    for ranking in rankings:
+        row = [item for pair in ranking[:top] for item in pair]
+        rows.append(row + missing[len(row) :])
+    return rows
+
+
+def _analyze_bag(strings, text, digest, top, errors):
+    rankings = _engine(text, digest).analyze_many(list(strings), errors=errors)
+    return [ranking[:top] for ranking in rankings if ranking is not None]
+
+
+def _analyze_series(series, text, digest, top, errors):
+    import pandas
+
+    rankings = _engine(text, digest).analyze_many(series.tolist(), errors=errors)
+    kept = [ranking is not None for ranking in rankings]
+    frame = pandas.DataFrame(
+        _rows([ranking for ranking in rankings if ranking is not None], top),
+        index=series.index[kept],
+        columns=_columns(top),
+    )
+    return frame.astype({name: "float64" for name in frame.columns if name.startswith("confidence")})
+
+
+def _frame_meta(series, top):
+    import pandas
+
+    frame = pandas.DataFrame({name: pandas.Series(dtype="float64" if name.startswith("confidence") else "object") for name in _columns(top)})
+    return frame.set_index(series._meta.index[:0])
+
+
+def analyze(collection, network: Network, top: Optional[int] = 1, errors: str = "raise"):
+    """Ranks the hypothesis states for every test-result string of a Dask collection.
+
+    ``collection`` is a ``dask.bag.Bag`` of strings, or a ``dask.dataframe.Series`` of them;
+    ``network`` a path of a definition or trained file (read here) or definition text.
+    Returns a lazy collection:
+
+    - for a bag, a bag of rankings: the first ``top`` (letter, confidence) pairs of each
+      string's ranking (all of them for ``top=None``), as ``Engine.analyze`` gives them;
+    - for a Series, a DataFrame with the same index and, for ``top=1``, the columns
+      ``state`` (the letter) and ``confidence``; for a larger ``top`` the columns
+      ``state_1``, ``confidence_1``, ``state_2``, ... (None and NaN past the last state).
+
+    A string the library refuses raises ``TarnwickError`` with the library's message when
+    ``errors`` is "raise"; with "skip" it is left out (a Series keeps the other rows' index)
+    and its message is logged as a warning on the worker's "tarnwick" logger.
+    """
+    _check_top(top)
+    if errors not in ("raise", "skip"):
+        raise ValueError(f'errors must be "raise" or "skip", not {errors!r}')
+    text, digest = _shipped(network)
+    if isinstance(collection, dask.bag.Bag):
+        return collection.map_partitions(_analyze_bag, text, digest, top, errors)
+    if _dataframe is not None and isinstance(collection, _dataframe.Series):
+        if top is None:
+            raise ValueError("a Series needs a top: the number of (state, confidence) columns")
+        meta = _frame_meta(collection, top)
+        return collection.map_partitions(_analyze_series, text, digest, top, errors, meta=meta)
+    raise TypeError(f"collection must be a dask.bag.Bag or dask.dataframe.Series, not {type(collection).__name__}")
+
+
+def _evaluate_part(part, text, digest, keep_cases):
+    if hasattr(part, "columns"):
+        pairs = zip(part["expected"].tolist(), part["results"].tolist())
+    else:
+        pairs = part
+    expected, strings = [], []
+    for letters, results in pairs:
+        expected.append(letters)
+        strings.append(results)
+    engine = _engine(text, digest)
+    names = _state_names(engine)
+    report = EvaluationReport(keep_cases=keep_cases)
+    for letters, results, ranking in zip(expected, strings, engine.analyze_many(strings)):
+        named = [(names[letter], confidence) for letter, confidence in ranking]
+        top = named[0][0]
+        report.add(Case(letters, results.replace(".", ""), named, top in letters))
+    return report
+
+
+def _state_names(engine):
+    """Each letter's state name, as a result file writes the ranking."""
+    lookup, states = engine._state_columns()  # refuses states that share a first letter
+    return {chr(letter): states[column] for letter, column in enumerate(lookup) if column >= 0}
+
+
+def evaluate(collection, network: Network, keep_cases: bool = False) -> EvaluationReport:
+    """Evaluates expected answers against the rankings, across the collection's partitions.
+
+    ``collection`` is a ``dask.bag.Bag`` of (expected letters, test-result string) pairs, or
+    a ``dask.dataframe.DataFrame`` with the columns ``expected`` and ``results``. Each case
+    is judged as the library's test-file evaluation judges a tests line (correct when the
+    expected letters contain the top-ranked state). Computes at once (on the active
+    distributed client, if any) and returns one ``tarnwick.EvaluationReport`` for all
+    partitions; its ``cases`` are kept only with ``keep_cases=True``, since a cluster's
+    collection may hold more of them than the client's memory. A refused string raises
+    ``TarnwickError``.
+    """
+    text, digest = _shipped(network)
+    if isinstance(collection, dask.bag.Bag) or (_dataframe is not None and isinstance(collection, _dataframe.DataFrame)):
+        parts = [dask.delayed(_evaluate_part)(part, text, digest, keep_cases) for part in collection.to_delayed()]
+        return dask.delayed(EvaluationReport.combine)(parts).compute()
+    raise TypeError(f"collection must be a dask.bag.Bag or dask.dataframe.DataFrame, not {type(collection).__name__}")
