@@ -297,6 +297,32 @@ class Engine:
         self._analyze_batch(texts, errors, lambda: collect)
         return rankings
 
+    def _analyze_top(self, strings, top, errors):
+        """The first ``top`` places of each string's ranking, for tarnwick.dask: their letters
+        as one text and their confidences as one list, ``shown`` entries per string (fewer
+        than ``top`` for a network of fewer states), and the positions of refused strings.
+        Returns (letters, confidences, shown, refused)."""
+        texts = _texts(strings)
+        letters, values, refused = [], [], []
+        shown = []
+
+        def collect(start, count, batch, skipped):
+            width = min(top, batch.states)
+            shown[:] = [width]
+            if numpy is not None:
+                letters.append(batch.letter_rows[:count, :width].tobytes())
+                values.extend(batch.value_rows[:count, :width].ravel().tolist())
+            else:
+                states = batch.states
+                raw = batch.letters.raw
+                for offset in range(0, count * states, states):
+                    letters.append(raw[offset : offset + width])
+                    values.extend(batch.values[offset : offset + width])
+            refused.extend(start + index for index in skipped)
+
+        self._analyze_batch(texts, errors, lambda: collect)
+        return b"".join(letters).decode("latin-1"), values, (shown or [top])[0], refused
+
     def predict_proba(self, strings: Iterable[Text], errors: str = "raise"):
         """The confidence of every hypothesis state for each of many test-result strings.
 

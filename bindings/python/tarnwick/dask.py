@@ -86,31 +86,41 @@ def _columns(top):
     return [f"{name}_{place}" for place in range(1, top + 1) for name in ("state", "confidence")]
 
 
-def _rows(rankings, top):
-    missing = [None, math.nan] * top
-    rows = []
-    for ranking in rankings:
-        row = [item for pair in ranking[:top] for item in pair]
-        rows.append(row + missing[len(row) :])
-    return rows
-
-
 def _analyze_bag(strings, text, digest, top, errors):
-    rankings = _engine(text, digest).analyze_many(list(strings), errors=errors)
-    return [ranking[:top] for ranking in rankings if ranking is not None]
+    engine = _engine(text, digest)
+    if top is None:
+        return [ranking for ranking in engine.analyze_many(list(strings), errors=errors) if ranking is not None]
+    letters, values, shown, refused = engine._analyze_top(list(strings), top, errors)
+    refused = set(refused)
+    return [
+        list(zip(letters[offset : offset + shown], values[offset : offset + shown]))
+        for place, offset in enumerate(range(0, len(values), shown))
+        if place not in refused
+    ]
 
 
 def _analyze_series(series, text, digest, top, errors):
     import pandas
 
-    rankings = _engine(text, digest).analyze_many(series.tolist(), errors=errors)
-    kept = [ranking is not None for ranking in rankings]
-    frame = pandas.DataFrame(
-        _rows([ranking for ranking in rankings if ranking is not None], top),
-        index=series.index[kept],
-        columns=_columns(top),
-    )
-    return frame.astype({name: "float64" for name in frame.columns if name.startswith("confidence")})
+    letters, values, shown, refused = _engine(text, digest)._analyze_top(series.tolist(), top, errors)
+    names = _columns(top)
+    columns = {}
+    for place in range(top):
+        state, confidence = names[2 * place : 2 * place + 2]
+        if place < shown:
+            columns[state] = pandas.Series(list(letters[place::shown]), dtype="object")
+            columns[confidence] = pandas.Series(values[place::shown], dtype="float64")
+        else:
+            columns[state] = pandas.Series([None] * len(series), dtype="object")
+            columns[confidence] = pandas.Series([math.nan] * len(series), dtype="float64")
+    frame = pandas.DataFrame(columns, columns=names)
+    frame.index = series.index
+    if refused:
+        kept = [True] * len(series)
+        for place in refused:
+            kept[place] = False
+        frame = frame[kept]
+    return frame
 
 
 def _frame_meta(series, top):

@@ -87,6 +87,21 @@ class BatchTest(unittest.TestCase):
                     self.assertEqual([list(row) for row in self.engine.predict_proba(["yy", "nn"])], [rows[0], rows[2]])
         self.assertRaises(ValueError, self.engine.analyze_many, strings, errors="ignore")
 
+    def test_the_top_places_for_the_cluster_are_those_of_the_rankings(self):
+        # tarnwick.dask's road: the first places of every ranking as flat sequences.
+        strings = STRINGS + ["yz"] + STRINGS
+        rankings = self.engine.analyze_many(strings, errors="skip")
+        for with_numpy in (True, False):
+            for top in (1, 2, 5):
+                with self.subTest(numpy=with_numpy, top=top), mock.patch.object(tarnwick._engine, "_CHUNK", 4):
+                    with mock.patch.object(tarnwick._engine, "numpy", tarnwick._engine.numpy if with_numpy else None):
+                        with self.assertLogs("tarnwick", "WARNING"):
+                            letters, values, shown, refused = tarnwick.Engine().load_text(THREE)._analyze_top(strings, top, "skip")
+                    self.assertEqual(([len(STRINGS)], min(top, 3)), (refused, shown))
+                    places = [ranking[:top] for ranking in rankings if ranking is not None]
+                    kept = [place for index, place in enumerate(range(0, len(values), shown)) if index not in refused]
+                    self.assertEqual(places, [list(zip(letters[at : at + shown], values[at : at + shown])) for at in kept])
+
     def test_arguments_the_library_cannot_take_are_refused_before_it_sees_them(self):
         cases = [(["yy", "y\0y"], ValueError, r"results\[1\]"), (["yy", None], TypeError, r"results\[1\]"), (["yy", 2], TypeError, "")]
         for strings, error, pattern in cases:
