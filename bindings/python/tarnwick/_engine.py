@@ -169,8 +169,10 @@ class Engine:
     def __init__(self, output: Output = None):
         _check_output(output)
         self._lib = library()
-        # A prototype of its own for the batches, taking addresses as plain numbers.
-        self._rank = self._lib["Analyze"]
+        # A prototype of its own for the analyses, taking addresses as plain numbers and
+        # keeping the interpreter's lock: releasing and taking it back around each call of a
+        # few microseconds would cost more than the call, and let busy threads stall a batch.
+        self._rank = ctypes.PyDLL(self._lib._name, handle=self._lib._handle)["Analyze"]
         self._rank.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_void_p, ctypes.c_void_p, ctypes.c_void_p]
         self._rank.restype = ctypes.c_int
         self._lock = threading.Lock()

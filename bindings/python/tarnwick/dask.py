@@ -18,6 +18,7 @@ Importing this module needs Dask (Debian: python3-dask, python3-distributed); th
 the package does not.
 """
 
+import gc
 import hashlib
 import math
 import os
@@ -58,10 +59,12 @@ def _network_text(network):
 
 
 def _shipped(network):
+    # The text goes into every partition's task, not into a node of its own: a second
+    # dependency would keep Dask from fusing each partition's chain of tasks, and the
+    # partitions' data would then travel between workers (a trained file is small beside
+    # a partition of strings).
     text = _network_text(network)
-    digest = hashlib.sha256(text).hexdigest()
-    # One node of the graph holds the text; every partition's task depends on it.
-    return dask.delayed(text, pure=True, name=f"tarnwick-network-{digest}"), digest
+    return text, hashlib.sha256(text).hexdigest()
 
 
 def _engine(text, digest):
@@ -86,12 +89,45 @@ def _columns(top):
     return [f"{name}_{place}" for place in range(1, top + 1) for name in ("state", "confidence")]
 
 
+class _CollectorPaused:
+    """Pauses Python's cyclic garbage collector while a partition's rankings are built.
+
+    They are millions of new lists and tuples without a cycle among them, and a worker's
+    heap is large: the collector's passes over it took about as long as the analyses. The
+    tasks of one worker pause it together; the last to finish turns it back on, if it was
+    on when the first began."""
+
+    _lock = threading.Lock()
+    _depth = 0
+    _was_enabled = False
+
+    def __enter__(self):
+        with self._lock:
+            if _CollectorPaused._depth == 0:
+                _CollectorPaused._was_enabled = gc.isenabled()
+                gc.disable()
+            _CollectorPaused._depth += 1
+
+    def __exit__(self, *exc_info):
+        with self._lock:
+            _CollectorPaused._depth -= 1
+            if _CollectorPaused._depth == 0 and _CollectorPaused._was_enabled:
+                gc.enable()
+
+
 def _analyze_bag(strings, text, digest, top, errors):
+    with _CollectorPaused():
+        return _rankings(list(strings), text, digest, top, errors)
+
+
+def _rankings(strings, text, digest, top, errors):
     engine = _engine(text, digest)
     if top is None:
-        return [ranking for ranking in engine.analyze_many(list(strings), errors=errors) if ranking is not None]
-    letters, values, shown, refused = engine._analyze_top(list(strings), top, errors)
+        return [ranking for ranking in engine.analyze_many(strings, errors=errors) if ranking is not None]
+    letters, values, shown, refused = engine._analyze_top(strings, top, errors)
     refused = set(refused)
+    if shown == 1 and not refused:
+        return [[pair] for pair in zip(letters, values)]
     return [
         list(zip(letters[offset : offset + shown], values[offset : offset + shown]))
         for place, offset in enumerate(range(0, len(values), shown))
