@@ -26,8 +26,13 @@ import threading
 from collections import Counter
 from typing import Optional, Union
 
-import dask
-import dask.bag
+try:
+    import dask
+    import dask.bag
+except ImportError as error:
+    raise ImportError(
+        "tarnwick.dask needs Dask (Debian: python3-dask and python3-distributed); the rest of tarnwick does not"
+    ) from error
 
 import tarnwick
 from tarnwick._report import Case, EvaluationReport
