@@ -4,6 +4,8 @@ import logging
 import os
 import pathlib
 import signal
+import subprocess
+import sys
 import tempfile
 import unittest
 
@@ -203,6 +205,18 @@ class WorkerRestartTest(ClusterTestCase):
         self.assertEqual([ranking[:2] for ranking in self.serial.analyze_many(strings)], [ranking for part in results for ranking in part])
         self.client.wait_for_workers(2, timeout=60)
         self.assertNotIn(before[holder], self.client.run(os.getpid).values())
+
+
+@unittest.skipIf(MISSING, MISSING)
+class ExampleTest(unittest.TestCase):
+    def test_the_cluster_example_agrees_with_its_serial_run(self):
+        script = EXAMPLES / "dask" / "kinds_on_dask.py"
+        run = subprocess.run(
+            [sys.executable, str(script), "--workers", "2", "--copies", "3"], capture_output=True, text=True, timeout=300
+        )
+        self.assertEqual(0, run.returncode, run.stderr)
+        self.assertIn("1080 of 1080 answers equal to the serial run's, bit for bit\n", run.stdout)
+        self.assertIn("    accuracy                           0.98       120\n", run.stdout)
 
 
 if __name__ == "__main__":
