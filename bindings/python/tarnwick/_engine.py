@@ -120,7 +120,6 @@ class _Batch:
         if numpy is not None:
             self.letter_rows = numpy.frombuffer(self.letters, dtype=numpy.uint8).reshape(_CHUNK, states)
             self.value_rows = numpy.frombuffer(self.values, dtype=numpy.float64).reshape(_CHUNK, states)
-            self.count_column = numpy.frombuffer(self.counts, dtype=numpy.intc)
 
 
 class Engine:
@@ -492,6 +491,7 @@ class Engine:
             states = batch.states
             letters, values, counts = batch.addresses
             rank = self._rank
+            skipped = []
             with Capture("inherit") as capture:
                 for start in range(0, len(texts), _CHUNK):
                     chunk = texts[start : start + _CHUNK]
@@ -507,11 +507,15 @@ class Engine:
                     for text, letter_place, value_place, count_place in places:
                         if rank(handle, text, letter_place, value_place, count_place):
                             index = (count_place - counts) // 4
-                            self._refused(capture.errors(), text, start + index, errors)
+                            skipped.append(self._refused(capture.errors(), text, start + index, errors))
                             refused.append(index)
                     if batch.counts[:count].count(states) != count:
                         raise _states_changed()
                     deliver(start, count, batch, refused)
+        # Logged once standard error is itself again: a handler writing to it while it
+        # was caught would put the warning into the next refusal's message.
+        for error in skipped:
+            _log.warning("%s", error)
 
     def _refused(self, written, text, index, errors):
         if not written:
@@ -521,7 +525,7 @@ class Engine:
         error = TarnwickError("Analyze", _message(written), results=_shown(text), index=index)
         if errors == "raise":
             raise error
-        _log.warning("%s", error)
+        return error
 
     def _batch_buffers(self):
         if self._batch is None or self._batch.states != self._count:

@@ -1,6 +1,8 @@
 """Many strings in one call: analyze_many and predict_proba against single analyses."""
 
+import logging
 import math
+import sys
 import unittest
 from unittest import mock
 
@@ -101,6 +103,21 @@ class BatchTest(unittest.TestCase):
                     places = [ranking[:top] for ranking in rankings if ranking is not None]
                     kept = [place for index, place in enumerate(range(0, len(values), shown)) if index not in refused]
                     self.assertEqual(places, [list(zip(letters[at : at + shown], values[at : at + shown])) for at in kept])
+
+    def test_skipped_refusals_are_logged_to_standard_error_after_it_is_no_longer_caught(self):
+        # A handler that writes to standard error while the batch catches it would put one
+        # refusal's warning into the next one's message.
+        handler = logging.StreamHandler(sys.stderr)
+        logger = logging.getLogger("tarnwick")
+        logger.addHandler(handler)
+        self.addCleanup(logger.removeHandler, handler)
+        with captured() as output:
+            self.assertEqual([None, None], self.engine.analyze_many(["z", "y"], errors="skip"))
+        self.assertEqual(
+            "Analyze failed on 'z' (item 0): Expected 2 test results but got 1. Test results:\nz\n"
+            "Analyze failed on 'y' (item 1): Expected 2 test results but got 1. Test results:\ny\n",
+            output.err,
+        )
 
     def test_arguments_the_library_cannot_take_are_refused_before_it_sees_them(self):
         cases = [(["yy", "y\0y"], ValueError, r"results\[1\]"), (["yy", None], TypeError, r"results\[1\]"), (["yy", 2], TypeError, "")]
