@@ -156,7 +156,9 @@ class Engine:
 
     Every failure of the library raises :class:`TarnwickError` with the library's own
     message; nothing of it appears on standard error. What a successful call writes to
-    standard error is passed on to it.
+    standard error is passed on to it. The capture works on the process's descriptors, so
+    what other threads write to them during a call goes the same way (into a failure's
+    message, or where ``output`` sends the library's output).
 
     Use it as a context manager, or call ``close()``; an engine that is garbage collected is
     closed as well. An engine serves one call at a time: calls from several threads on the
