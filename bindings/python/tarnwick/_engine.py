@@ -5,7 +5,7 @@ import logging
 import math
 import os
 import threading
-from typing import Callable, Iterable, List, Optional, Sequence, Tuple, Union
+from typing import Callable, Iterable, List, Optional, Tuple, Union
 
 from tarnwick._capture import OUTPUT_MODES, Capture, call_with_errors, stdout_is_descriptor_1
 from tarnwick._definition import Declarations, read_declarations
