@@ -128,8 +128,8 @@ class Engine:
     Usage::
 
         with tarnwick.Engine() as engine:
-            engine.load_file("kinds.def")             # or load_text(text), or train(...)
-            engine.analyze("udnonl")                  # [('C', 0.97...), ('L', 0.01...), ...]
+            engine.load_file("kinds.trained")         # or load_text(text), or train(...)
+            engine.analyze("udnonl")                  # [('C', 0.99999...), ('Z', 1.24...e-06), ...]
             engine.predict_proba(["udnonl", "uannnu"])  # one column per engine.states
             print(engine.evaluate_report("kinds.tests", "kinds.result"))
 
