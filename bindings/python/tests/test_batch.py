@@ -139,22 +139,31 @@ class ProbabilityTest(unittest.TestCase):
             rows.append([confidence[state[0]] for state in self.engine.states])
         return rows
 
-    def test_columns_follow_the_sorted_states_with_numpy_and_without(self):
+    def columns_in_chunks(self, check):
         self.engine.load_text(THREE)
         self.assertEqual(("A", "C", "N"), self.engine.states)
         expected = self.expected_rows(STRINGS)
         for chunk in (3, 4096):
-            with self.subTest(numpy=False, chunk=chunk), mock.patch.object(tarnwick._engine, "numpy", None), mock.patch.object(tarnwick._engine, "_CHUNK", chunk):
-                rows = tarnwick.Engine().load_text(THREE).predict_proba(STRINGS)
-                self.assertIsInstance(rows, list)
-                self.assertEqual(expected, rows)
-            if numpy is None:
-                continue
-            with self.subTest(numpy=True, chunk=chunk), mock.patch.object(tarnwick._engine, "_CHUNK", chunk):
-                rows = tarnwick.Engine().load_text(THREE).predict_proba(STRINGS)
-                self.assertEqual((len(STRINGS), 3), rows.shape)
-                self.assertEqual(expected, rows.tolist())
-        self.assertEqual((0, 3), numpy.shape(self.engine.predict_proba([])) if numpy else (0, 3))
+            with self.subTest(chunk=chunk), mock.patch.object(tarnwick._engine, "_CHUNK", chunk):
+                check(tarnwick.Engine().load_text(THREE).predict_proba(STRINGS), expected)
+
+    def test_without_numpy_the_rows_are_lists_in_the_order_of_the_sorted_states(self):
+        def check(rows, expected):
+            self.assertIsInstance(rows, list)
+            self.assertEqual(expected, rows)
+
+        with mock.patch.object(tarnwick._engine, "numpy", None):
+            self.columns_in_chunks(check)
+            self.assertEqual([], self.engine.predict_proba([]))
+
+    @unittest.skipIf(numpy is None, "numpy is not importable here: predict_proba gives lists, tested above")
+    def test_with_numpy_the_rows_are_an_array_in_the_order_of_the_sorted_states(self):
+        def check(rows, expected):
+            self.assertEqual((len(STRINGS), 3), rows.shape)
+            self.assertEqual(expected, rows.tolist())
+
+        self.columns_in_chunks(check)
+        self.assertEqual((0, 3), self.engine.predict_proba([]).shape)
 
     def test_the_states_come_from_the_definition_in_every_way_it_is_loaded(self):
         long_names = definition(["Zulu", "", "alpha", "Mike"], [0.4, 0.1, 0.3, 0.2])
