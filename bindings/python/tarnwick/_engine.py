@@ -326,7 +326,7 @@ class Engine:
         self._analyze_batch(texts, errors, lambda: collect)
         return b"".join(letters).decode("latin-1"), values, (shown or [top])[0], refused
 
-    def predict_proba(self, strings: Iterable[Text], errors: str = "raise"):
+    def predict_proba(self, strings: Iterable[Text], errors: str = "raise") -> Union["numpy.ndarray", List[List[float]]]:
         """The confidence of every hypothesis state for each of many test-result strings.
 
         Returns one row per string and one column per state, in the order of

@@ -43,6 +43,8 @@ except ImportError:  # dask without pandas: bags only
     _dataframe = None
 
 Network = Union[str, bytes, "os.PathLike[str]"]
+# A dask.bag.Bag, or a dask.dataframe Series or DataFrame.
+Collection = object
 
 # The engines of this process by the digest of their network's text, and how many each
 # digest ever made (the count tells a test that no task made a second one).
@@ -171,7 +173,7 @@ def _frame_meta(series, top):
     return frame.set_index(series._meta.index[:0])
 
 
-def analyze(collection, network: Network, top: Optional[int] = 1, errors: str = "raise"):
+def analyze(collection: Collection, network: Network, top: Optional[int] = 1, errors: str = "raise") -> Collection:
     """Ranks the hypothesis states for every test-result string of a Dask collection.
 
     ``collection`` is a ``dask.bag.Bag`` of strings, or a ``dask.dataframe.Series`` of them;
@@ -227,7 +229,7 @@ def _state_names(engine):
     return {chr(letter): states[column] for letter, column in enumerate(lookup) if column >= 0}
 
 
-def evaluate(collection, network: Network, keep_cases: bool = False) -> EvaluationReport:
+def evaluate(collection: Collection, network: Network, keep_cases: bool = False) -> EvaluationReport:
     """Evaluates expected answers against the rankings, across the collection's partitions.
 
     ``collection`` is a ``dask.bag.Bag`` of (expected letters, test-result string) pairs, or
