@@ -14,5 +14,6 @@ then next to this package, then on the system's library path.
 
 from tarnwick._engine import Engine
 from tarnwick._native import TarnwickError
+from tarnwick._report import Case, EvaluationReport, StateFigures
 
-__all__ = ["Engine", "TarnwickError"]
+__all__ = ["Case", "Engine", "EvaluationReport", "StateFigures", "TarnwickError"]

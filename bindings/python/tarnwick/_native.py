@@ -12,15 +12,28 @@ _LOCAL_NAMES = (_SONAME, "libTarnwick.so")
 class TarnwickError(Exception):
     """A library call returned -1, or the library could not be loaded.
 
-    The library has already written its own message (if the failure has one) to the
-    process's standard error; ``function`` names the call that failed.
+    ``function`` names the call that failed; ``message`` is the library's own message (what
+    it wrote to standard error during the call, without its final line break), or an
+    explanation when the library gave none. A refused analysis also names the test-result
+    string (``results``) and, in a batch, its position (``index``).
     """
 
-    def __init__(self, function, detail=None):
+    def __init__(self, function, message=None, results=None, index=None):
         self.function = function
+        self.message = message
+        self.results = results
+        self.index = index
         text = f"{function} failed"
-        text += f": {detail}" if detail else " (the library's message, if any, is on standard error)"
+        if results is not None:
+            text += f" on {results!r}"
+        if index is not None:
+            text += f" (item {index})"
+        text += f": {message}" if message else " without a message"
         super().__init__(text)
+
+    def __reduce__(self):
+        # Whole across processes: a worker's refusal reaches the client with every field.
+        return (type(self), (self.function, self.message, self.results, self.index))
 
 
 _lock = threading.Lock()

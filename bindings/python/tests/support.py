@@ -3,11 +3,13 @@
 import contextlib
 import ctypes
 import os
+import pathlib
 import sys
 import tempfile
 
 FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tests", "fixtures")
 KIND = os.path.join(FIXTURES, "kind.def")
+EXAMPLES = pathlib.Path(__file__).resolve().parents[3] / "examples"
 
 _libc = ctypes.CDLL(None)
 _libc.fflush.argtypes = [ctypes.c_void_p]

@@ -87,25 +87,30 @@ class CapacityTest(unittest.TestCase):
                     ranking = self.engine.analyze("-")
                     self.assertEqual(letters, [letter for letter, _ in ranking])
 
-    def test_more_states_than_the_limit_are_refused_silently(self):
+    def test_after_a_load_that_failed_half_way_the_states_are_counted_by_asking(self):
+        # The network keeps what the lines before the faulty one declared, which the engine
+        # cannot know; a network larger than the room offered is refused without a message.
         for count, fits in ((4, True), (5, False)):
             with self.subTest(states=count), mock.patch.object(tarnwick._engine, "_MOST_STATES", 4):
                 text, letters = self.many_states(count)
-                self.engine.load_text(text)
+                with self.assertRaises(tarnwick.TarnwickError):
+                    self.engine.load_text(text + "Broken line without an equals sign\n")
+                self.assertIsNone(self.engine.states)
                 with captured() as output:
                     if fits:
                         self.assertEqual(letters, [letter for letter, _ in self.engine.analyze("-")])
+                        self.assertEqual([letters], [[letter for letter, _ in ranking] for ranking in self.engine.analyze_many(["-"])])
                     else:
                         with self.assertRaisesRegex(tarnwick.TarnwickError, "more than 4 hypothesis states"):
                             self.engine.analyze("-")
-                self.assertEqual("", output.err)
+                self.assertEqual(("", ""), (output.out, output.err))
 
 
 class AnalysisFailureTest(unittest.TestCase):
     def setUp(self):
         self.engine = self.enterContext(tarnwick.Engine())
 
-    def test_a_failure_raises_and_its_message_is_written_once(self):
+    def test_a_failure_raises_with_the_librarys_message(self):
         unanswerable = [
             (None, "y", "Network has not been initialized yet\n"),
             (b"# no hypothesis\n", "y", "Network has not been initialized yet\n"),
@@ -134,7 +139,11 @@ class AnalysisFailureTest(unittest.TestCase):
                         with self.assertRaises(tarnwick.TarnwickError) as raised:
                             engine.analyze(results)
                     self.assertEqual("Analyze", raised.exception.function)
-                    self.assertEqual(message, output.err)
+                    # The message is in the exception, without its line break, and not on
+                    # standard error.
+                    self.assertEqual(message[:-1], raised.exception.message)
+                    self.assertEqual(f"Analyze failed on {results!r}: {message[:-1]}", str(raised.exception))
+                    self.assertEqual(("", ""), (output.out, output.err))
                     # The engine stays usable.
                     self.assertEqual("N", engine.load_file(KIND).analyze("y")[0][0])
 

@@ -37,6 +37,9 @@ class LifecycleTest(unittest.TestCase):
             lambda: engine.load_text("H"),
             lambda: engine.train(KIND, KIND, "t.net"),
             lambda: engine.evaluate(KIND, "r.txt"),
+            lambda: engine.evaluate_report(KIND, "r.txt"),
+            lambda: engine.analyze_many(["y"]),
+            lambda: engine.predict_proba(["y"]),
         ]
         for call in calls:
             self.assertRaisesRegex(ValueError, "closed", call)
@@ -49,6 +52,46 @@ class LifecycleTest(unittest.TestCase):
             ranking = third.load_file(KIND).analyze("y")
             tarnwick.Engine().load_file(KIND).close()
             self.assertEqual(ranking, third.analyze("y"))
+
+
+class DescriptionTest(unittest.TestCase):
+    def test_the_representation_shows_what_is_loaded(self):
+        folder = self.enterContext(tempfile.TemporaryDirectory())
+        missing = os.path.join(folder, "missing.def")
+        many = 'H = "Letters" ' + ", ".join(chr(ord("A") + i) for i in range(12)) + '\nT1 = "t" y\nT2 = "u" y\n'
+        cases = [
+            (lambda engine: engine, "<tarnwick.Engine: no network loaded>"),
+            (lambda engine: engine.load_file(KIND), f"<tarnwick.Engine: {KIND!r}, hypothesis 'Kind' with 2 states (A, N), 1 test>"),
+            (
+                lambda engine: engine.load_text(many),
+                "<tarnwick.Engine: definition text, hypothesis 'Letters' with 12 states"
+                " (A, B, C, D, E, F, G, H, I, J, ...), 2 tests>",
+            ),
+            (lambda engine: self.refused(engine.load_file, missing), f"<tarnwick.Engine: loading {missing!r} failed>"),
+            (lambda engine: engine.close(), "<tarnwick.Engine (closed)>"),
+        ]
+        for change, shown in cases:
+            with self.subTest(shown=shown):
+                engine = tarnwick.Engine()
+                change(engine)
+                self.assertEqual(shown, repr(engine))
+        self.assertEqual("<tarnwick.Engine: no network loaded, output='quiet'>", repr(tarnwick.Engine(output="quiet")))
+
+    @staticmethod
+    def refused(call, *arguments):
+        try:
+            call(*arguments)
+        except tarnwick.TarnwickError:
+            pass
+
+    def test_every_public_name_is_documented(self):
+        for name in tarnwick.__all__:
+            exported = getattr(tarnwick, name)
+            self.assertTrue(exported.__doc__, name)
+            for member, value in vars(exported).items():
+                if not member.startswith("_") and callable(getattr(value, "fget", value)):
+                    with self.subTest(name=f"{name}.{member}"):
+                        self.assertTrue(getattr(value, "__doc__", None), f"{name}.{member}")
 
 
 class LibraryLocationTest(unittest.TestCase):

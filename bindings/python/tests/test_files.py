@@ -61,7 +61,8 @@ class TrainingTest(FileTest):
                 with captured() as output, self.assertRaises(tarnwick.TarnwickError) as raised:
                     self.engine.train(definition_path, samples, trained)
                 self.assertEqual("Train", raised.exception.function)
-                self.assertEqual(message.replace("@", f"{self.folder}/"), output.err)
+                self.assertEqual(message.replace("@", f"{self.folder}/")[:-1], raised.exception.message)
+                self.assertEqual("", output.err)
         self.assertEqual("N", self.engine.load_file(KIND).analyze("y")[0][0])
 
 
@@ -104,7 +105,8 @@ class EvaluationTest(FileTest):
                 with captured() as output, self.assertRaises(tarnwick.TarnwickError) as raised:
                     engine.evaluate(tests, result)
                 self.assertEqual("AnalyzeFile", raised.exception.function)
-                self.assertTrue(output.err.endswith(message.replace("@", f"{self.folder}/")), output.err)
+                self.assertEqual(message.replace("@", f"{self.folder}/")[:-1], raised.exception.message)
+                self.assertEqual("", output.err)
 
 
 if __name__ == "__main__":

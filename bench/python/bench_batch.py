@@ -1,0 +1,69 @@
+"""Per-string cost of the Python package's analyses on the benchmark workload (H=10, T=30,
+S=3, 65,536 distinct strings), beside a bare ctypes loop over Analyze as the reference.
+
+    /usr/bin/python3 bench/python/bench_batch.py [--runs 5]
+
+Each figure is the median of the runs, in microseconds per string; the measurements of one
+run are interleaved, so that the machine's drift touches them alike.
+"""
+
+import argparse
+import ctypes
+import statistics
+
+import workload
+
+STRINGS = 1 << 16
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--runs", type=int, default=5)
+    arguments = parser.parse_args()
+    workload.library_path()
+    import tarnwick
+
+    with workload.scratch() as folder:
+        files = workload.generate(folder, STRINGS, 0)
+        strings = (files / "strings.txt").read_text().split()
+        definition = (files / "definition.def").read_bytes()
+    engine = tarnwick.Engine().load_text(definition)
+    encoded = [text.encode() for text in strings]
+    states = len(engine.states)
+
+    def bare():
+        # What a host writes by hand: one buffer pair, the capacity reset before each call.
+        lib = engine._lib
+        analyze = lib.Analyze
+        handle = engine._handle
+        letters = ctypes.create_string_buffer(states)
+        values = (ctypes.c_double * states)()
+        count = ctypes.c_int()
+        capacity = ctypes.byref(count)
+        for text in encoded:
+            count.value = states
+            if analyze(handle, text, letters, values, capacity):
+                raise RuntimeError("Analyze failed")
+
+    def single():
+        for text in strings:
+            engine.analyze(text)
+
+    measured = {
+        "bare ctypes loop over Analyze": bare,
+        "engine.analyze, one call per string": single,
+        "engine.analyze_many": lambda: engine.analyze_many(strings),
+        "engine.predict_proba": lambda: engine.predict_proba(strings),
+    }
+    times = {name: [] for name in measured}
+    for _ in range(arguments.runs):
+        for name, call in measured.items():
+            times[name].append(workload.timed(call) / len(strings) * 1e6)
+    predict = engine.predict_proba(strings[:1])
+    print(f"{len(strings)} strings, {states} states; predict_proba returns {type(predict).__module__}.{type(predict).__name__}")
+    for name, figures in times.items():
+        print(f"{name:40s} {statistics.median(figures):6.2f} µs per string (median of {arguments.runs})")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,248 @@
+"""Analysis and evaluation of Dask collections, spread over a cluster's worker processes.
+
+::
+
+    import dask.bag
+    import tarnwick.dask
+
+    strings = dask.bag.read_text("fields-*.txt").map(str.strip)
+    rankings = tarnwick.dask.analyze(strings, "kinds.trained", top=3)   # a bag of rankings
+    report = tarnwick.dask.evaluate(cases, "kinds.trained")             # an EvaluationReport
+
+The network (a path, read here, or definition text) travels with the tasks as bytes, so
+the workers need no shared file system, only the library and this package. Each worker
+process keeps one engine per network, made the first time one of its tasks needs it.
+Training stays on one machine: ``tarnwick.Engine().train(...)``, then ship the trained file.
+
+Importing this module needs Dask (Debian: python3-dask, python3-distributed); the rest of
+the package does not.
+"""
+
+import gc
+import hashlib
+import math
+import os
+import threading
+from collections import Counter
+from typing import Optional, Union
+
+try:
+    import dask
+    import dask.bag
+except ImportError as error:
+    raise ImportError(
+        "tarnwick.dask needs Dask (Debian: python3-dask and python3-distributed); the rest of tarnwick does not"
+    ) from error
+
+import tarnwick
+from tarnwick._report import Case, EvaluationReport
+
+try:
+    import dask.dataframe as _dataframe
+except ImportError:  # dask without pandas: bags only
+    _dataframe = None
+
+Network = Union[str, bytes, "os.PathLike[str]"]
+# A dask.bag.Bag, or a dask.dataframe Series or DataFrame.
+Collection = object
+
+# The engines of this process by the digest of their network's text, and how many each
+# digest ever made (the count tells a test that no task made a second one).
+_engines = {}
+_creations = Counter()
+_engines_lock = threading.Lock()
+
+
+def _network_text(network):
+    """The definition as bytes: a text (it has a line break) as it is, a path read here."""
+    if isinstance(network, bytes) and (b"\n" in network or b"\r" in network):
+        return network
+    if isinstance(network, str) and ("\n" in network or "\r" in network):
+        return network.encode("utf-8")
+    if not isinstance(network, (str, bytes, os.PathLike)):
+        raise TypeError(f"network must be a path or definition text, not {type(network).__name__}")
+    with open(network, "rb") as file:
+        return file.read()
+
+
+def _shipped(network):
+    # The text goes into every partition's task, not into a node of its own: a second
+    # dependency would keep Dask from fusing each partition's chain of tasks, and the
+    # partitions' data would then travel between workers (a trained file is small beside
+    # a partition of strings).
+    text = _network_text(network)
+    return text, hashlib.sha256(text).hexdigest()
+
+
+def _engine(text, digest):
+    """This process's engine for the network, made on first use."""
+    with _engines_lock:
+        engine = _engines.get(digest)
+        if engine is None:
+            engine = tarnwick.Engine(output="quiet").load_text(text)
+            _engines[digest] = engine
+            _creations[digest] += 1
+        return engine
+
+
+def _check_top(top):
+    if top is not None and (not isinstance(top, int) or isinstance(top, bool) or top < 1):
+        raise ValueError(f"top must be a positive int or None, not {top!r}")
+
+
+def _columns(top):
+    if top == 1:
+        return ["state", "confidence"]
+    return [f"{name}_{place}" for place in range(1, top + 1) for name in ("state", "confidence")]
+
+
+class _CollectorPaused:
+    """Pauses Python's cyclic garbage collector while a partition's rankings are built.
+
+    They are millions of new lists and tuples without a cycle among them, and a worker's
+    heap is large: the collector's passes over it took about as long as the analyses. The
+    tasks of one worker pause it together; the last to finish turns it back on, if it was
+    on when the first began."""
+
+    _lock = threading.Lock()
+    _depth = 0
+    _was_enabled = False
+
+    def __enter__(self):
+        with self._lock:
+            if _CollectorPaused._depth == 0:
+                _CollectorPaused._was_enabled = gc.isenabled()
+                gc.disable()
+            _CollectorPaused._depth += 1
+
+    def __exit__(self, *exc_info):
+        with self._lock:
+            _CollectorPaused._depth -= 1
+            if _CollectorPaused._depth == 0 and _CollectorPaused._was_enabled:
+                gc.enable()
+
+
+def _analyze_bag(strings, text, digest, top, errors):
+    with _CollectorPaused():
+        return _rankings(list(strings), text, digest, top, errors)
+
+
+def _rankings(strings, text, digest, top, errors):
+    engine = _engine(text, digest)
+    if top is None:
+        return [ranking for ranking in engine.analyze_many(strings, errors=errors) if ranking is not None]
+    letters, values, shown, refused = engine._analyze_top(strings, top, errors)
+    refused = set(refused)
+    if shown == 1 and not refused:
+        return [[pair] for pair in zip(letters, values)]
+    return [
+        list(zip(letters[offset : offset + shown], values[offset : offset + shown]))
+        for place, offset in enumerate(range(0, len(values), shown))
+        if place not in refused
+    ]
+
+
+def _analyze_series(series, text, digest, top, errors):
+    import pandas
+
+    letters, values, shown, refused = _engine(text, digest)._analyze_top(series.tolist(), top, errors)
+    names = _columns(top)
+    columns = {}
+    for place in range(top):
+        state, confidence = names[2 * place : 2 * place + 2]
+        if place < shown:
+            columns[state] = pandas.Series(list(letters[place::shown]), dtype="object")
+            columns[confidence] = pandas.Series(values[place::shown], dtype="float64")
+        else:
+            columns[state] = pandas.Series([None] * len(series), dtype="object")
+            columns[confidence] = pandas.Series([math.nan] * len(series), dtype="float64")
+    frame = pandas.DataFrame(columns, columns=names)
+    frame.index = series.index
+    if refused:
+        kept = [True] * len(series)
+        for place in refused:
+            kept[place] = False
+        frame = frame[kept]
+    return frame
+
+
+def _frame_meta(series, top):
+    import pandas
+
+    frame = pandas.DataFrame({name: pandas.Series(dtype="float64" if name.startswith("confidence") else "object") for name in _columns(top)})
+    return frame.set_index(series._meta.index[:0])
+
+
+def analyze(collection: Collection, network: Network, top: Optional[int] = 1, errors: str = "raise") -> Collection:
+    """Ranks the hypothesis states for every test-result string of a Dask collection.
+
+    ``collection`` is a ``dask.bag.Bag`` of strings, or a ``dask.dataframe.Series`` of them;
+    ``network`` a path of a definition or trained file (read here) or definition text.
+    Returns a lazy collection:
+
+    - for a bag, a bag of rankings: the first ``top`` (letter, confidence) pairs of each
+      string's ranking (all of them for ``top=None``), as ``Engine.analyze`` gives them;
+    - for a Series, a DataFrame with the same index and, for ``top=1``, the columns
+      ``state`` (the letter) and ``confidence``; for a larger ``top`` the columns
+      ``state_1``, ``confidence_1``, ``state_2``, ... (None and NaN past the last state).
+
+    A string the library refuses raises ``TarnwickError`` with the library's message when
+    ``errors`` is "raise"; with "skip" it is left out (a Series keeps the other rows' index)
+    and its message is logged as a warning on the worker's "tarnwick" logger.
+    """
+    _check_top(top)
+    if errors not in ("raise", "skip"):
+        raise ValueError(f'errors must be "raise" or "skip", not {errors!r}')
+    text, digest = _shipped(network)
+    if isinstance(collection, dask.bag.Bag):
+        return collection.map_partitions(_analyze_bag, text, digest, top, errors)
+    if _dataframe is not None and isinstance(collection, _dataframe.Series):
+        if top is None:
+            raise ValueError("a Series needs a top: the number of (state, confidence) columns")
+        meta = _frame_meta(collection, top)
+        return collection.map_partitions(_analyze_series, text, digest, top, errors, meta=meta)
+    raise TypeError(f"collection must be a dask.bag.Bag or dask.dataframe.Series, not {type(collection).__name__}")
+
+
+def _evaluate_part(part, text, digest, keep_cases):
+    if hasattr(part, "columns"):
+        pairs = zip(part["expected"].tolist(), part["results"].tolist())
+    else:
+        pairs = part
+    expected, strings = [], []
+    for letters, results in pairs:
+        expected.append(letters)
+        strings.append(results)
+    engine = _engine(text, digest)
+    names = _state_names(engine)
+    report = EvaluationReport(keep_cases=keep_cases)
+    for letters, results, ranking in zip(expected, strings, engine.analyze_many(strings)):
+        named = [(names[letter], confidence) for letter, confidence in ranking]
+        top = named[0][0]
+        report.add(Case(letters, results.replace(".", ""), named, top in letters))
+    return report
+
+
+def _state_names(engine):
+    """Each letter's state name, as a result file writes the ranking."""
+    lookup, states = engine._state_columns()  # refuses states that share a first letter
+    return {chr(letter): states[column] for letter, column in enumerate(lookup) if column >= 0}
+
+
+def evaluate(collection: Collection, network: Network, keep_cases: bool = False) -> EvaluationReport:
+    """Evaluates expected answers against the rankings, across the collection's partitions.
+
+    ``collection`` is a ``dask.bag.Bag`` of (expected letters, test-result string) pairs, or
+    a ``dask.dataframe.DataFrame`` with the columns ``expected`` and ``results``. Each case
+    is judged as the library's test-file evaluation judges a tests line (correct when the
+    expected letters contain the top-ranked state). Computes at once (on the active
+    distributed client, if any) and returns one ``tarnwick.EvaluationReport`` for all
+    partitions; its ``cases`` are kept only with ``keep_cases=True``, since a cluster's
+    collection may hold more of them than the client's memory. A refused string raises
+    ``TarnwickError``.
+    """
+    text, digest = _shipped(network)
+    if isinstance(collection, dask.bag.Bag) or (_dataframe is not None and isinstance(collection, _dataframe.DataFrame)):
+        parts = [dask.delayed(_evaluate_part)(part, text, digest, keep_cases) for part in collection.to_delayed()]
+        return dask.delayed(EvaluationReport.combine)(parts).compute()
+    raise TypeError(f"collection must be a dask.bag.Bag or dask.dataframe.DataFrame, not {type(collection).__name__}")
