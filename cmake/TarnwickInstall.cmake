@@ -2,9 +2,6 @@
 # shared library with its soname links, the public header, a CMake package
 # (find_package(Tarnwick) gives Tarnwick::Tarnwick) and a pkg-config file. Every file
 # locates the others relative to itself, so the prefix may be chosen at install time.
-if(NOT TARGET Tarnwick)
-  return()
-endif()
 
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
@@ -70,3 +67,4 @@ install(FILES ${PROJECT_BINARY_DIR}/tarnwick.pc
   DESTINATION ${TARNWICK_INSTALL_PKGCONFIGDIR}
   COMPONENT Development
 )
+
