@@ -6,7 +6,7 @@ A thin ctypes layer over the Tarnwick shared library::
 
     with tarnwick.Engine() as engine:
         engine.load_file("build/default/examples/kinds.trained")
-        ranking = engine.analyze("ubnanu")  # [(letter, confidence), ...], best first
+        ranking = engine.analyze("lbnnnl")  # [(letter, confidence), ...], best first
 
 The library is looked for at the path in the ``TARNWICK_LIBRARY`` environment setting, then
 in the library folder of the prefix that ``cmake --install`` put this package into, then
