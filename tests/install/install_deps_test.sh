@@ -45,7 +45,7 @@ EOF
 chmod +x "$fake"/*
 
 failures=0
-# run NAME MISSING UID SUDO(yes|no) APT_STATUS [ARGUMENT]: runs the script; sets status, out, err, log
+# run NAME MISSING UID SUDO(yes|no|denied) APT_STATUS [ARGUMENT]: runs the script; sets status, out, err, log
 run() {
   local name=$1 missing=$2 uid=$3 sudo=$4 apt_status=$5
   shift 5
@@ -53,7 +53,10 @@ run() {
   local bin=$work/bin-$name
   mkdir "$bin"
   cp "$fake"/* "$bin"
-  [ "$sudo" = yes ] || rm "$bin/sudo"
+  case "$sudo" in
+    no) rm "$bin/sudo" ;;
+    denied) printf '#!/bin/bash\necho "sudo: a password is required" >&2\nexit 1\n' >"$bin/sudo" ;;
+  esac
   : >"$work/log"
   FAKE_MISSING=$missing FAKE_UID=$uid FAKE_APT_STATUS=$apt_status FAKE_LOG=$work/log \
     PATH=$bin /bin/bash "$script" "$@" >"$work/out" 2>"$work/err"
@@ -105,8 +108,15 @@ expect "standard error" "$err" \
   $'install-deps: missing Debian packages: libcli11-dev locales-all\n'"install-deps: run as root: apt-get update && $install_line"
 expect "apt-get calls" "$log" ""
 
-run apt-get-fails "locales-all" 0 yes 100
-[ "$status" -ne 0 ] || expect status "$status" "not 0"
+run sudo-refused "locales-all libcli11-dev" 1000 denied 0
+expect status "$status" 1
+expect "standard error" "$err" \
+  $'sudo: a password is required\n'"install-deps: installing failed; run as root: apt-get update && $install_line"
+expect "apt-get calls" "$log" ""
+
+run apt-get-fails "locales-all libcli11-dev" 0 yes 100
+expect status "$status" 1
+expect "standard error" "$err" "install-deps: installing failed; run as root: apt-get update && $install_line"
 
 run unknown-argument "" 0 yes 0 --install
 expect status "$status" 2
