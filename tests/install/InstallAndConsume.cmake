@@ -1,6 +1,38 @@
-# Run by ctest: installs BUILD_DIR into WORK_DIR/prefix, then builds and runs the consumer
-# against that prefix through find_package and through pkg-config. The build's own
-# compiler flags are passed on, so that a sanitizer build links its runtime again.
+# Installs BUILD_DIR into WORK_DIR/prefix, then builds and runs the consumer against that
+# prefix through find_package and through pkg-config. Run by ctest, and by CI on the build of
+# the library alone:
+#   cmake -DBUILD_DIR=<build> -DWORK_DIR=<scratch folder> -P InstallAndConsume.cmake
+# Everything else comes from the build's cache: the install folders, the generator, the C
+# compiler and the build's own flags, so that a sanitizer build links its runtime again.
+foreach(variable BUILD_DIR WORK_DIR)
+  if(NOT ${variable})
+    message(FATAL_ERROR "${variable} is not set")
+  endif()
+endforeach()
+get_filename_component(BUILD_DIR ${BUILD_DIR} ABSOLUTE)
+get_filename_component(WORK_DIR ${WORK_DIR} ABSOLUTE)
+set(CONSUMER_DIR ${CMAKE_CURRENT_LIST_DIR}/consumer)
+
+function(from_build_cache variable entry)
+  file(STRINGS ${BUILD_DIR}/CMakeCache.txt line REGEX "^${entry}:[A-Z]+=")
+  if(NOT line)
+    message(FATAL_ERROR "${BUILD_DIR} is no configured build: no ${entry} in its CMakeCache.txt")
+  endif()
+  # The value is all after the first "=", which may hold more of them (-fsanitize=address).
+  string(FIND "${line}" "=" equals)
+  math(EXPR equals "${equals} + 1")
+  string(SUBSTRING "${line}" ${equals} -1 value)
+  set(${variable} "${value}" PARENT_SCOPE)
+endfunction()
+from_build_cache(LIBDIR CMAKE_INSTALL_LIBDIR)
+from_build_cache(INCLUDEDIR CMAKE_INSTALL_INCLUDEDIR)
+from_build_cache(GENERATOR CMAKE_GENERATOR)
+from_build_cache(C_COMPILER CMAKE_C_COMPILER)
+from_build_cache(C_FLAGS CMAKE_C_FLAGS)
+from_build_cache(LINKER_FLAGS CMAKE_EXE_LINKER_FLAGS)
+file(STRINGS ${BUILD_DIR}/TarnwickConfigVersion.cmake version_line REGEX "^set\\(PACKAGE_VERSION ")
+string(REGEX REPLACE "^set\\(PACKAGE_VERSION \"([^\"]+)\"\\)$" "\\1" VERSION "${version_line}")
+
 set(prefix ${WORK_DIR}/prefix)
 set(libdir ${prefix}/${LIBDIR})
 separate_arguments(c_flags UNIX_COMMAND "${C_FLAGS}")
@@ -58,12 +90,20 @@ run("building the find_package consumer" ${CMAKE_COMMAND} --build ${cmake_build}
 run("running the find_package consumer" ${cmake_build}/consumer)
 expect_answer("the find_package consumer")
 
-# pkg-config: the flags it gives are enough to compile and link.
+# pkg-config: the flags it gives are enough to compile and link, and the run path that the
+# README shows for a prefix outside the loader's search lets the program find the library.
+find_program(PKG_CONFIG NAMES pkg-config pkgconf)
+if(NOT PKG_CONFIG)
+  message("skipped: no pkg-config (Debian package pkg-config) for the pkg-config consumer")
+  return()
+endif()
 set(ENV{PKG_CONFIG_PATH} ${libdir}/pkgconfig)
 run("asking pkg-config" ${PKG_CONFIG} --cflags --libs tarnwick)
 separate_arguments(pkg_flags UNIX_COMMAND "${output}")
+run("asking pkg-config for the library folder" ${PKG_CONFIG} --variable=libdir tarnwick)
+string(STRIP "${output}" pkg_libdir)
 run("building the pkg-config consumer" ${C_COMPILER} ${c_flags} ${CONSUMER_DIR}/Consumer.c
-  ${pkg_flags} ${linker_flags} -o ${WORK_DIR}/pkg-config-consumer)
-set(ENV{LD_LIBRARY_PATH} ${libdir})
+  ${pkg_flags} -Wl,-rpath,${pkg_libdir} ${linker_flags} -o ${WORK_DIR}/pkg-config-consumer)
+unset(ENV{LD_LIBRARY_PATH})
 run("running the pkg-config consumer" ${WORK_DIR}/pkg-config-consumer)
 expect_answer("the pkg-config consumer")

@@ -5,15 +5,21 @@ A thin ctypes layer over the Tarnwick shared library::
     import tarnwick
 
     with tarnwick.Engine() as engine:
-        engine.load_file("kinds.def")
-        ranking = engine.analyze("yn-")  # [(letter, confidence), ...], best first
+        engine.load_file("build/default/examples/kinds.trained")
+        ranking = engine.analyze("lbnnnl")  # [(letter, confidence), ...], best first
 
-The library is looked for at the path in the ``TARNWICK_LIBRARY`` environment setting,
-then next to this package, then on the system's library path.
+The library is looked for at the path in the ``TARNWICK_LIBRARY`` environment setting, then
+in the library folder of the prefix that ``cmake --install`` put this package into, then
+next to this package, then on the system's library path.
 """
+
+from typing import List
 
 from tarnwick._engine import Engine
 from tarnwick._native import TarnwickError
 from tarnwick._report import Case, EvaluationReport, StateFigures
 
-__all__ = ["Case", "Engine", "EvaluationReport", "StateFigures", "TarnwickError"]
+__version__: str = "1.0.0"
+"""The version of the Tarnwick project this package belongs to."""
+
+__all__: List[str] = ["Case", "Engine", "EvaluationReport", "StateFigures", "TarnwickError"]

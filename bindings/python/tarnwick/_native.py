@@ -2,8 +2,10 @@
 
 import ctypes
 import ctypes.util
+import importlib
 import os
 import threading
+from typing import Any, List, Optional, Tuple
 
 _SONAME = "libTarnwick.so.1"
 _LOCAL_NAMES = (_SONAME, "libTarnwick.so")
@@ -18,7 +20,13 @@ class TarnwickError(Exception):
     string (``results``) and, in a batch, its position (``index``).
     """
 
-    def __init__(self, function, message=None, results=None, index=None):
+    function: str
+    message: Optional[str]
+    results: Optional[str]
+    index: Optional[int]
+
+    def __init__(self, function: str, message: Optional[str] = None,
+                 results: Optional[str] = None, index: Optional[int] = None) -> None:
         self.function = function
         self.message = message
         self.results = results
@@ -31,25 +39,40 @@ class TarnwickError(Exception):
         text += f": {message}" if message else " without a message"
         super().__init__(text)
 
-    def __reduce__(self):
+    def __reduce__(self) -> Tuple[type, Tuple[Any, ...]]:
         # Whole across processes: a worker's refusal reaches the client with every field.
         return (type(self), (self.function, self.message, self.results, self.index))
 
 
 _lock = threading.Lock()
-_library = None
+_library: Optional[ctypes.CDLL] = None
 
 
-def _candidates():
-    """The places to look, in order: the environment, next to the package, the system."""
+def _installed_library_dir(package_dir: str) -> Optional[str]:
+    """The library folder of the prefix that ``cmake --install`` put this package into.
+
+    Only that installation writes the module ``_installed``; a package installed by pip,
+    or used from the source tree, has none.
+    """
+    try:
+        installed = importlib.import_module("tarnwick._installed")
+    except ImportError:
+        return None
+    return os.path.normpath(os.path.join(package_dir, str(installed.LIBRARY_DIR)))
+
+
+def _candidates() -> List[str]:
+    """The places to look, in order: the ``TARNWICK_LIBRARY`` setting, the library folder of
+    the prefix the package is installed in, next to the package, the system's search."""
     configured = os.environ.get("TARNWICK_LIBRARY")
     if configured:
         # An explicit setting must not silently fall back to some other copy.
         return [configured]
     package_dir = os.path.dirname(os.path.abspath(__file__))
-    found = []
-    for folder in (package_dir, os.path.dirname(package_dir)):
-        found += [os.path.join(folder, name) for name in _LOCAL_NAMES]
+    folders = [_installed_library_dir(package_dir), package_dir, os.path.dirname(package_dir)]
+    found = [
+        os.path.join(folder, name) for folder in folders if folder for name in _LOCAL_NAMES
+    ]
     found = [path for path in found if os.path.exists(path)]
     # The soname goes through the dynamic loader's own search (LD_LIBRARY_PATH, the cache).
     found.append(_SONAME)
@@ -58,7 +81,8 @@ def _candidates():
     return found
 
 
-def _declare(lib):
+def _declare(lib: ctypes.CDLL) -> ctypes.CDLL:
+    """Gives the seven functions their C prototypes, all returning the int status."""
     handle_ref = ctypes.POINTER(ctypes.c_void_p)
     handle = ctypes.c_void_p
     text = ctypes.c_char_p
@@ -84,8 +108,11 @@ def _declare(lib):
     return lib
 
 
-def library():
-    """The loaded shared library, loaded on first use."""
+def library() -> ctypes.CDLL:
+    """The loaded shared library, loaded on first use.
+
+    Raises TarnwickError, naming every place tried, when no copy can be loaded.
+    """
     global _library
     with _lock:
         if _library is None:
