@@ -49,7 +49,7 @@ bool IsTestsLine(std::string_view line) {
 }
 
 // A tests line with fewer than three fields fails the bounds check of its split fields.
-void CheckFieldCount(const std::string& line, int count) {
+void CheckFieldCount(std::string_view line, int count) {
     if (count < 3) {
         AutoPtr<Vector<String>> fields(String(line).GetTokens("\t", true));
         fields->At(1);
@@ -158,7 +158,7 @@ void FieldClassifier::AnalyzeFile(const String& testFile, const String& resultFi
     int correct = 0;
     int wrong = 0;
     int linesRead = 0;
-    std::string line;
+    std::string_view line;
     std::string display;
     std::string verdict;
     bool more = true;

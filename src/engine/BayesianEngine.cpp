@@ -58,14 +58,7 @@ void BayesianEngine::InitializeThruFile(const String& path) {
     if (!file.Open(path.Std())) {
         TRAP(kCannotOpenFile, path);
     }
-    std::string text;
-    std::string line;
-    bool more = true;
-    while (more) {
-        more = file.ReadLine(line);
-        text += line;
-        text += '\n';
-    }
+    std::string text = file.ReadText();
     file.Close();
     m_network.Load(String(std::move(text)));
 }
@@ -179,23 +172,24 @@ void BayesianEngine::Train(const String& definitionFile, const String& sampleFil
     if (!trained.Open(trainedFile.Std())) {
         TRAP(kCannotOpenFile, trainedFile);
     }
-    InitializeThruFile(definitionFile);
-    CopyDefinition(definition, trained);
+    // Read once: a pipe gives its text only once, and the copy must be what was loaded.
+    const std::string definitionText = definition.ReadText();
+    definition.Close();
+    m_network.Load(String(definitionText));
+    trained.KeepCopy();
+    trained.Write(definitionText);
     PrepareCountTable();
     const int listsDone = ReadSamples(samples);
     WriteOut("\n");
     FlushOut();
     OnSamplesRead();
     WriteTrainedFile(trained, listsDone);
-    CloseWritten(trained, trainedFile);
-
-    InitializeThruFile(trainedFile);
-    OutputFile appended;
-    if (!appended.Open(trainedFile.Std(), true)) {
-        TRAP(kCannotOpenFile, trainedFile);
+    if (!trained.Flush()) {
+        TRAP("Cannot write file: ", trainedFile);
     }
-    WriteDPCPValues(appended);
-    CloseWritten(appended, trainedFile);
+    LoadWritten(trained.Copy(), trainedFile);
+    WriteDPCPValues(trained);
+    CloseWritten(trained, trainedFile);
 
     WriteOut("End of training.\n");
     FlushOut();
@@ -205,15 +199,12 @@ void BayesianEngine::Train(const String& definitionFile, const String& sampleFil
     FlushOut();
 }
 
-void BayesianEngine::CopyDefinition(InputFile& definition, OutputFile& trained) {
-    std::string line;
-    bool more = true;
-    while (more) {
-        more = definition.ReadLine(line);
-        trained.Write(line);
-        trained.Write("\n");
-    }
-    definition.Close();
+// Loads the trained file as reading it back would give it, from what was written: the path
+// may name a pipe or a device, which would not give it again.
+void BayesianEngine::LoadWritten(const std::string& written, const String& trainedFile) {
+    InputFile file;
+    file.OpenBytes(written, trainedFile.Std());
+    m_network.Load(String(file.ReadText()));
 }
 
 // Hands every sample line that is not blank or a comment to the engine; returns listsDone.
@@ -221,7 +212,7 @@ int BayesianEngine::ReadSamples(InputFile& samples) {
     int listsDone = 0;
     int lineNumber = 0;
     const int total = samples.CountLineFeeds();
-    std::string line;
+    std::string_view line;
     std::string display;
     bool more = true;
     while (more) {
@@ -337,16 +328,18 @@ void BayesianEngine::WriteProbabilities(OutputFile& trained, HashTable<Double>& 
     }
 }
 
+// Each table is had, and ordered, before its heading is written: a table that cannot be
+// computed leaves the file where the last completed section ended.
 void BayesianEngine::WriteDPCPValues(OutputFile& trained) {
-    trained.Write("\n#\tDP values:\n#\t-----------\n");
-    WriteFigures(trained, m_network.GetDPValues());
+    WriteFigures(trained, "\n#\tDP values:\n#\t-----------\n", m_network.GetDPValues());
     trained.Write("#\n#\n");
-    trained.Write("#\tCP values:\n#\t-----------\n");
-    WriteFigures(trained, m_network.GetCPValues());
+    WriteFigures(trained, "#\tCP values:\n#\t-----------\n", m_network.GetCPValues());
 }
 
-void BayesianEngine::WriteFigures(OutputFile& trained, AutoPtr<DubiousDataLists> figures) {
+void BayesianEngine::WriteFigures(OutputFile& trained, const char* heading,
+                                  AutoPtr<DubiousDataLists> figures) {
     SortDescending(figures);
+    trained.Write(heading);
     Ptr<Vector<String>> keys = figures->GetKeys();
     for (std::int32_t k = 0; k < keys->Size(); ++k) {
         Ptr<DubiousData> figure = figures->Get(keys->At(k));

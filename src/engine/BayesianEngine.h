@@ -54,13 +54,13 @@ class BayesianEngine : public SmartObject {
   private:
     void RaiseCount(const String& key);
     bool CountFast(std::string_view hypothesis, std::string_view results);
-    void CopyDefinition(InputFile& definition, OutputFile& trained);
+    void LoadWritten(const std::string& written, const String& trainedFile);
     int ReadSamples(InputFile& samples);
     void WriteTrainedFile(OutputFile& trained, int listsDone);
     void WriteCountTable(OutputFile& trained);
     void DeriveProbabilities(HashTable<Double>& probabilities);
     void WriteProbabilities(OutputFile& trained, HashTable<Double>& probabilities);
-    void WriteFigures(OutputFile& trained, AutoPtr<DubiousDataLists> figures);
+    void WriteFigures(OutputFile& trained, const char* heading, AutoPtr<DubiousDataLists> figures);
 
     NaiveBayesNet m_network;
     HashTable<Long> m_countTable;
