@@ -63,8 +63,25 @@ bool WriteAll(int descriptor, const char* bytes, std::size_t size) {
     return true;
 }
 
+// Counted in byte lanes that cannot overflow within a round, which compilers turn into vector
+// compares without any particular instruction set.
 std::int64_t LineFeedsIn(const char* begin, const char* end) {
-    return std::count(begin, end, '\n');
+    constexpr std::size_t kLanes = 32;
+    constexpr std::size_t kRounds = 255;
+    std::int64_t count = 0;
+    while (static_cast<std::size_t>(end - begin) >= kLanes * kRounds) {
+        unsigned char lanes[kLanes] = {};
+        for (std::size_t round = 0; round < kRounds; ++round) {
+            for (std::size_t lane = 0; lane < kLanes; ++lane) {
+                lanes[lane] += begin[round * kLanes + lane] == '\n';
+            }
+        }
+        for (const unsigned char lane : lanes) {
+            count += lane;
+        }
+        begin += kLanes * kRounds;
+    }
+    return count + std::count(begin, end, '\n');
 }
 
 }  // namespace
@@ -332,7 +349,12 @@ bool OutputFile::Open(const std::string& path, bool append) {
 }
 
 void OutputFile::Write(std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), m_file);
+    // An empty view may hold no pointer at all, which fwrite must not be given.
+    if (text.empty()) {
+        return;
+    }
+    // The file is this object's alone: no other thread can be writing to it.
+    fwrite_unlocked(text.data(), 1, text.size(), m_file);
     if (m_keepCopy) {
         m_copy.append(text);
     }
