@@ -57,8 +57,7 @@ void WriteWhole(int descriptor, const std::string& content) {
 // into the pipe or FIFO while the library reads; whatever the library did, the thread ends.
 class Source {
   public:
-    Source(Kind kind, const TempDir& folder, const std::string& name, std::string content)
-        : m_kind(kind) {
+    Source(Kind kind, const TempDir& folder, const std::string& name, std::string content) {
         // A reader that stops early fails the writer's write instead of ending the program.
         std::signal(SIGPIPE, SIG_IGN);
         if (kind == Kind::kRegular) {
@@ -122,7 +121,6 @@ class Source {
         close(end);
     }
 
-    Kind m_kind;
     std::string m_path;
     int m_read = -1;
     int m_savedInput = -1;
