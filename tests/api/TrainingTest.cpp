@@ -135,6 +135,21 @@ TEST_F(TrainingTest, ALastLineWithoutLineBreakIsCounted) {
               output.out);
 }
 
+// The display's number is counted up in place: across every carry into a new digit, and
+// across the runs of displays written under one lock of standard output.
+TEST_F(TrainingTest, TheDisplayCountsEveryLineAcrossNewDigits) {
+    std::string lines;
+    for (int line = 0; line < 1234; ++line) {
+        lines += line % 2 == 0 ? ";TESTS\tAB\t00\n" : ";TESTS\tAB\t11\n";
+    }
+    const std::string samples = m_folder.Write("samples.txt", lines);
+    const auto output = Capture([&] {
+        EXPECT_EQ(0, TrainWith(kWorked + "definition.def", samples, m_folder.Path("t.net")));
+    });
+    EXPECT_EQ("", output.err);
+    EXPECT_EQ(Progress(1234, 1234) + "\n" + Summary(1, 2468), output.out);
+}
+
 TEST_F(TrainingTest, TrainingAgainCountsOnlyTheNewSamples) {
     const std::string trained = m_folder.Path("trained.net");
     Capture([&] {
