@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -259,6 +260,23 @@ TEST(InputFile, CountsLineFeedsBeyondOneBuffer) {
     ASSERT_TRUE(file.Open(folder.Write("lines", std::string(200000, '\n'))));
     EXPECT_EQ(200000, file.CountLineFeeds());
     EXPECT_EQ(200001u, ReadAll(file).size());
+}
+
+// A copy that cannot be kept is a failed read of the source, not a shorter input.
+TEST(InputFile, ACopyThatCannotBeKeptIsAFailedRead) {
+    TempDir folder;
+    const char* const saved = std::getenv("TMPDIR");
+    const std::string previous = saved != nullptr ? saved : "";
+    setenv("TMPDIR", folder.Path("missing").c_str(), 1);
+    FedPipe fed("more than\nthree bytes\n");
+    InputFile file(InputFile::kMaximumLineLength, 3);
+    ASSERT_TRUE(file.Open(fed.Path()));
+    EXPECT_TRUE(Traps("Cannot read file: " + fed.Path(), [&] { file.CountLineFeeds(); }));
+    if (saved != nullptr) {
+        setenv("TMPDIR", previous.c_str(), 1);
+    } else {
+        unsetenv("TMPDIR");
+    }
 }
 
 TEST(InputFile, KnowsItsOwnFileUnderAnotherSpelling) {
