@@ -122,14 +122,15 @@ void CountTable::PrepareTest(const BayesTest& test, std::int32_t position,
     std::vector<std::int32_t> observationOfOwn(static_cast<std::size_t>(conditions), kNoCount);
     for (std::int32_t own = 0; own < conditions; ++own) {
         const std::string_view condition = std::string_view(keys.At(own).Std()).substr(conditionAt);
-        for (std::int32_t c = 0; c < m_conditionCount; ++c) {
-            if (m_keys[c].Std() == condition) {
-                m_ownCondition[static_cast<std::size_t>(c) * testCount + position] = own;
-                // The observation keys follow the conditional keys, test by test.
-                observationOfOwn[own] = m_unobserved - 1 + position * m_conditionCount + c;
-                break;
-            }
+        // The conditions are the table's first keys.
+        const auto found = m_positions.find(condition);
+        if (found == m_positions.end() || found->second >= m_conditionCount) {
+            continue;
         }
+        const std::int32_t c = found->second;
+        m_ownCondition[static_cast<std::size_t>(c) * testCount + position] = own;
+        // The observation keys follow the conditional keys, test by test.
+        observationOfOwn[own] = m_unobserved - 1 + position * m_conditionCount + c;
     }
     for (std::int32_t s = 0; s < states.Size(); ++s) {
         for (std::int32_t own = 0; own < conditions; ++own) {
