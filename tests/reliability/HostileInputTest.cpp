@@ -498,18 +498,13 @@ const std::vector<HostileCase>& Cases() {
          -1,
          Says("Cannot open file: @t.tests/r.txt\n"),
          NothingMore},
-        // Paths that are not regular files: devices, a FIFO read and written at once.
+        // Paths that are not regular files: devices, a FIFO read and written at once. An
+        // endless device in every input role is StreamInputTest's.
         {"definition file from /dev/null",
          {},
          [](const Site& s) { return InitializeThruFile(s.engine, "/dev/null"); },
          -1,
          Says("Network must contain a hypothesis (H)\n"),
-         NothingMore},
-        {"definition file from an endless device",
-         {},
-         [](const Site& s) { return InitializeThruFile(s.engine, "/dev/zero"); },
-         -1,
-         Says("Line too long in file: /dev/zero\n"),
          NothingMore},
         {"sample file from /dev/null",
          {},
@@ -519,14 +514,6 @@ const std::vector<HostileCase>& Cases() {
          0,
          Says(""),
          Ranks("10", 2)},
-        {"sample file from an endless device",
-         {},
-         [](const Site& s) {
-             return TrainWith(s, kWorked + "definition.def", "/dev/zero", s.Path("t.net"));
-         },
-         -1,
-         Says("Line too long in file: /dev/zero\n"),
-         NothingMore},
         {"trained file to /dev/null",
          {},
          [](const Site& s) {
@@ -553,12 +540,6 @@ const std::vector<HostileCase>& Cases() {
          [](const Site& s) { return Evaluate(s, "/dev/null", "/dev/null"); },
          0,
          Says(""),
-         NothingMore},
-        {"test file from an endless device",
-         {},
-         [](const Site& s) { return Evaluate(s, "/dev/zero", s.Path("r.txt")); },
-         -1,
-         Says("Line too long in file: /dev/zero\n"),
          NothingMore},
         {"trained file on a full device",
          {},
