@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -217,23 +219,74 @@ void BM_InitializeThruParam(benchmark::State& state) {
 }
 BENCHMARK(BM_InitializeThruParam);
 
+// The read limit: the time to read the whole file through read(2) in blocks, touching nothing.
+// Every figure of a job over a file is also given as a multiple of it, measured beside the job
+// in the same iteration, so that the drift of a shared machine cancels.
+double SecondsToRead(const std::string& path) {
+    static char block[1 << 16];
+    const auto start = std::chrono::steady_clock::now();
+    const int file = open(path.c_str(), O_RDONLY);
+    while (file >= 0 && read(file, block, sizeof block) > 0) {
+    }
+    if (file >= 0) {
+        close(file);
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Runs one job per iteration and reports it against reading its input file.
+template <class Job>
+void AgainstTheReadLimit(benchmark::State& state, const std::string& input, long lines, Job&& job) {
+    double jobSeconds = 0.0;
+    double readSeconds = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        readSeconds += SecondsToRead(input);
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        QuietStdout quiet;
+        if (!job()) {
+            Fail(state, "the job failed");
+            break;
+        }
+        jobSeconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.counters["lines/s"] = benchmark::Counter(static_cast<double>(lines),
+                                                   benchmark::Counter::kIsIterationInvariantRate);
+    const double iterations =
+        static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["read_ms"] = 1e3 * readSeconds / iterations;
+    state.counters["x_read"] = readSeconds > 0.0 ? jobSeconds / readSeconds : 0.0;
+}
+
+void BM_ReadLimit(benchmark::State& state) {
+    const long lines = static_cast<long>(state.range(0));
+    const std::string& samples = TrainingFiles::TestsFile(lines);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(SecondsToRead(samples));
+    }
+    state.counters["lines/s"] = benchmark::Counter(static_cast<double>(lines),
+                                                   benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_ReadLimit)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_Train(benchmark::State& state) {
     const long lines = static_cast<long>(state.range(0));
     const std::string& samples = TrainingFiles::TestsFile(lines);
     const std::string trained = ScratchPath("trained.def");
     Engine engine;
-    for (auto _ : state) {
-        QuietStdout quiet;
-        if (Train(engine.Handle(), TrainingFiles::Declarations().c_str(), samples.c_str(),
-                  trained.c_str()) != 0) {
-            Fail(state, "Train failed");
-            break;
-        }
-    }
-    state.counters["lines/s"] = benchmark::Counter(static_cast<double>(lines),
-                                                   benchmark::Counter::kIsIterationInvariantRate);
+    AgainstTheReadLimit(state, samples, lines, [&] {
+        return Train(engine.Handle(), TrainingFiles::Declarations().c_str(), samples.c_str(),
+                     trained.c_str()) == 0;
+    });
 }
-BENCHMARK(BM_Train)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Train)
+    ->Arg(10)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_AnalyzeFile(benchmark::State& state) {
     const long lines = static_cast<long>(state.range(0));
@@ -244,15 +297,9 @@ void BM_AnalyzeFile(benchmark::State& state) {
         Fail(state, "InitializeThruParam failed");
         return;
     }
-    for (auto _ : state) {
-        QuietStdout quiet;
-        if (AnalyzeFile(engine.Handle(), tests.c_str(), result.c_str()) != 0) {
-            Fail(state, "AnalyzeFile failed");
-            break;
-        }
-    }
-    state.counters["lines/s"] = benchmark::Counter(static_cast<double>(lines),
-                                                   benchmark::Counter::kIsIterationInvariantRate);
+    AgainstTheReadLimit(state, tests, lines, [&] {
+        return AnalyzeFile(engine.Handle(), tests.c_str(), result.c_str()) == 0;
+    });
 }
 BENCHMARK(BM_AnalyzeFile)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -11,9 +11,29 @@ namespace tarnwick {
 void WriteOut(std::string_view text);
 void FlushOut();
 
-// A progress display "Line: n / total" after `backspaces` backspaces, which overwrite the
-// previous display on a terminal; display is the caller's buffer, reused between lines.
-void WriteProgress(std::string& display, int backspaces, int line, int total);
+// The progress display of a pass over a file: "Line: n / total" after a run of backspaces,
+// which overwrite the previous display on a terminal. The text is built once; from one line
+// to the next only its number changes, counted up in place. Standard output's lock is taken
+// once for a run of displays rather than twice for each: other threads wait at most for that
+// run, and this thread's own writes (a trap's flush of standard output) pass.
+class ProgressDisplay {
+  public:
+    ProgressDisplay(int backspaces, int total);
+    ProgressDisplay(const ProgressDisplay&) = delete;
+    ProgressDisplay& operator=(const ProgressDisplay&) = delete;
+    ~ProgressDisplay();
+    // Shows the next line number, 1 first.
+    void ShowNext();
+
+  private:
+    static constexpr int kDisplaysPerLock = 512;
+
+    std::string m_text;
+    std::size_t m_numberBegin;
+    std::size_t m_numberEnd;
+    int m_shownUnderLock = 0;
+    bool m_locked = false;
+};
 
 // The C library's formats, whole however long the result (no fixed buffer).
 std::string FormatNumber(const char* format, double number);

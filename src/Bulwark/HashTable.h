@@ -42,7 +42,6 @@ class HashTable : public SmartObject {
             m_map.erase(entry);  // keeps the key list and the map in step
             throw;
         }
-        ++m_revision;
     }
 
     V& Get(const String& key) {
@@ -62,12 +61,8 @@ class HashTable : public SmartObject {
     bool Contains(const String& key) const { return m_map.find(key) != m_map.end(); }
     std::int32_t Size() const { return static_cast<std::int32_t>(m_map.size()); }
     Ptr<Vector<String>> GetKeys() const { return m_keys; }
-    // Changes whenever an entry is added or removed, so that whoever keeps references to
-    // the stored values can tell they may be gone.
-    std::uint64_t Revision() const { return m_revision; }
 
     void DeleteAll() {
-        ++m_revision;
         for (std::int32_t i = 0; i < m_keys->Size(); ++i) {
             const String key = m_keys->At(i);
             try {
@@ -84,7 +79,6 @@ class HashTable : public SmartObject {
     }
 
     void RemoveAll() {
-        ++m_revision;
         m_map.clear();
         if (!m_map.empty()) {
             TRAP("HashTable failed to remove all items correctly: ", Size(), " items remain");
@@ -97,7 +91,6 @@ class HashTable : public SmartObject {
   private:
     std::map<String, V> m_map;
     Ptr<Vector<String>> m_keys;
-    std::uint64_t m_revision = 0;
 };
 
 }  // namespace tarnwick

@@ -28,6 +28,9 @@ class String : public SmartObject {
 
     String GetTypeName() const override;
 
+    // Replaces the text, reusing the memory the string already holds.
+    void Assign(std::string_view text) { m_text.assign(text.data(), text.size()); }
+
     std::int32_t Length() const { return static_cast<std::int32_t>(m_text.size()); }
     const char* CStr() const { return m_text.c_str(); }
     const std::string& Std() const { return m_text; }

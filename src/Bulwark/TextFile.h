@@ -1,5 +1,7 @@
-// Text files read line by line and written with every failure noticed: the readers take
-// lines of any length, the writer reports a write or close that did not reach the file.
+// Text files read line by line and written with every failure noticed. An input is read from
+// its source once, whatever kind of file the path names (a regular file, a pipe, a FIFO, a
+// device): the counting pass keeps what a source that cannot be read twice gave, so that the
+// line pass reads the very bytes that were counted.
 #ifndef TARNWICK_BULWARK_TEXTFILE_H
 #define TARNWICK_BULWARK_TEXTFILE_H
 
@@ -16,35 +18,73 @@ class InputFile {
     // No line of a text file of this system comes near this; an endless source (a device
     // that never sends a line feed) is refused here instead of filling the memory.
     static constexpr std::size_t kMaximumLineLength = std::size_t{1} << 30;
+    // What a source that cannot be read twice gave is kept in memory up to this size, beyond
+    // it in an unnamed temporary file.
+    static constexpr std::size_t kSpoolMemory = std::size_t{1} << 20;
 
-    explicit InputFile(std::size_t maximumLineLength = kMaximumLineLength)
-        : m_maximumLineLength(maximumLineLength) {}
+    explicit InputFile(std::size_t maximumLineLength = kMaximumLineLength,
+                       std::size_t spoolMemory = kSpoolMemory)
+        : m_maximumLineLength(maximumLineLength), m_spoolMemory(spoolMemory) {}
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
     ~InputFile();
 
-    // False when the path cannot be opened for reading or names a directory.
+    // False when the path cannot be opened for reading or names a directory. A FIFO without
+    // a writer waits here for one, as every reader of a FIFO does.
     bool Open(const std::string& path);
+    // Reads bytes already in memory, which the caller keeps alive, as the file at path would
+    // be read.
+    void OpenBytes(std::string_view bytes, const std::string& path);
     // Reads one line without its line break (a carriage return before the line feed is part
-    // of the break). Returns false when the read met the end of the file: the line then holds
-    // the last piece, which is empty after a final line break.
-    bool ReadLine(std::string& line);
-    // Counts the line feeds of the whole file, then goes back to its start.
+    // of the break); the line stays valid until the next read. Returns false when the read
+    // met the end of the input: the line then holds the last piece, which is empty after a
+    // final line break.
+    bool ReadLine(std::string_view& line);
+    // Counts the line feeds of the whole input, holding every line to the length bound, then
+    // starts the reading again at its first byte: a regular file is read again up to where
+    // the count ended, any other source from the copy kept while counting. Called before the
+    // first ReadLine.
     std::int32_t CountLineFeeds();
-    // True when path names this very file, however it is spelled.
+    // The whole input as the network loader takes it: every line, the final piece included,
+    // followed by a line feed.
+    std::string ReadText();
+    // True when writing to path would destroy this input: path names the same regular file
+    // or the same pipe, however it is spelled. A device read and written is no such case.
     bool IsSameFileAs(const std::string& path) const;
     void Close();
 
   private:
-    // Reads the next block into the buffer; false at the end of the file.
+    // Reads the next block into the buffer; false at the end of the input.
     bool Fill();
+    // One read of the source itself: the bytes read, 0 at its end.
+    std::size_t ReadSource(char* into, std::size_t size);
+    // Holds the lines of one block of the counting pass to the bound; returns its line feeds.
+    std::int64_t CountBlock(const char* begin, const char* end);
+    void CheckLineLength(std::uint64_t length) const;
+    void Keep(const char* bytes, std::size_t size);
+    void StartFromTheKeptCopy(std::uint64_t total);
 
     int m_descriptor = -1;
+    bool m_regular = false;
     std::string m_path;
+    // What the line pass reads: a descriptor (the source, or the temporary file), or the
+    // bytes kept in memory when m_reading is -1.
+    int m_reading = -1;
+    bool m_bounded = false;
+    std::uint64_t m_remaining = 0;
     std::unique_ptr<char[]> m_buffer;
+    const char* m_data = nullptr;
     std::size_t m_begin = 0;
     std::size_t m_end = 0;
+    // The pieces of a line that spans blocks.
+    std::string m_carry;
+    // The counting pass: the length of the line it is in, and the copy of a source that
+    // cannot be read twice.
+    std::uint64_t m_lineLength = 0;
+    std::string m_kept;
+    int m_keptFile = -1;
     std::size_t m_maximumLineLength;
+    std::size_t m_spoolMemory;
 };
 
 class OutputFile {
@@ -54,8 +94,13 @@ class OutputFile {
     OutputFile& operator=(const OutputFile&) = delete;
     ~OutputFile();
 
-    // Creates or empties the file, or opens it for appending.
+    // Creates or empties the file, or opens it for appending. A FIFO without a reader waits
+    // here for one.
     bool Open(const std::string& path, bool append = false);
+    // From now on everything written is also kept, for a caller that uses what it wrote
+    // without reading it back from a path that may not give it again (a pipe, a device).
+    void KeepCopy() { m_keepCopy = true; }
+    const std::string& Copy() const { return m_copy; }
     void Write(std::string_view text);
     // False when anything written so far failed to reach the file.
     bool Flush();
@@ -64,6 +109,8 @@ class OutputFile {
 
   private:
     std::FILE* m_file = nullptr;
+    bool m_keepCopy = false;
+    std::string m_copy;
 };
 
 }  // namespace tarnwick

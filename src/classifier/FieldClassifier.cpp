@@ -33,6 +33,13 @@ int SplitFields(std::string_view line, std::string_view* fields, int limit) {
     return count;
 }
 
+// SplitFields of a tests line with its limit of three fields; the line starts with ";TESTS" and
+// a tab, which is its first field.
+int SplitTestsLine(std::string_view line, std::string_view* fields) {
+    fields[0] = line.substr(0, kTestsLinePrefix.size() - 1);
+    return 1 + SplitFields(line.substr(kTestsLinePrefix.size()), fields + 1, 2);
+}
+
 void RemoveDots(std::string_view text, std::string& into) {
     into.clear();
     std::size_t begin = 0;
@@ -49,7 +56,7 @@ bool IsTestsLine(std::string_view line) {
 }
 
 // A tests line with fewer than three fields fails the bounds check of its split fields.
-void CheckFieldCount(const std::string& line, int count) {
+void CheckFieldCount(std::string_view line, int count) {
     if (count < 3) {
         AutoPtr<Vector<String>> fields(String(line).GetTokens("\t", true));
         fields->At(1);
@@ -57,13 +64,25 @@ void CheckFieldCount(const std::string& line, int count) {
     }
 }
 
-// The result file's numbers: four significant digits in the shortest general notation, as
-// printf's "%.4g" writes them.
-void AppendConfidence(std::string& text, double confidence) {
-    char digits[32];
-    const std::to_chars_result written =
-        std::to_chars(digits, digits + sizeof digits, confidence, std::chars_format::general, 4);
-    text.append(digits, written.ptr);
+// The verdict line of the result file after a tests line: ";OK" or ";ERROR" and a tab, then
+// every ranked state's name, ":", its confidence (0 below 0.001) with four significant digits
+// in the shortest general notation, as printf's "%.4g" writes them, and two blanks.
+void WriteVerdictLine(std::string& text, bool right,
+                      const Vector<FieldClassifier::RankedState>& ranking) {
+    text.assign(right ? ";OK\t" : ";ERROR\t");
+    for (std::int32_t s = 0; s < ranking.Size(); ++s) {
+        const FieldClassifier::RankedState& entry = ranking.At(s);
+        char number[40];
+        number[0] = ':';
+        const std::to_chars_result written = std::to_chars(
+            number + 1, number + sizeof number - 2,
+            entry.confidence < 0.001 ? 0.0 : entry.confidence, std::chars_format::general, 4);
+        written.ptr[0] = ' ';
+        written.ptr[1] = ' ';
+        text += entry.name;
+        text.append(number, written.ptr + 2);
+    }
+    text += '\n';
 }
 
 std::string AccuracyText(int correct, int wrong) {
@@ -85,7 +104,7 @@ void FieldClassifier::ProcessSampleLine(const String& line, int& listsDone) {
         return;
     }
     std::string_view fields[3];
-    if (SplitFields(text, fields, 3) != 3) {
+    if (SplitTestsLine(text, fields) != 3) {
         TRAP("Wrong format in line:\n", line);
     }
     RemoveDots(fields[2], m_results);
@@ -154,37 +173,27 @@ void FieldClassifier::AnalyzeFile(const String& testFile, const String& resultFi
     if (!result.Open(resultFile.Std())) {
         TRAP(kCannotOpenFile, resultFile);
     }
-    const int total = tests.CountLineFeeds();
     int correct = 0;
     int wrong = 0;
-    int linesRead = 0;
-    std::string line;
-    std::string display;
+    // 22 backspaces overwrite the previous display.
+    ProgressDisplay progress(22, tests.CountLineFeeds());
+    std::string_view line;
     std::string verdict;
     bool more = true;
     while (more) {
         more = tests.ReadLine(line);
         result.Write(line);
         result.Write("\n");
-        // 22 backspaces overwrite the previous display.
-        WriteProgress(display, 22, ++linesRead, total);
+        progress.ShowNext();
         if (!IsTestsLine(line)) {
             continue;
         }
         std::string_view fields[3];
-        CheckFieldCount(line, SplitFields(line, fields, 3));
+        CheckFieldCount(line, SplitTestsLine(line, fields));
         const Vector<RankedState>& ranking = Rank(fields[2]);
         const bool right = fields[1].find(ranking.At(0).name) != std::string_view::npos;
         ++(right ? correct : wrong);
-        verdict = right ? ";OK\t" : ";ERROR\t";
-        for (std::int32_t s = 0; s < ranking.Size(); ++s) {
-            const RankedState& entry = ranking.At(s);
-            verdict += entry.name;
-            verdict += ":";
-            AppendConfidence(verdict, entry.confidence < 0.001 ? 0.0 : entry.confidence);
-            verdict += "  ";
-        }
-        verdict += "\n";
+        WriteVerdictLine(verdict, right, ranking);
         result.Write(verdict);
     }
     const std::string accuracy = AccuracyText(correct, wrong);

@@ -1,7 +1,9 @@
 #include "engine/BayesianEngine.h"
 
+#include <charconv>
 #include <ctime>
-#include <map>
+#include <functional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -13,11 +15,6 @@ namespace tarnwick {
 namespace {
 
 constexpr const char* kTrainerVersion = "2.6";
-
-// The observation key of a test under a condition: how often the test was observed at all.
-String ObservationKey(const String& condition, const String& tag) {
-    return condition + "," + tag + "!=-";
-}
 
 // The layout of ctime with the day of the month zero-padded, in English whatever the locale.
 std::string TrainingDate(std::time_t now) {
@@ -35,8 +32,94 @@ std::string TrainingDate(std::time_t now) {
     return text;
 }
 
-std::string ProbabilityLine(const String& key, double probability) {
-    return "P(" + key.Std() + ") = " + FormatNumber("%lf", probability) + "\n";
+void AppendInteger(std::string& text, std::int32_t number) {
+    char digits[16];
+    const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, number);
+    text.append(digits, written.ptr);
+}
+
+// "P(%s) = %lf\n": six decimals in fixed notation, the digits printf gives.
+void AppendProbabilityLine(std::string& text, const String& key, double probability) {
+    char digits[400];
+    const std::to_chars_result written =
+        std::to_chars(digits, digits + sizeof digits, probability, std::chars_format::fixed, 6);
+    text += "P(";
+    text += key.Std();
+    text += ") = ";
+    text.append(digits, written.ptr);
+    text += '\n';
+}
+
+// The observation key that goes with a conditional key: its condition (after the "|"), ",",
+// its tag (before the first "="), "!=-".
+String ObservationKeyOf(const String& conditionalKey) {
+    return conditionalKey.RightOf("|") + "," + conditionalKey.LeftOf("=") + "!=-";
+}
+
+// The groups of the minimum probability: keys with the same part before their first "=" and
+// after their first "|H=" are in one group; each key gets its group's number.
+struct GroupHash {
+    std::size_t operator()(const std::pair<std::string_view, std::string_view>& group) const {
+        const std::hash<std::string_view> hash;
+        return hash(group.first) * 31 + hash(group.second);
+    }
+};
+
+std::vector<std::int32_t> MinimumProbabilityGroups(const std::vector<std::string_view>& keys) {
+    std::unordered_map<std::pair<std::string_view, std::string_view>, std::int32_t, GroupHash>
+        numbers;
+    numbers.reserve(keys.size());
+    std::vector<std::int32_t> groups;
+    for (const std::string_view key : keys) {
+        const std::size_t equals = key.find('=');
+        const std::size_t condition = key.find("|H=");
+        if (equals == std::string_view::npos || condition == std::string_view::npos) {
+            // The text's own search reports the key.
+            String(key).LeftOf("=");
+            String(key).RightOf("|H=");
+        }
+        const auto group = std::make_pair(key.substr(0, equals), key.substr(condition + 3));
+        groups.push_back(
+            numbers.emplace(group, static_cast<std::int32_t>(numbers.size())).first->second);
+    }
+    return groups;
+}
+
+std::vector<std::int32_t> MinimumProbabilityGroups(const CountTable& counts) {
+    std::vector<std::string_view> keys;
+    for (std::int32_t k = 0; k < counts.ConditionalCount(); ++k) {
+        keys.push_back(counts.KeyAt(counts.ConditionalPosition(k)).Std());
+    }
+    return MinimumProbabilityGroups(keys);
+}
+
+// Entries are raised one after the other in order, so that an entry raised earlier is no
+// longer below the minimum and a donor can give to several entries of its group; the donor is
+// the first entry of the group with the greatest value.
+void RaiseToTheMinimum(std::vector<double>& values, const std::vector<std::int32_t>& groups) {
+    std::vector<std::vector<std::size_t>> members;
+    for (std::size_t k = 0; k < groups.size(); ++k) {
+        if (static_cast<std::size_t>(groups[k]) >= members.size()) {
+            members.resize(static_cast<std::size_t>(groups[k]) + 1);
+        }
+        members[groups[k]].push_back(k);
+    }
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const double value = values[i];
+        if (!(value < BayesianEngine::kMinimumProbability)) {
+            continue;
+        }
+        const std::vector<std::size_t>& group = members[groups[i]];
+        std::size_t donor = group.front();
+        for (const std::size_t member : group) {
+            if (values[member] > values[donor]) {
+                donor = member;
+            }
+        }
+        const double delta = BayesianEngine::kMinimumProbability - value;
+        values[i] = BayesianEngine::kMinimumProbability;
+        values[donor] = values[donor] - delta;
+    }
 }
 
 void WriteWarning(const std::string& text) {
@@ -58,41 +141,14 @@ void BayesianEngine::InitializeThruFile(const String& path) {
     if (!file.Open(path.Std())) {
         TRAP(kCannotOpenFile, path);
     }
-    std::string text;
-    std::string line;
-    bool more = true;
-    while (more) {
-        more = file.ReadLine(line);
-        text += line;
-        text += '\n';
-    }
+    std::string text = file.ReadText();
     file.Close();
     m_network.Load(String(std::move(text)));
 }
 
 void BayesianEngine::PrepareCountTable() {
-    m_countIndex.Clear();
-    m_countTable.RemoveAll();
-    AutoPtr<Vector<String>> conditions = m_network.GetHypothesisConditions();
-    AutoPtr<Vector<String>> testKeys(m_network.GetTestKeys());
-    AutoPtr<Vector<String>> tags(m_network.GetTestTags());
-    for (std::int32_t c = 0; c < conditions->Size(); ++c) {
-        m_countTable.Add(conditions->At(c), Long(0));
-    }
-    for (std::int32_t k = 0; k < testKeys->Size(); ++k) {
-        m_countTable.Add(testKeys->At(k), Long(0));
-    }
-    for (std::int32_t t = 0; t < tags->Size(); ++t) {
-        for (std::int32_t c = 0; c < conditions->Size(); ++c) {
-            m_countTable.Add(ObservationKey(conditions->At(c), tags->At(t)), Long(0));
-        }
-    }
+    m_countTable.Prepare(m_network);
     m_sampleCount = 0;
-    std::vector<const Vector<String>*> testStates;
-    for (std::int32_t t = 0; t < m_network.TestCount(); ++t) {
-        testStates.push_back(&m_network.TestAt(t).States());
-    }
-    m_countIndex.Build(m_countTable, *conditions, testStates, *tags, m_network.Generation());
 }
 
 void BayesianEngine::AddSample(const String& hypothesis, const String& results) {
@@ -105,59 +161,8 @@ void BayesianEngine::CountSample(std::string_view hypothesis, std::string_view r
         TRAP("Expected ", expected, " test results but got ",
              static_cast<std::int32_t>(results.size()), " Results:", std::string(results), "\n");
     }
-    if (!CountFast(hypothesis, results)) {
-        // The keyed lookups raise what the fast path cannot, and report a missing key.
-        const String condition = "H=" + String(hypothesis);
-        RaiseCount(condition);
-        AutoPtr<Vector<String>> tags(m_network.GetTestTags());
-        for (std::int32_t i = 0; i < expected; ++i) {
-            const char result = results[i];
-            if (result == '-') {
-                continue;
-            }
-            RaiseCount(tags->At(i) + "=" + String(result) + "|" + condition);
-            RaiseCount(ObservationKey(condition, tags->At(i)));
-        }
-    }
+    m_countTable.Count(hypothesis, results);
     ++m_sampleCount;
-}
-
-// Counts through the index when every count the sample needs is in it; leaves everything
-// unchanged and returns false otherwise.
-bool BayesianEngine::CountFast(std::string_view hypothesis, std::string_view results) {
-    if (hypothesis.size() != 1 || !m_countIndex.Serves(m_network.Generation(), m_countTable)) {
-        return false;
-    }
-    const std::int32_t condition =
-        m_countIndex.ConditionOf(static_cast<unsigned char>(hypothesis[0]));
-    if (condition < 0) {
-        return false;
-    }
-    m_raised.resize(2 * results.size());
-    Long** const raised = m_raised.data();
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < results.size(); ++i) {
-        const unsigned char result = static_cast<unsigned char>(results[i]);
-        if (result == '-') {
-            continue;
-        }
-        Long* conditional = m_countIndex.ConditionalCount(i, result, condition);
-        Long* observation = m_countIndex.ObservationCount(i, condition);
-        if (conditional == nullptr || observation == nullptr) {
-            return false;
-        }
-        raised[count++] = conditional;
-        raised[count++] = observation;
-    }
-    ++m_countIndex.ConditionCount(condition)->m_value;
-    for (std::size_t k = 0; k < count; ++k) {
-        ++raised[k]->m_value;
-    }
-    return true;
-}
-
-void BayesianEngine::RaiseCount(const String& key) {
-    ++m_countTable.Get(key).m_value;
 }
 
 void BayesianEngine::Train(const String& definitionFile, const String& sampleFile,
@@ -179,23 +184,24 @@ void BayesianEngine::Train(const String& definitionFile, const String& sampleFil
     if (!trained.Open(trainedFile.Std())) {
         TRAP(kCannotOpenFile, trainedFile);
     }
-    InitializeThruFile(definitionFile);
-    CopyDefinition(definition, trained);
+    // Read once: a pipe gives its text only once, and the copy must be what was loaded.
+    const std::string definitionText = definition.ReadText();
+    definition.Close();
+    m_network.Load(String(definitionText));
+    trained.KeepCopy();
+    trained.Write(definitionText);
     PrepareCountTable();
     const int listsDone = ReadSamples(samples);
     WriteOut("\n");
     FlushOut();
     OnSamplesRead();
     WriteTrainedFile(trained, listsDone);
-    CloseWritten(trained, trainedFile);
-
-    InitializeThruFile(trainedFile);
-    OutputFile appended;
-    if (!appended.Open(trainedFile.Std(), true)) {
-        TRAP(kCannotOpenFile, trainedFile);
+    if (!trained.Flush()) {
+        TRAP("Cannot write file: ", trainedFile);
     }
-    WriteDPCPValues(appended);
-    CloseWritten(appended, trainedFile);
+    LoadWritten(trained.Copy(), trainedFile);
+    WriteDPCPValues(trained);
+    CloseWritten(trained, trainedFile);
 
     WriteOut("End of training.\n");
     FlushOut();
@@ -205,24 +211,20 @@ void BayesianEngine::Train(const String& definitionFile, const String& sampleFil
     FlushOut();
 }
 
-void BayesianEngine::CopyDefinition(InputFile& definition, OutputFile& trained) {
-    std::string line;
-    bool more = true;
-    while (more) {
-        more = definition.ReadLine(line);
-        trained.Write(line);
-        trained.Write("\n");
-    }
-    definition.Close();
+// Loads the trained file as reading it back would give it, from what was written: the path
+// may name a pipe or a device, which would not give it again.
+void BayesianEngine::LoadWritten(const std::string& written, const String& trainedFile) {
+    InputFile file;
+    file.OpenBytes(written, trainedFile.Std());
+    m_network.Load(String(file.ReadText()));
 }
 
 // Hands every sample line that is not blank or a comment to the engine; returns listsDone.
 int BayesianEngine::ReadSamples(InputFile& samples) {
     int listsDone = 0;
-    int lineNumber = 0;
-    const int total = samples.CountLineFeeds();
-    std::string line;
-    std::string display;
+    // 23 backspaces overwrite the previous display.
+    ProgressDisplay progress(23, samples.CountLineFeeds());
+    std::string_view line;
     bool more = true;
     while (more) {
         more = samples.ReadLine(line);
@@ -230,9 +232,9 @@ int BayesianEngine::ReadSamples(InputFile& samples) {
         if (trimmed.empty() || trimmed.front() == '#') {
             continue;
         }
-        // 23 backspaces overwrite the previous display.
-        WriteProgress(display, 23, ++lineNumber, total);
-        ProcessSampleLine(String(trimmed), listsDone);
+        progress.ShowNext();
+        m_sampleLine.Assign(trimmed);
+        ProcessSampleLine(m_sampleLine, listsDone);
     }
     samples.Close();
     return listsDone;
@@ -247,106 +249,100 @@ void BayesianEngine::WriteTrainedFile(OutputFile& trained, int listsDone) {
     trained.Write("\n\n\n# Count table:\n\n");
     WriteCountTable(trained);
 
-    HashTable<Double> probabilities;
+    std::vector<double> probabilities;
     DeriveProbabilities(probabilities);
-    ApplyMinimumProbability(probabilities);
+    RaiseToTheMinimum(probabilities, MinimumProbabilityGroups(m_countTable));
     WriteProbabilities(trained, probabilities);
 }
 
 void BayesianEngine::WriteCountTable(OutputFile& trained) {
-    Ptr<Vector<String>> keys = m_countTable.GetKeys();
-    std::string line;
-    for (std::int32_t k = 0; k < keys->Size(); ++k) {
-        const String& key = keys->At(k);
-        line = "# C(" + key.Std() + ") = " + std::to_string(m_countTable.Get(key).m_value) + "\n";
-        trained.Write(line);
+    std::string lines;
+    for (std::int32_t p = 0; p < m_countTable.Size(); ++p) {
+        lines += "# C(";
+        lines += m_countTable.KeyAt(p).Std();
+        lines += ") = ";
+        AppendInteger(lines, m_countTable.CountAt(p));
+        lines += '\n';
     }
+    trained.Write(lines);
 }
 
-void BayesianEngine::DeriveProbabilities(HashTable<Double>& probabilities) {
-    AutoPtr<Vector<String>> testKeys(m_network.GetTestKeys());
-    for (std::int32_t k = 0; k < testKeys->Size(); ++k) {
-        const String& key = testKeys->At(k);
-        const String tag = key.LeftOf("=");
-        const String observationKey = ObservationKey(key.RightOf("|"), tag);
-        const std::int32_t count = m_countTable.Get(key).m_value;
-        const std::int32_t observed = m_countTable.Get(observationKey).m_value;
+// The probability of every conditional key, in table order: its count over its observation
+// count, or an even share of its test's states when the test was never observed.
+void BayesianEngine::DeriveProbabilities(std::vector<double>& probabilities) {
+    for (std::int32_t k = 0; k < m_countTable.ConditionalCount(); ++k) {
+        const String& key = m_countTable.KeyAt(m_countTable.ConditionalPosition(k));
+        const std::int32_t observation = m_countTable.ObservationOf(k);
+        if (observation < 0) {
+            TRAP("Hashtable cannot find key: ", ObservationKeyOf(key));
+        }
+        const std::int32_t count = m_countTable.CountAt(m_countTable.ConditionalPosition(k));
+        const std::int32_t observed = m_countTable.CountAt(observation);
         if (count == 0) {
             WriteWarning("WARNING: found 0 count for state: " + key.Std());
         }
-        double probability;
+        // An observation count sums its conditional counts: when it is 0, so are they.
         if (observed == 0) {
-            WriteWarning("******WARNING****** Found 0 count for state: " + observationKey.Std());
-            if (m_countTable.Get(key).m_value != 0) {
-                TRAP("Count number for state: ", key, " should be 0");
-            }
-            probability = 1.0 / m_network.GetTests()->Get(tag)->GetStates()->Size();
+            WriteWarning("******WARNING****** Found 0 count for state: " +
+                         m_countTable.KeyAt(observation).Std());
+            probabilities.push_back(1.0 / m_countTable.StatesOf(k));
         } else {
-            probability = static_cast<double>(count) / static_cast<double>(observed);
+            probabilities.push_back(static_cast<double>(count) / static_cast<double>(observed));
         }
-        probabilities.Add(key, Double(probability));
     }
 }
 
 void BayesianEngine::ApplyMinimumProbability(HashTable<Double>& probabilities) {
-    // Entries of one test under one hypothesis state form a group; each group's members are
-    // listed in key order, which is the order the donor is sought in.
     Ptr<Vector<String>> keys = probabilities.GetKeys();
-    std::vector<Double*> values;
-    std::vector<const std::vector<Double*>*> groupOf;
-    std::map<std::pair<std::string, std::string>, std::vector<Double*>> groups;
+    std::vector<std::string_view> texts;
+    std::vector<double> values;
     for (std::int32_t k = 0; k < keys->Size(); ++k) {
-        const String& key = keys->At(k);
-        values.push_back(&probabilities.Get(key));
-        std::vector<Double*>& group = groups[{key.LeftOf("=").Std(), key.RightOf("|H=").Std()}];
-        group.push_back(values.back());
-        groupOf.push_back(&group);
+        texts.push_back(keys->At(k).Std());
+        values.push_back(probabilities.Get(keys->At(k)).m_value);
     }
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        const double value = values[i]->m_value;
-        if (!(value < kMinimumProbability)) {
-            continue;
-        }
-        Double* donor = groupOf[i]->front();
-        for (Double* member : *groupOf[i]) {
-            if (member->m_value > donor->m_value) {
-                donor = member;
-            }
-        }
-        const double delta = kMinimumProbability - value;
-        values[i]->m_value = kMinimumProbability;
-        donor->m_value = donor->m_value - delta;
+    RaiseToTheMinimum(values, MinimumProbabilityGroups(texts));
+    for (std::int32_t k = 0; k < keys->Size(); ++k) {
+        probabilities.Get(keys->At(k)).m_value = values[k];
     }
 }
 
-void BayesianEngine::WriteProbabilities(OutputFile& trained, HashTable<Double>& probabilities) {
+void BayesianEngine::WriteProbabilities(OutputFile& trained,
+                                        const std::vector<double>& probabilities) {
     trained.Write("\n\n\n# Probabilities:\n\n");
-    AutoPtr<Vector<String>> conditions = m_network.GetHypothesisConditions();
-    const double prior = 1.0 / conditions->Size();
+    const std::int32_t conditions = m_countTable.ConditionCount();
+    const double prior = 1.0 / conditions;
     std::int64_t total = 0;
-    for (std::int32_t c = 0; c < conditions->Size(); ++c) {
-        trained.Write(ProbabilityLine(conditions->At(c), prior));
-        total += m_countTable.Get(conditions->At(c)).m_value;
+    std::string lines;
+    for (std::int32_t c = 0; c < conditions; ++c) {
+        AppendProbabilityLine(lines, m_countTable.KeyAt(c), prior);
+        total += m_countTable.CountAt(c);
     }
+    trained.Write(lines);
     if (total != m_sampleCount) {
         TRAP("m_countTable does not contain correct total count");
     }
-    Ptr<Vector<String>> keys = probabilities.GetKeys();
-    for (std::int32_t k = 0; k < keys->Size(); ++k) {
-        trained.Write(ProbabilityLine(keys->At(k), probabilities.Get(keys->At(k)).m_value));
+    lines.clear();
+    for (std::size_t k = 0; k < probabilities.size(); ++k) {
+        AppendProbabilityLine(
+            lines,
+            m_countTable.KeyAt(m_countTable.ConditionalPosition(static_cast<std::int32_t>(k))),
+            probabilities[k]);
     }
+    trained.Write(lines);
 }
 
+// Each table is had, and ordered, before its heading is written: a table that cannot be
+// computed leaves the file where the last completed section ended.
 void BayesianEngine::WriteDPCPValues(OutputFile& trained) {
-    trained.Write("\n#\tDP values:\n#\t-----------\n");
-    WriteFigures(trained, m_network.GetDPValues());
+    WriteFigures(trained, "\n#\tDP values:\n#\t-----------\n", m_network.GetDPValues());
     trained.Write("#\n#\n");
-    trained.Write("#\tCP values:\n#\t-----------\n");
-    WriteFigures(trained, m_network.GetCPValues());
+    WriteFigures(trained, "#\tCP values:\n#\t-----------\n", m_network.GetCPValues());
 }
 
-void BayesianEngine::WriteFigures(OutputFile& trained, AutoPtr<DubiousDataLists> figures) {
+void BayesianEngine::WriteFigures(OutputFile& trained, const char* heading,
+                                  AutoPtr<DubiousDataLists> figures) {
     SortDescending(figures);
+    trained.Write(heading);
     Ptr<Vector<String>> keys = figures->GetKeys();
     for (std::int32_t k = 0; k < keys->Size(); ++k) {
         Ptr<DubiousData> figure = figures->Get(keys->At(k));

@@ -10,7 +10,7 @@
 
 #include "Bulwark/HashTable.h"
 #include "Bulwark/SmartString.h"
-#include "engine/CountIndex.h"
+#include "engine/CountTable.h"
 #include "network/NaiveBayesNet.h"
 
 namespace tarnwick {
@@ -40,11 +40,14 @@ class BayesianEngine : public SmartObject {
     void InitializeThruFile(const String& path);
     void AddSample(const String& hypothesis, const String& results);
     void PrepareCountTable();
+    // Raises every probability below the minimum to it, at the expense of the greatest of its
+    // group: the entries of the same test (the key's part before its first "=") under the
+    // same hypothesis state (the part after its first "|H=").
     void ApplyMinimumProbability(HashTable<Double>& probabilities);
     void WriteDPCPValues(OutputFile& trained);
 
     NaiveBayesNet& Network() { return m_network; }
-    HashTable<Long>& CountTable() { return m_countTable; }
+    const CountTable& Counts() const { return m_countTable; }
     int SampleCount() const { return m_sampleCount; }
 
   protected:
@@ -52,22 +55,19 @@ class BayesianEngine : public SmartObject {
     void CountSample(std::string_view hypothesis, std::string_view results);
 
   private:
-    void RaiseCount(const String& key);
-    bool CountFast(std::string_view hypothesis, std::string_view results);
-    void CopyDefinition(InputFile& definition, OutputFile& trained);
+    void LoadWritten(const std::string& written, const String& trainedFile);
     int ReadSamples(InputFile& samples);
     void WriteTrainedFile(OutputFile& trained, int listsDone);
     void WriteCountTable(OutputFile& trained);
-    void DeriveProbabilities(HashTable<Double>& probabilities);
-    void WriteProbabilities(OutputFile& trained, HashTable<Double>& probabilities);
-    void WriteFigures(OutputFile& trained, AutoPtr<DubiousDataLists> figures);
+    void DeriveProbabilities(std::vector<double>& probabilities);
+    void WriteProbabilities(OutputFile& trained, const std::vector<double>& probabilities);
+    void WriteFigures(OutputFile& trained, const char* heading, AutoPtr<DubiousDataLists> figures);
 
     NaiveBayesNet m_network;
-    HashTable<Long> m_countTable;
+    CountTable m_countTable;
     int m_sampleCount = 0;
-    CountIndex m_countIndex;
-    // The counts one sample raises, gathered before any is raised; kept to reuse its memory.
-    std::vector<Long*> m_raised;
+    // The sample line handed to ProcessSampleLine, kept to reuse its memory.
+    String m_sampleLine;
 };
 
 // Closes a written file, trapping when anything written did not reach it.

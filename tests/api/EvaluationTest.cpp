@@ -67,6 +67,21 @@ TEST_F(EvaluationTest, VerdictsCompareTheTopStateWithTheExpectedLetters) {
         TempDir::Read(result));
 }
 
+TEST_F(EvaluationTest, TheDisplayCountsEveryLineAcrossNewDigits) {
+    std::string lines;
+    std::string expected;
+    for (int line = 0; line < 1100; ++line) {
+        lines += ";TESTS\tN\ty\n";
+        expected += ";TESTS\tN\ty\n;OK\tN:0.8235  A:0.1765  \n";
+    }
+    const std::string result = m_folder.Path("result.txt");
+    const auto output =
+        Capture([&] { EXPECT_EQ(0, Evaluate(m_folder.Write("t.tests", lines), result)); });
+    EXPECT_EQ("", output.err);
+    EXPECT_EQ(Progress(1101, 1100) + "\n\nAccuracy: 100.00 %\n\n", output.out);
+    EXPECT_EQ(expected + "\n\n\n;Accuracy: 100.00 %\n\n", TempDir::Read(result));
+}
+
 TEST_F(EvaluationTest, ConfidencesBelowOneThousandthAreWrittenAsZero) {
     ASSERT_EQ(0, InitializeThruParam(m_engine,
                                      "H = \"Kind\" A, N\nT1 = \"Digit\" y, n\n"

@@ -135,6 +135,21 @@ TEST_F(TrainingTest, ALastLineWithoutLineBreakIsCounted) {
               output.out);
 }
 
+// The display's number is counted up in place: across every carry into a new digit, and
+// across the runs of displays written under one lock of standard output.
+TEST_F(TrainingTest, TheDisplayCountsEveryLineAcrossNewDigits) {
+    std::string lines;
+    for (int line = 0; line < 1234; ++line) {
+        lines += line % 2 == 0 ? ";TESTS\tAB\t00\n" : ";TESTS\tAB\t11\n";
+    }
+    const std::string samples = m_folder.Write("samples.txt", lines);
+    const auto output = Capture([&] {
+        EXPECT_EQ(0, TrainWith(kWorked + "definition.def", samples, m_folder.Path("t.net")));
+    });
+    EXPECT_EQ("", output.err);
+    EXPECT_EQ(Progress(1234, 1234) + "\n" + Summary(1, 2468), output.out);
+}
+
 TEST_F(TrainingTest, TrainingAgainCountsOnlyTheNewSamples) {
     const std::string trained = m_folder.Path("trained.net");
     Capture([&] {
@@ -254,6 +269,39 @@ INSTANTIATE_TEST_SUITE_P(
         TrainingFailure{"TwoFields", "def.def", "fields.txt", "t.net",
                         "Wrong format in line:\n;TESTS\tA\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The DP table is had before its heading is written: when it cannot be computed, the trained
+// file ends where the probabilities ended, a complete definition without a dangling heading.
+TEST_F(TrainingTest, AFailedDPStepLeavesTheFileAfterTheProbabilities) {
+    const std::string definition =
+        m_folder.Write("two.def", "H = \"Kind\" A, B\nT1 = \"first\" 0, 10\n");
+    const std::string trained = m_folder.Path("trained.net");
+    const auto output = Capture([&] {
+        EXPECT_EQ(-1, TrainWith(definition, m_folder.Write("s.txt", ";TESTS\tA\t0\n"), trained));
+    });
+    EXPECT_EQ("Test value must be 1 character only\n", output.err);
+    EXPECT_EQ(Progress(1, 1) + "\n" +
+                  "WARNING: found 0 count for state: T1=0|H=B\n"
+                  "******WARNING****** Found 0 count for state: H=B,T1!=-\n"
+                  "WARNING: found 0 count for state: T1=10|H=A\n"
+                  "WARNING: found 0 count for state: T1=10|H=B\n"
+                  "******WARNING****** Found 0 count for state: H=B,T1!=-\n",
+              output.out);
+    std::string written = TempDir::Read(trained);
+    const std::string::size_type date = written.find("# Date of training: ");
+    ASSERT_NE(std::string::npos, date);
+    written.replace(date, written.find('\n', date) - date, "# Date of training: @DATE@");
+    EXPECT_EQ(
+        "H = \"Kind\" A, B\nT1 = \"first\" 0, 10\n\n"
+        "\n# Trained by BayesianEngine 2.6\n# Date of training: @DATE@\n"
+        "# Number of sample lists: 1\n# Number of sample strings: 1\n\n\n# Count table:\n\n"
+        "# C(H=A) = 1\n# C(H=B) = 0\n# C(T1=0|H=A) = 1\n# C(T1=0|H=B) = 0\n"
+        "# C(T1=10|H=A) = 0\n# C(T1=10|H=B) = 0\n# C(H=A,T1!=-) = 1\n# C(H=B,T1!=-) = 0\n"
+        "\n\n\n# Probabilities:\n\n"
+        "P(H=A) = 0.500000\nP(H=B) = 0.500000\nP(T1=0|H=A) = 0.999000\nP(T1=0|H=B) = 0.500000\n"
+        "P(T1=10|H=A) = 0.001000\nP(T1=10|H=B) = 0.500000\n",
+        written);
+}
 
 TEST_F(TrainingTest, AFailedWriteIsNotReportedAsSuccess) {
     if (access("/dev/full", W_OK) != 0) {

@@ -39,11 +39,10 @@ const std::string kExample =
 
 Counts RaisedCounts(FieldClassifier& engine) {
     Counts raised;
-    Ptr<Vector<String>> keys = engine.CountTable().GetKeys();
-    for (std::int32_t i = 0; i < keys->Size(); ++i) {
-        const int count = engine.CountTable().Get(keys->At(i)).m_value;
+    for (std::int32_t i = 0; i < engine.Counts().Size(); ++i) {
+        const int count = engine.Counts().CountAt(i);
         if (count != 0) {
-            raised.emplace_back(keys->At(i).Std(), count);
+            raised.emplace_back(engine.Counts().KeyAt(i).Std(), count);
         }
     }
     return raised;

@@ -1,12 +1,14 @@
 // Sample counting: the count keys and their order, the counts one sample raises, and what a
-// refused sample leaves counted.
+// refused sample leaves counted, also against the counting rules on drawn samples.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Bulwark/Traps.h"
+#include "NetworkGenerator.h"
 #include "engine/SampleEngine.h"
 
 namespace {
@@ -29,7 +31,7 @@ TEST(CountTable, HoldsConditionsThenConditionalsThenObservationsAtZero) {
                           {"T1=1|H=A", 0},  {"T1=1|H=B", 0}, {"T2=0|H=A", 0},  {"T2=0|H=B", 0},
                           {"T2=1|H=A", 0},  {"T2=1|H=B", 0}, {"H=A,T1!=-", 0}, {"H=B,T1!=-", 0},
                           {"H=A,T2!=-", 0}, {"H=B,T2!=-", 0}};
-    EXPECT_EQ(expected, engine.Counts());
+    EXPECT_EQ(expected, engine.AllCounts());
     EXPECT_EQ(0, engine.SampleCount());
 }
 
@@ -185,6 +187,74 @@ TEST(AddSample, InitialisingAgainLeavesTheCountsAlone) {
     engine.Network().Load("H = \"Other\" X\nT9 = \"Nine\" 9\n");
     EXPECT_EQ(before, engine.RaisedCounts());
     EXPECT_EQ(1, engine.SampleCount());
+}
+
+// Per sample, by the counting rules: its condition, and for every observed result its
+// conditional key and its observation key.
+TEST(Counting, CountsDrawnSamplesAsTheRulesSay) {
+    tarnwick::bench::NetworkGenerator network(3, 5, 3, 7);
+    SampleEngine engine;
+    engine.Network().Load(tarnwick::String(network.Declarations()));
+    engine.PrepareCountTable();
+    std::map<std::string, int> expected;
+    for (int sample = 0; sample < 2000; ++sample) {
+        char letter = 0;
+        const std::string results = network.DrawResults(letter);
+        engine.AddSample(std::string(1, letter), results);
+        const std::string condition = std::string("H=") + letter;
+        ++expected[condition];
+        for (std::size_t t = 0; t < results.size(); ++t) {
+            if (results[t] != '-') {
+                const std::string tag = "T" + std::to_string(t + 1);
+                ++expected[tag + "=" + results[t] + "|" + condition];
+                ++expected[condition + "," + tag + "!=-"];
+            }
+        }
+    }
+    EXPECT_EQ(2000, engine.SampleCount());
+    for (const auto& [key, count] : engine.AllCounts()) {
+        EXPECT_EQ(expected[key], count) << key;
+        EXPECT_EQ(count, engine.Counts().Get(key)) << key;
+    }
+    EXPECT_TRUE(Traps("Hashtable cannot find key: H=Z", [&] { engine.Counts().Get("H=Z"); }));
+}
+
+// A test declared before a second hypothesis line keeps the conditions of the first: its
+// counts are those of the states both hypotheses have, and a state only the new one has finds
+// no count of that test.
+TEST(Counting, ATestOfAnEarlierHypothesisCountsUnderItsOwnConditions) {
+    SampleEngine engine;
+    engine.Network().Load(
+        "H = \"Old\" A, X\nT1 = \"first\" 0, 1\nH = \"Kind\" A, B\nT2 = \"second\" 0, 1\n");
+    engine.PrepareCountTable();
+    EXPECT_EQ((Counts{{"H=A", 0},
+                      {"H=B", 0},
+                      {"T1=0|H=A", 0},
+                      {"T1=0|H=X", 0},
+                      {"T1=1|H=A", 0},
+                      {"T1=1|H=X", 0},
+                      {"T2=0|H=A", 0},
+                      {"T2=0|H=B", 0},
+                      {"T2=1|H=A", 0},
+                      {"T2=1|H=B", 0},
+                      {"H=A,T1!=-", 0},
+                      {"H=B,T1!=-", 0},
+                      {"H=A,T2!=-", 0},
+                      {"H=B,T2!=-", 0}}),
+              engine.AllCounts());
+    engine.AddSample("A", "10");
+    engine.AddSample("B", "-1");
+    EXPECT_TRUE(Traps("Hashtable cannot find key: T1=1|H=B", [&] { engine.AddSample("B", "1-"); }));
+    EXPECT_EQ((Counts{{"H=A", 1},
+                      {"H=B", 2},
+                      {"T1=1|H=A", 1},
+                      {"T2=0|H=A", 1},
+                      {"T2=1|H=B", 1},
+                      {"H=A,T1!=-", 1},
+                      {"H=A,T2!=-", 1},
+                      {"H=B,T2!=-", 1}}),
+              engine.RaisedCounts());
+    EXPECT_EQ(2, engine.SampleCount());
 }
 
 }  // namespace

@@ -16,11 +16,10 @@ class SampleEngine : public BayesianEngine {
     void ProcessSampleLine(const String&, int&) override {}
 
     // Every count key in table order, with its count.
-    std::vector<std::pair<std::string, int>> Counts() {
+    std::vector<std::pair<std::string, int>> AllCounts() {
         std::vector<std::pair<std::string, int>> counts;
-        Ptr<Vector<String>> keys = CountTable().GetKeys();
-        for (std::int32_t i = 0; i < keys->Size(); ++i) {
-            counts.emplace_back(keys->At(i).Std(), CountTable().Get(keys->At(i)).m_value);
+        for (std::int32_t i = 0; i < Counts().Size(); ++i) {
+            counts.emplace_back(Counts().KeyAt(i).Std(), Counts().CountAt(i));
         }
         return counts;
     }
@@ -28,7 +27,7 @@ class SampleEngine : public BayesianEngine {
     // The count keys whose counts are not 0, with their counts.
     std::vector<std::pair<std::string, int>> RaisedCounts() {
         std::vector<std::pair<std::string, int>> raised;
-        for (const auto& count : Counts()) {
+        for (const auto& count : AllCounts()) {
             if (count.second != 0) {
                 raised.push_back(count);
             }

@@ -2,7 +2,10 @@
 // makes one call and compares the status and everything written to standard error exactly.
 // Whatever the bytes, sizes or paths, the answer is the documented result or a clear message
 // with -1, never a crash or a hang.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -494,6 +497,49 @@ const std::vector<HostileCase>& Cases() {
          [](const Site& s) { return Evaluate(s, s.Path("t.tests"), s.Path("t.tests/r.txt")); },
          -1,
          Says("Cannot open file: @t.tests/r.txt\n"),
+         NothingMore},
+        // Paths that are not regular files: devices, a FIFO read and written at once. An
+        // endless device in every input role is StreamInputTest's.
+        {"definition file from /dev/null",
+         {},
+         [](const Site& s) { return InitializeThruFile(s.engine, "/dev/null"); },
+         -1,
+         Says("Network must contain a hypothesis (H)\n"),
+         NothingMore},
+        {"sample file from /dev/null",
+         {},
+         [](const Site& s) {
+             return TrainWith(s, kWorked + "definition.def", "/dev/null", s.Path("t.net"));
+         },
+         0,
+         Says(""),
+         Ranks("10", 2)},
+        {"trained file to /dev/null",
+         {},
+         [](const Site& s) {
+             return TrainWith(s, kWorked + "definition.def", kWorked + "samples.txt", "/dev/null");
+         },
+         0,
+         Says(""),
+         Ranks("10", 2)},
+        {"trained file is the sample FIFO",
+         {},
+         [](const Site& s) {
+             const std::string fifo = s.Path("fifo");
+             mkfifo(fifo.c_str(), 0600);
+             const int held = open(fifo.c_str(), O_RDWR);
+             const int status = TrainWith(s, kWorked + "definition.def", fifo, fifo);
+             close(held);
+             return status;
+         },
+         -1,
+         Says("Cannot overwrite input file: @fifo\n"),
+         NothingMore},
+        {"test file from /dev/null, result file to /dev/null",
+         {},
+         [](const Site& s) { return Evaluate(s, "/dev/null", "/dev/null"); },
+         0,
+         Says(""),
          NothingMore},
         {"trained file on a full device",
          {},

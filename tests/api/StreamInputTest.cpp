@@ -1,0 +1,404 @@
+// Every input through the real shared library from every kind of path: the definition and the
+// samples of training, the test file of evaluation and the definition of an initialisation,
+// each given as a regular file, a pipe named by /dev/fd, a FIFO that a thread feeds, and
+// standard input. Whatever the kind, the call must give what the regular file gives: the same
+// status, standard output and error, trained file (date aside), result file and ranking.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <random>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/OutputCapture.h"
+#include "support/TempDir.h"
+#include "tarnwick/tarnwick.h"
+
+namespace {
+
+using tarnwick::testing::Capture;
+using tarnwick::testing::TempDir;
+
+enum class Kind { kRegular, kPipe, kFifo, kStandardInput };
+
+const char* NameOf(Kind kind) {
+    switch (kind) {
+        case Kind::kRegular:
+            return "RegularFile";
+        case Kind::kPipe:
+            return "Pipe";
+        case Kind::kFifo:
+            return "Fifo";
+        case Kind::kStandardInput:
+            return "StandardInput";
+    }
+    return "";
+}
+
+void WriteWhole(int descriptor, const std::string& content) {
+    for (std::size_t at = 0; at < content.size();) {
+        const ssize_t written = write(descriptor, content.data() + at, content.size() - at);
+        if (written <= 0) {
+            return;
+        }
+        at += static_cast<std::size_t>(written);
+    }
+}
+
+// Offers a content under a path of one kind for the length of one call. A thread writes it
+// into the pipe or FIFO while the library reads; whatever the library did, the thread ends.
+class Source {
+  public:
+    Source(Kind kind, const TempDir& folder, const std::string& name, std::string content) {
+        // A reader that stops early fails the writer's write instead of ending the program.
+        std::signal(SIGPIPE, SIG_IGN);
+        if (kind == Kind::kRegular) {
+            m_path = folder.Write(name, content);
+        } else if (kind == Kind::kFifo) {
+            m_path = folder.Path(name);
+            if (mkfifo(m_path.c_str(), 0600) != 0) {
+                throw std::runtime_error("no FIFO");
+            }
+            m_writer = std::thread([this, content = std::move(content)] { FeedFifo(content); });
+        } else {
+            int ends[2];
+            if (pipe(ends) != 0) {
+                throw std::runtime_error("no pipe");
+            }
+            m_read = ends[0];
+            m_writer = std::thread([content = std::move(content), end = ends[1]] {
+                WriteWhole(end, content);
+                close(end);
+            });
+            if (kind == Kind::kStandardInput) {
+                m_savedInput = dup(STDIN_FILENO);
+                dup2(m_read, STDIN_FILENO);
+                m_path = "/dev/stdin";
+            } else {
+                m_path = "/dev/fd/" + std::to_string(m_read);
+            }
+        }
+    }
+    Source(const Source&) = delete;
+    Source& operator=(const Source&) = delete;
+    ~Source() {
+        m_stop = true;
+        if (m_savedInput >= 0) {
+            dup2(m_savedInput, STDIN_FILENO);
+            close(m_savedInput);
+        }
+        if (m_read >= 0) {
+            close(m_read);
+        }
+        if (m_writer.joinable()) {
+            m_writer.join();
+        }
+    }
+
+    const std::string& Path() const { return m_path; }
+
+  private:
+    // Opens the FIFO only once a reader has it open, so that a call that never opens it
+    // leaves no writer waiting.
+    void FeedFifo(const std::string& content) {
+        int end = -1;
+        while (!m_stop && (end = open(m_path.c_str(), O_WRONLY | O_NONBLOCK)) < 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (end < 0) {
+            return;
+        }
+        fcntl(end, F_SETFL, fcntl(end, F_GETFL) & ~O_NONBLOCK);
+        WriteWhole(end, content);
+        close(end);
+    }
+
+    std::string m_path;
+    int m_read = -1;
+    int m_savedInput = -1;
+    std::atomic<bool> m_stop{false};
+    std::thread m_writer;
+};
+
+// A seeded network of three hypothesis states and five tests of three states, and tests
+// lines for it, some with dots, some with two letters: more than a pipe holds at once and more
+// than the library keeps of a pipe in memory.
+const std::string kDefinition =
+    "H = \"Kind\" A, B, C\n"
+    "T1 = \"first\" 0, 1, 2\nT2 = \"second\" 0, 1, 2\nT3 = \"third\" 0, 1, 2\n"
+    "T4 = \"fourth\" 0, 1, 2\nT5 = \"fifth\" 0, 1, 2\n";
+
+std::string TestsLines(int lines) {
+    std::mt19937 random(20261231);
+    std::string text = "# drawn tests lines\n\n";
+    const char* const letters[] = {"A", "B", "C", "AB"};
+    for (int line = 0; line < lines; ++line) {
+        std::string results;
+        for (int t = 0; t < 5; ++t) {
+            const unsigned draw = random() % 10;
+            results += draw < 2 ? '-' : static_cast<char>('0' + draw % 3);
+            if (line % 7 == 0 && t < 4) {
+                results += '.';
+            }
+        }
+        text += std::string(";TESTS\t") + letters[random() % 4] + "\t" + results + "\n";
+    }
+    return text;
+}
+
+const std::string& Samples() {
+    static const std::string text = TestsLines(90000);
+    return text;
+}
+
+// The trained file of the samples: a definition with every probability, as a host keeps it.
+const std::string& TrainedDefinition() {
+    static const std::string text = [] {
+        TempDir folder;
+        void* engine = nullptr;
+        CreateBayesianEngine(&engine);
+        const std::string trained = folder.Path("trained.net");
+        Capture([&] {
+            Train(engine, folder.Write("kind.def", kDefinition).c_str(),
+                  folder.Write("samples.txt", Samples()).c_str(), trained.c_str());
+        });
+        DestroyBayesianEngine(&engine);
+        return TempDir::Read(trained);
+    }();
+    return text;
+}
+
+// Everything a host can see of one call.
+struct Seen {
+    int status = 0;
+    std::string out;
+    std::string err;
+    std::string file;
+    std::vector<std::string> rankings;
+
+    bool operator==(const Seen& other) const {
+        return status == other.status && out == other.out && err == other.err &&
+               file == other.file && rankings == other.rankings;
+    }
+};
+
+void PrintTo(const Seen& seen, std::ostream* out) {
+    *out << "status " << seen.status << ", " << seen.out.size() << " bytes out, err \"" << seen.err
+         << "\", " << seen.file.size() << " bytes of file";
+}
+
+std::string WithoutDate(std::string trained) {
+    static const std::regex kDate("# Date of training: [^\n]*\n");
+    return std::regex_replace(trained, kDate, "# Date of training: @DATE@\n");
+}
+
+// The rankings of a few strings, letters and exact confidence bits, as the engine answers.
+std::vector<std::string> Rankings(void* engine) {
+    std::vector<std::string> rankings;
+    for (const char* text : {"01210", "-----", "2.2.2.-.0", "1-1-1"}) {
+        char letters[4];
+        double values[4];
+        int count = 4;
+        std::string ranking = std::to_string(Analyze(engine, text, letters, values, &count));
+        for (int i = 0; i < count && ranking == "0"; ++i) {
+            ranking += std::string(" ") + letters[i] + std::to_string(values[i]);
+        }
+        rankings.push_back(ranking);
+    }
+    return rankings;
+}
+
+// One input role: the content it reads, and the call that reads it from a path.
+struct Role {
+    const char* name;
+    std::function<std::string()> content;
+    std::function<Seen(void* engine, const TempDir& folder, const std::string& input)> call;
+};
+
+Seen Training(void* engine, const std::string& definition, const std::string& samples,
+              const std::string& trained) {
+    Seen seen;
+    const auto output = Capture(
+        [&] { seen.status = Train(engine, definition.c_str(), samples.c_str(), trained.c_str()); });
+    seen.out = output.out;
+    seen.err = output.err;
+    seen.file = WithoutDate(TempDir::Read(trained));
+    seen.rankings = Rankings(engine);
+    return seen;
+}
+
+const std::vector<Role>& Roles() {
+    static const std::vector<Role> roles = {
+        {"TrainingDefinition", [] { return kDefinition; },
+         [](void* engine, const TempDir& folder, const std::string& input) {
+             return Training(engine, input, folder.Write("samples.txt", Samples()),
+                             folder.Path("trained.net"));
+         }},
+        {"TrainingSamples", [] { return Samples(); },
+         [](void* engine, const TempDir& folder, const std::string& input) {
+             return Training(engine, folder.Write("kind.def", kDefinition), input,
+                             folder.Path("trained.net"));
+         }},
+        {"EvaluationTests", [] { return Samples(); },
+         [](void* engine, const TempDir& folder, const std::string& input) {
+             Seen seen;
+             seen.status = InitializeThruParam(engine, TrainedDefinition().c_str()) == 0 ? 0 : -2;
+             const std::string result = folder.Path("result.txt");
+             const auto output = Capture(
+                 [&] { seen.status += AnalyzeFile(engine, input.c_str(), result.c_str()); });
+             seen.out = output.out;
+             seen.err = output.err;
+             seen.file = TempDir::Read(result);
+             return seen;
+         }},
+        {"InitializationDefinition", [] { return TrainedDefinition(); },
+         [](void* engine, const TempDir&, const std::string& input) {
+             Seen seen;
+             const auto output =
+                 Capture([&] { seen.status = InitializeThruFile(engine, input.c_str()); });
+             seen.out = output.out;
+             seen.err = output.err;
+             seen.rankings = Rankings(engine);
+             return seen;
+         }},
+    };
+    return roles;
+}
+
+Seen RunRole(const Role& role, Kind kind) {
+    void* engine = nullptr;
+    if (CreateBayesianEngine(&engine) != 0) {
+        Seen failed;
+        failed.status = -3;
+        return failed;
+    }
+    TempDir folder;
+    Seen seen;
+    {
+        Source source(kind, folder, "input", role.content());
+        seen = role.call(engine, folder, source.Path());
+    }
+    DestroyBayesianEngine(&engine);
+    return seen;
+}
+
+class StreamInput : public ::testing::TestWithParam<std::tuple<int, Kind>> {};
+
+TEST_P(StreamInput, GivesWhatTheRegularFileGives) {
+    const Role& role = Roles()[static_cast<std::size_t>(std::get<0>(GetParam()))];
+    const Seen regular = RunRole(role, Kind::kRegular);
+    ASSERT_EQ(0, regular.status) << regular.err;
+    EXPECT_EQ(regular, RunRole(role, std::get<1>(GetParam())));
+}
+
+std::string StreamCaseName(const ::testing::TestParamInfo<std::tuple<int, Kind>>& info) {
+    return std::string(Roles()[static_cast<std::size_t>(std::get<0>(info.param))].name) +
+           NameOf(std::get<1>(info.param));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, StreamInput,
+                         ::testing::Combine(::testing::Range(0, 4),
+                                            ::testing::Values(Kind::kPipe, Kind::kFifo,
+                                                              Kind::kStandardInput)),
+                         StreamCaseName);
+
+// The regular-file runs the table compares with are whole: every sample counted, every line
+// evaluated.
+TEST(StreamInputReference, CountsAndEvaluatesEveryLine) {
+    const Seen trained = RunRole(Roles()[1], Kind::kRegular);
+    EXPECT_NE(std::string::npos, trained.out.find("Line: 90000 / 90002\n"));
+    EXPECT_NE(std::string::npos, trained.file.find("# Number of sample strings: 112"));
+    const Seen evaluated = RunRole(Roles()[2], Kind::kRegular);
+    EXPECT_NE(std::string::npos, evaluated.out.find("Line: 90003 / 90002\n"));
+    EXPECT_NE(std::string::npos, evaluated.file.find("\n\n;Accuracy: "));
+}
+
+// An endless source fails every input role with the line bound, before anything is counted
+// or evaluated; the trained file keeps what was written before the samples were read.
+TEST(EndlessInput, FailsEveryRoleWithTheLineBound) {
+    if (access("/dev/zero", R_OK) != 0) {
+        GTEST_SKIP() << "no /dev/zero on this machine";
+    }
+    TempDir folder;
+    const std::string definition = folder.Write("kind.def", kDefinition);
+    const std::string samples = folder.Write("samples.txt", ";TESTS\tA\t01210\n");
+    const std::string trained = folder.Path("trained.net");
+    const std::string result = folder.Path("result.txt");
+    void* engine = nullptr;
+    ASSERT_EQ(0, CreateBayesianEngine(&engine));
+    const std::string expected = "Line too long in file: /dev/zero\n";
+
+    auto output = Capture(
+        [&] { EXPECT_EQ(-1, Train(engine, "/dev/zero", samples.c_str(), trained.c_str())); });
+    EXPECT_EQ(expected, output.err);
+    EXPECT_EQ("", output.out);
+    EXPECT_EQ("", TempDir::Read(trained));
+
+    output = Capture(
+        [&] { EXPECT_EQ(-1, Train(engine, definition.c_str(), "/dev/zero", trained.c_str())); });
+    EXPECT_EQ(expected, output.err);
+    EXPECT_EQ("", output.out);
+    EXPECT_EQ(kDefinition + "\n", TempDir::Read(trained));
+
+    ASSERT_EQ(0, InitializeThruParam(engine, kDefinition.c_str()));
+    output = Capture([&] { EXPECT_EQ(-1, AnalyzeFile(engine, "/dev/zero", result.c_str())); });
+    EXPECT_EQ(expected, output.err);
+    EXPECT_EQ("", output.out);
+    EXPECT_EQ("", TempDir::Read(result));
+
+    output = Capture([&] { EXPECT_EQ(-1, InitializeThruFile(engine, "/dev/zero")); });
+    EXPECT_EQ(expected, output.err);
+    EXPECT_EQ("", output.out);
+    EXPECT_EQ(0, DestroyBayesianEngine(&engine));
+}
+
+// Writing into an input destroys it or waits for ever; through any spelling of the path the
+// call is refused. Inputs from a pipe never refuse a regular output.
+TEST(StreamInputOutput, RefusesToWriteIntoAnInputOfAnyKind) {
+    TempDir folder;
+    const std::string definition = folder.Write("kind.def", kDefinition);
+    const std::string samples = folder.Write("samples.txt", ";TESTS\tA\t01210\n");
+    void* engine = nullptr;
+    ASSERT_EQ(0, CreateBayesianEngine(&engine));
+
+    const int savedInput = dup(STDIN_FILENO);
+    const int redirected = open(samples.c_str(), O_RDONLY);
+    dup2(redirected, STDIN_FILENO);
+    auto output = Capture(
+        [&] { EXPECT_EQ(-1, Train(engine, definition.c_str(), "/dev/stdin", samples.c_str())); });
+    dup2(savedInput, STDIN_FILENO);
+    close(redirected);
+    close(savedInput);
+    EXPECT_EQ("Cannot overwrite input file: " + samples + "\n", output.err);
+    EXPECT_EQ(";TESTS\tA\t01210\n", TempDir::Read(samples));
+
+    const std::string fifo = folder.Path("fifo");
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    const int writer = open(fifo.c_str(), O_RDWR);
+    output = Capture([&] {
+        EXPECT_EQ(-1, Train(engine, definition.c_str(), fifo.c_str(), fifo.c_str()));
+        EXPECT_EQ(-1, AnalyzeFile(engine, fifo.c_str(), fifo.c_str()));
+    });
+    close(writer);
+    EXPECT_EQ(
+        "Cannot overwrite input file: " + fifo + "\nCannot overwrite input file: " + fifo + "\n",
+        output.err);
+
+    Source piped(Kind::kPipe, folder, "", ";TESTS\tA\t01210\n");
+    output = Capture([&] {
+        EXPECT_EQ(0, Train(engine, definition.c_str(), piped.Path().c_str(),
+                           folder.Path("trained.net").c_str()));
+    });
+    EXPECT_EQ("", output.err);
+    EXPECT_EQ(0, DestroyBayesianEngine(&engine));
+}
+
+}  // namespace
