@@ -26,10 +26,6 @@ KINDS_TESTS = str(FIXTURES / "kinds.tests")
 # A run that hangs fails within this many seconds instead of stalling the suite.
 TIMEOUT = 30
 
-# Cases that read a sample, definition or test file from a pipe or FIFO through the library,
-# which must read such an input whole and once; they pass once it does.
-needs_library_stream_reading = unittest.expectedFailure
-
 # What the library writes to standard error when an analysis gets a string of the wrong length.
 LENGTH = "Expected 2 test results but got %d. Test results:\n%s\n"
 NO_SPACE = "tarnwick: cannot write to standard output: No space left on device\n"
@@ -987,29 +983,24 @@ class StreamTest(WorkFolder):
         except BrokenPipeError:
             pass
 
-    @needs_library_stream_reading
     def test_samples_through_a_pipe(self):
         self.check_training_input(lambda path: [PLAIN, path], (FIXTURES / "plain.samples"))
 
-    @needs_library_stream_reading
     def test_samples_through_a_fifo(self):
         fifo = self.fifo("samples")
         self.feed_fifo(fifo, (FIXTURES / "plain.samples").read_text())
         self.assertEqual((0, TRAINING_SUMMARY, ""),
                          run("train", PLAIN, fifo, self.path("t")))
 
-    @needs_library_stream_reading
     def test_a_definition_through_a_pipe(self):
         self.check_training_input(lambda path: [path, PLAIN_SAMPLES], FIXTURES / "plain.def")
 
-    @needs_library_stream_reading
     def test_a_definition_through_a_fifo(self):
         fifo = self.fifo("definition")
         self.feed_fifo(fifo, (FIXTURES / "plain.def").read_text())
         self.assertEqual((0, TRAINING_SUMMARY, ""),
                          run("train", fifo, PLAIN_SAMPLES, self.path("t")))
 
-    @needs_library_stream_reading
     def test_tests_through_a_pipe_and_a_fifo(self):
         regular = self.path("regular.result")
         expected = run("evaluate", KINDS, KINDS_TESTS, regular)
