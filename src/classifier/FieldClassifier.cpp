@@ -102,41 +102,34 @@ void FieldClassifier::CheckInitialized() {
 }
 
 AutoPtr<DubiousDataLists> FieldClassifier::Analyze(const String& text) {
-    CheckInitialized();
-    const String results = text.RemoveChar('.');
+    const Vector<RankedState>& ranking = Rank(text.Std());
     AutoPtr<DubiousDataLists> table(CheckedNew(new (std::nothrow) DubiousDataLists()));
     table->m_deleteItems = true;
-    AutoPtr<Vector<String>> conditions = Network().GetHypothesisConditions();
-    for (std::int32_t c = 0; c < conditions->Size(); ++c) {
-        const double confidence = Network().GetConfidenceLevel(conditions->At(c), results);
-        AddDubiousData(*table, conditions->At(c).RightOf("="), confidence);
+    for (std::int32_t i = 0; i < ranking.Size(); ++i) {
+        AddDubiousData(*table, String(ranking.At(i).name), ranking.At(i).confidence);
     }
-    SortDescending(table);
     return table;
 }
 
 const Vector<FieldClassifier::RankedState>& FieldClassifier::Rank(std::string_view text) {
     CheckInitialized();
     RemoveDots(text, m_analysisResults);
-    Network().GetConfidenceLevels(m_analysisResults, m_levels);
-    m_ranking.RemoveAll();
-    m_unranked.clear();
-    for (std::size_t c = 0; c < m_levels.size(); ++c) {
-        m_unranked.push_back(static_cast<std::int32_t>(c));
-    }
-    // As SortDescending ranks: each step takes the first state left with the strictly
-    // greatest confidence.
-    while (!m_unranked.empty()) {
-        std::size_t best = 0;
-        for (std::size_t j = 1; j < m_unranked.size(); ++j) {
-            if (m_levels[m_unranked[j]] > m_levels[m_unranked[best]]) {
-                best = j;
-            }
+    Inference& inference = Network().GetInference();
+    const std::vector<double>& levels = inference.GetConfidenceLevels(m_analysisResults);
+    // A stable insertion by decreasing confidence: a state goes after every state before it
+    // whose confidence is not smaller, as SortDescending orders.
+    m_order.clear();
+    for (std::size_t state = 0; state < levels.size(); ++state) {
+        std::size_t at = m_order.size();
+        m_order.push_back(static_cast<std::int32_t>(state));
+        for (; at > 0 && levels[m_order[at - 1]] < levels[state]; --at) {
+            m_order[at] = m_order[at - 1];
         }
-        const std::int32_t condition = m_unranked[best];
-        const std::string_view name = std::string_view(Network().ConditionAt(condition).Std());
-        m_ranking.Add({name.substr(name.find('=') + 1), m_levels[condition]});
-        m_unranked.erase(m_unranked.begin() + static_cast<std::ptrdiff_t>(best));
+        m_order[at] = static_cast<std::int32_t>(state);
+    }
+    m_ranking.RemoveAll();
+    for (const std::int32_t state : m_order) {
+        m_ranking.Add({inference.StateName(state), levels[state]});
     }
     return m_ranking;
 }

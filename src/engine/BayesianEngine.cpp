@@ -7,17 +7,13 @@
 
 #include "Bulwark/Console.h"
 #include "Bulwark/TextFile.h"
+#include "network/Keys.h"
 
 namespace tarnwick {
 
 namespace {
 
 constexpr const char* kTrainerVersion = "2.6";
-
-// The observation key of a test under a condition: how often the test was observed at all.
-String ObservationKey(const String& condition, const String& tag) {
-    return condition + "," + tag + "!=-";
-}
 
 // The layout of ctime with the day of the month zero-padded, in English whatever the locale.
 std::string TrainingDate(std::time_t now) {
@@ -84,7 +80,7 @@ void BayesianEngine::PrepareCountTable() {
     }
     for (std::int32_t t = 0; t < tags->Size(); ++t) {
         for (std::int32_t c = 0; c < conditions->Size(); ++c) {
-            m_countTable.Add(ObservationKey(conditions->At(c), tags->At(t)), Long(0));
+            m_countTable.Add(Keys::Observation(conditions->At(c), tags->At(t)), Long(0));
         }
     }
     m_sampleCount = 0;
@@ -107,7 +103,7 @@ void BayesianEngine::CountSample(std::string_view hypothesis, std::string_view r
     }
     if (!CountFast(hypothesis, results)) {
         // The keyed lookups raise what the fast path cannot, and report a missing key.
-        const String condition = "H=" + String(hypothesis);
+        const String condition = Keys::Condition(String(hypothesis));
         RaiseCount(condition);
         AutoPtr<Vector<String>> tags(m_network.GetTestTags());
         for (std::int32_t i = 0; i < expected; ++i) {
@@ -115,8 +111,8 @@ void BayesianEngine::CountSample(std::string_view hypothesis, std::string_view r
             if (result == '-') {
                 continue;
             }
-            RaiseCount(tags->At(i) + "=" + String(result) + "|" + condition);
-            RaiseCount(ObservationKey(condition, tags->At(i)));
+            RaiseCount(Keys::Conditional(tags->At(i), String(result), condition));
+            RaiseCount(Keys::Observation(condition, tags->At(i)));
         }
     }
     ++m_sampleCount;
@@ -267,8 +263,8 @@ void BayesianEngine::DeriveProbabilities(HashTable<Double>& probabilities) {
     AutoPtr<Vector<String>> testKeys(m_network.GetTestKeys());
     for (std::int32_t k = 0; k < testKeys->Size(); ++k) {
         const String& key = testKeys->At(k);
-        const String tag = key.LeftOf("=");
-        const String observationKey = ObservationKey(key.RightOf("|"), tag);
+        const String tag = Keys::TagOf(key);
+        const String observationKey = Keys::Observation(Keys::ConditionOf(key), tag);
         const std::int32_t count = m_countTable.Get(key).m_value;
         const std::int32_t observed = m_countTable.Get(observationKey).m_value;
         if (count == 0) {
@@ -280,7 +276,7 @@ void BayesianEngine::DeriveProbabilities(HashTable<Double>& probabilities) {
             if (m_countTable.Get(key).m_value != 0) {
                 TRAP("Count number for state: ", key, " should be 0");
             }
-            probability = 1.0 / m_network.GetTests()->Get(tag)->GetStates()->Size();
+            probability = 1.0 / m_network.GetTest(tag).GetStates()->Size();
         } else {
             probability = static_cast<double>(count) / static_cast<double>(observed);
         }
@@ -298,7 +294,8 @@ void BayesianEngine::ApplyMinimumProbability(HashTable<Double>& probabilities) {
     for (std::int32_t k = 0; k < keys->Size(); ++k) {
         const String& key = keys->At(k);
         values.push_back(&probabilities.Get(key));
-        std::vector<Double*>& group = groups[{key.LeftOf("=").Std(), key.RightOf("|H=").Std()}];
+        std::vector<Double*>& group =
+            groups[{Keys::TagOf(key).Std(), Keys::HypothesisStateOf(key).Std()}];
         group.push_back(values.back());
         groupOf.push_back(&group);
     }
@@ -339,10 +336,10 @@ void BayesianEngine::WriteProbabilities(OutputFile& trained, HashTable<Double>& 
 
 void BayesianEngine::WriteDPCPValues(OutputFile& trained) {
     trained.Write("\n#\tDP values:\n#\t-----------\n");
-    WriteFigures(trained, m_network.GetDPValues());
+    WriteFigures(trained, m_network.GetInference().GetDPValues());
     trained.Write("#\n#\n");
     trained.Write("#\tCP values:\n#\t-----------\n");
-    WriteFigures(trained, m_network.GetCPValues());
+    WriteFigures(trained, m_network.GetInference().GetCPValues());
 }
 
 void BayesianEngine::WriteFigures(OutputFile& trained, AutoPtr<DubiousDataLists> figures) {
@@ -351,7 +348,7 @@ void BayesianEngine::WriteFigures(OutputFile& trained, AutoPtr<DubiousDataLists>
     for (std::int32_t k = 0; k < keys->Size(); ++k) {
         Ptr<DubiousData> figure = figures->Get(keys->At(k));
         const String& tag = figure->Value();
-        const String label = m_network.GetTests()->Get(tag)->GetLabel();
+        const String label = m_network.GetTest(tag).GetLabel();
         trained.Write("#\t" + DefaultFormat(figure->GetConfidence()) + "\t" + tag.Std() + "\t" +
                       label.Std() + "\n");
     }

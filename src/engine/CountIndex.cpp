@@ -1,5 +1,7 @@
 #include "engine/CountIndex.h"
 
+#include "network/Keys.h"
+
 namespace tarnwick {
 
 void CountIndex::Clear() {
@@ -17,8 +19,9 @@ void CountIndex::Build(HashTable<Long>& counts, const Vector<String>& conditions
     const std::int32_t conditionCount = conditions.Size();
     for (std::int32_t c = 0; c < conditionCount; ++c) {
         const String& condition = conditions.At(c);
-        if (condition.Length() == 3) {
-            m_conditionOf[static_cast<unsigned char>(condition.Std()[2])] = c;
+        const String state = Keys::StateOf(condition);
+        if (state.Length() == 1) {
+            m_conditionOf[static_cast<unsigned char>(state.Std()[0])] = c;
         }
         m_conditionCounts.push_back(counts.Find(condition));
     }
@@ -29,7 +32,7 @@ void CountIndex::Build(HashTable<Long>& counts, const Vector<String>& conditions
     for (std::size_t t = 0; t < m_tests.size(); ++t) {
         const String& tag = tags.At(static_cast<std::int32_t>(t));
         for (std::int32_t c = 0; c < conditionCount; ++c) {
-            m_observationCounts.push_back(counts.Find(conditions.At(c) + "," + tag + "!=-"));
+            m_observationCounts.push_back(counts.Find(Keys::Observation(conditions.At(c), tag)));
         }
         TestCounts& test = m_tests[t];
         test.slots.fill(-1);
@@ -42,7 +45,7 @@ void CountIndex::Build(HashTable<Long>& counts, const Vector<String>& conditions
             }
             test.slots[value] = static_cast<std::int32_t>(test.counts.size() / conditionCount);
             for (std::int32_t c = 0; c < conditionCount; ++c) {
-                test.counts.push_back(counts.Find(tag + "=" + state + "|" + conditions.At(c)));
+                test.counts.push_back(counts.Find(Keys::Conditional(tag, state, conditions.At(c))));
             }
         }
     }

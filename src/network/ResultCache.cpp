@@ -10,17 +10,16 @@ namespace {
 
 constexpr std::size_t kInitialSlots = 64;
 
-std::size_t HashOf(const std::string& results) {
+}  // namespace
+
+std::size_t ResultCache::HashOf(std::string_view results) {
     return std::hash<std::string_view>()(results);
 }
 
-}  // namespace
-
-ResultCache::Row* ResultCache::FindRow(const std::string& results) {
+ResultCache::Row* ResultCache::FindRow(std::string_view results, std::size_t hash) {
     if (m_rowCount == 0) {
         return nullptr;
     }
-    const std::size_t hash = HashOf(results);
     const std::size_t mask = m_slots.size() - 1;
     for (std::size_t slot = hash & mask; m_slots[slot] != 0; slot = (slot + 1) & mask) {
         Row& row = *m_rows[m_slots[slot] - 1];
@@ -31,10 +30,10 @@ ResultCache::Row* ResultCache::FindRow(const std::string& results) {
     return nullptr;
 }
 
-ResultCache::Row& ResultCache::Store(Row* row, const std::string& results, std::int32_t condition,
-                                     double value) {
+ResultCache::Row& ResultCache::Store(Row* row, std::string_view results, std::size_t hash,
+                                     std::int32_t condition, double value) {
     if (row == nullptr) {
-        row = &AddRow(results, HashOf(results));
+        row = &AddRow(results, hash);
     }
     const std::size_t at = static_cast<std::size_t>(condition);
     if (at >= row->m_present.size()) {
@@ -49,7 +48,7 @@ ResultCache::Row& ResultCache::Store(Row* row, const std::string& results, std::
     return *row;
 }
 
-ResultCache::Row& ResultCache::AddRow(const std::string& results, std::size_t hash) {
+ResultCache::Row& ResultCache::AddRow(std::string_view results, std::size_t hash) {
     if (2 * (m_rowCount + 1) > m_slots.size()) {
         Grow();
     }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tarnwick {
@@ -32,16 +33,19 @@ class ResultCache {
         std::vector<unsigned char> m_present;
     };
 
+    // The hash by which rows are found; one per test-result string serves both caches.
+    static std::size_t HashOf(std::string_view results);
     // The row of a test-result string, or null when it holds nothing.
-    Row* FindRow(const std::string& results);
+    Row* FindRow(std::string_view results, std::size_t hash);
     // Stores into row, the row of results or null when it has none yet; returns the row.
-    Row& Store(Row* row, const std::string& results, std::int32_t condition, double value);
+    Row& Store(Row* row, std::string_view results, std::size_t hash, std::int32_t condition,
+               double value);
     void Clear();
     // The number of (string, state) entries held.
     std::int32_t Size() const { return m_size; }
 
   private:
-    Row& AddRow(const std::string& results, std::size_t hash);
+    Row& AddRow(std::string_view results, std::size_t hash);
     void Place(std::size_t row);
     void Grow();
 

@@ -1,0 +1,480 @@
+#include "network/Inference.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "network/Keys.h"
+#include "network/NaiveBayesNet.h"
+
+namespace tarnwick {
+
+namespace {
+
+constexpr std::int32_t kWordBits = 64;
+
+// The bits of word that fall into [from, to).
+std::uint64_t RangeMask(std::int32_t word, std::int32_t from, std::int32_t to) {
+    const std::int32_t low = std::max(from, word * kWordBits) - word * kWordBits;
+    const std::int32_t high = std::min(to, (word + 1) * kWordBits) - word * kWordBits;
+    const std::uint64_t below =
+        high == kWordBits ? ~std::uint64_t{0} : (std::uint64_t{1} << high) - 1;
+    return below & ~((std::uint64_t{1} << low) - 1);
+}
+
+std::int32_t CountClear(const std::vector<std::uint64_t>& bits, std::int32_t from,
+                        std::int32_t to) {
+    std::int32_t count = 0;
+    for (std::int32_t word = from / kWordBits; word <= (to - 1) / kWordBits; ++word) {
+        count += __builtin_popcountll(~bits[word] & RangeMask(word, from, to));
+    }
+    return count;
+}
+
+void SetAll(std::vector<std::uint64_t>& bits, std::int32_t from, std::int32_t to) {
+    for (std::int32_t word = from / kWordBits; word <= (to - 1) / kWordBits; ++word) {
+        bits[word] |= RangeMask(word, from, to);
+    }
+}
+
+// The position of the n-th clear bit in [from, to), counting from 1; there must be one.
+std::int32_t NthClear(const std::vector<std::uint64_t>& bits, std::int32_t from, std::int32_t to,
+                      std::int32_t n) {
+    for (std::int32_t word = from / kWordBits;; ++word) {
+        std::uint64_t clear = ~bits[word] & RangeMask(word, from, to);
+        const std::int32_t count = __builtin_popcountll(clear);
+        if (n > count) {
+            n -= count;
+            continue;
+        }
+        while (--n > 0) {
+            clear &= clear - 1;
+        }
+        return word * kWordBits + __builtin_ctzll(clear);
+    }
+}
+
+char SingleCharacter(const String& state) {
+    if (state.Length() != 1) {
+        TRAP("Test value must be 1 character only");
+    }
+    return state.Std()[0];
+}
+
+int LargestDifference(const std::vector<double>& values) {
+    int largest = 0;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        for (std::size_t j = i + 1; j < values.size(); ++j) {
+            const int difference = std::abs(static_cast<int>(values[i] - values[j]));
+            if (difference > largest) {
+                largest = difference;
+            }
+        }
+    }
+    return largest;
+}
+
+}  // namespace
+
+void Inference::Forget() {
+    if (m_state.index.IsBuilt()) {
+        m_state.index.Clear();
+    }
+    if (m_state.confidenceCache.Size() > 0) {
+        m_state.confidenceCache.Clear();
+    }
+    if (m_state.productCache.Size() > 0) {
+        m_state.productCache.Clear();
+    }
+}
+
+const ProbabilityIndex& Inference::Index() {
+    if (!m_state.index.IsBuilt()) {
+        m_state.index.Build(*m_network.GetHypothesis().Get(), m_network.TestOrder());
+    }
+    return m_state.index;
+}
+
+std::int32_t Inference::ConditionIndex(const String& condition) {
+    const std::int32_t index = Index().FindCondition(condition.Std());
+    if (index < 0) {
+        TRAP("Given hypothesis does not exist: ", condition);
+    }
+    return index;
+}
+
+void Inference::CheckResultsLength(std::string_view results) const {
+    const std::int32_t length = static_cast<std::int32_t>(results.size());
+    if (length != m_network.TestCount()) {
+        TRAP("Expected ", m_network.TestCount(), " test results but got ", length,
+             ". Test results:\n", std::string(results));
+    }
+}
+
+double Inference::GetConfidenceLevel(const String& condition, const String& results) {
+    CheckResultsLength(results.Std());
+    if (!Keys::IsCondition(condition)) {
+        TRAP("Hypothesis must start with H=");
+    }
+    const std::int32_t asked = ConditionIndex(condition);
+    Query query = QueryOf(results.Std());
+    return LevelOf(query, asked);
+}
+
+const std::vector<double>& Inference::GetConfidenceLevels(std::string_view results) {
+    std::vector<double>& levels = m_state.levels;
+    levels.clear();
+    const std::int32_t count = Index().ConditionCount();
+    if (count == 0) {
+        return levels;
+    }
+    CheckResultsLength(results);
+    Query query = QueryOf(results);
+    if (!LevelsAtOnce(query)) {
+        for (std::int32_t asked = 0; asked < count; ++asked) {
+            levels.push_back(LevelOf(query, asked));
+        }
+    }
+    return levels;
+}
+
+double Inference::GetProduct(const String& results, const String& condition) {
+    CheckResultsLength(results.Std());
+    if (Index().FindCondition(condition.Std()) < 0) {
+        return KeyedProduct(results, condition);
+    }
+    const std::int32_t asked = ConditionIndex(condition);
+    Query query = QueryOf(results.Std());
+    return ProductOf(query, asked);
+}
+
+// A condition that names no hypothesis state has no place in the index: its product is
+// looked up key by key, so that a missing prior or probability is reported by its key.
+double Inference::KeyedProduct(const String& results, const String& condition) {
+    double product = m_network.GetHypothesis()->GetProbability(condition);
+    for (std::int32_t position = 0; position < m_network.TestCount(); ++position) {
+        const char state = results.Std()[static_cast<std::size_t>(position)];
+        if (state != '-') {
+            product *= m_network.GetProbability(
+                m_network.TestAt(position).MakeKey(condition, String(state)));
+        }
+    }
+    return product;
+}
+
+Inference::Query Inference::QueryOf(std::string_view results) {
+    const std::size_t count = static_cast<std::size_t>(m_state.index.ConditionCount());
+    m_state.productKnown.assign(count, 0);
+    m_state.products.resize(count);
+    const std::size_t hash = ResultCache::HashOf(results);
+    return {results, hash, m_state.confidenceCache.FindRow(results, hash),
+            m_state.productCache.FindRow(results, hash), false};
+}
+
+// One question at a time, in the order of the rules: the level of asked needs its own
+// product and then every other state's, each from the product cache when it holds it.
+double Inference::LevelOf(Query& query, std::int32_t asked) {
+    if (query.confidence != nullptr) {
+        if (const double* cached = query.confidence->Find(asked)) {
+            return *cached;
+        }
+    }
+    const double product = ProductOf(query, asked);
+    double others = 0.0;
+    for (std::int32_t other = 0; other < m_state.index.ConditionCount(); ++other) {
+        if (other != asked) {
+            others += ProductOf(query, other);
+        }
+    }
+    const double level = product == 0.0 ? 0.0 : 1.0 / (1.0 + others / product);
+    if (m_state.confidenceCache.Size() < kConfidenceCacheBound) {
+        query.confidence = &m_state.confidenceCache.Store(query.confidence, query.results,
+                                                          query.hash, asked, level);
+    }
+    return level;
+}
+
+double Inference::ProductOf(Query& query, std::int32_t condition) {
+    if (query.product != nullptr) {
+        if (const double* cached = query.product->Find(condition)) {
+            return *cached;
+        }
+    }
+    return StoreProduct(query, condition);
+}
+
+// A product the cache lacks: stored while the cache has room, otherwise the cache is emptied.
+double Inference::StoreProduct(Query& query, std::int32_t condition) {
+    const double product = ComputeProduct(query, condition);
+    if (m_state.productCache.Size() < kProductCacheBound) {
+        query.product = &m_state.productCache.Store(query.product, query.results, query.hash,
+                                                    condition, product);
+    } else {
+        m_state.productCache.Clear();
+        query.product = nullptr;
+    }
+    return product;
+}
+
+// Computes a product once per query, as the keyed lookups would: the prior, then every
+// observed result's probability in test order.
+double Inference::ComputeProduct(Query& query, std::int32_t condition) {
+    const std::size_t at = static_cast<std::size_t>(condition);
+    if (m_state.productKnown[at] != 0) {
+        return m_state.products[at];
+    }
+    if (!query.observedReady) {
+        PrepareObserved(query.results);
+        query.observedReady = true;
+    }
+    double product = m_state.index.Priors()[condition];
+    if (product == ProbabilityIndex::kMissing) {
+        product = m_network.GetHypothesis()->GetProbability(m_state.index.Condition(condition));
+    }
+    for (const Observed& observed : m_state.observed) {
+        double factor =
+            observed.column == nullptr ? ProbabilityIndex::kMissing : observed.column[condition];
+        if (factor == ProbabilityIndex::kMissing) {
+            factor = MissingConditional(observed.test, query.results[observed.test], condition);
+        }
+        product *= factor;
+    }
+    m_state.products[at] = product;
+    m_state.productKnown[at] = 1;
+    return product;
+}
+
+void Inference::PrepareObserved(std::string_view results) {
+    m_state.observed.clear();
+    for (std::size_t test = 0; test < results.size(); ++test) {
+        const unsigned char result = static_cast<unsigned char>(results[test]);
+        if (result != '-') {
+            m_state.observed.push_back({test, m_state.index.Column(test, result)});
+        }
+    }
+}
+
+// The keyed lookup reports the missing probability with its key.
+double Inference::MissingConditional(std::size_t test, char state, std::int32_t condition) {
+    BayesTest& node = m_network.TestAt(static_cast<std::int32_t>(test));
+    return m_network.GetProbability(
+        node.MakeKey(m_state.index.Condition(condition), String(state)));
+}
+
+// Every level of the question at once, when no probability it needs is missing, so that
+// nothing can fail half way: the products in one pass, the caches brought to the state the
+// questions one by one would leave them in, then the sums and levels in the same order of
+// operations. False, with nothing changed, when a probability is missing.
+bool Inference::LevelsAtOnce(Query& query) {
+    const std::int32_t count = m_state.index.ConditionCount();
+    std::vector<double>& levels = m_state.levels;
+    levels.assign(static_cast<std::size_t>(count), 0.0);
+    bool answered = query.confidence != nullptr;
+    for (std::int32_t asked = 0; answered && asked < count; ++asked) {
+        answered = query.confidence->Find(asked) != nullptr;
+    }
+    if (!answered) {
+        if (!ObserveComplete(query.results)) {
+            levels.clear();
+            return false;
+        }
+        MultiplyProducts();
+        ReplayProductRequests(query);
+        SumOthers();
+    }
+    for (std::int32_t asked = 0; asked < count; ++asked) {
+        const double* cached =
+            query.confidence == nullptr ? nullptr : query.confidence->Find(asked);
+        if (cached != nullptr) {
+            levels[asked] = *cached;
+            continue;
+        }
+        const double product = m_state.products[asked];
+        const double level = product == 0.0 ? 0.0 : 1.0 / (1.0 + m_state.others[asked] / product);
+        levels[asked] = level;
+        if (m_state.confidenceCache.Size() < kConfidenceCacheBound) {
+            query.confidence = &m_state.confidenceCache.Store(query.confidence, query.results,
+                                                              query.hash, asked, level);
+        }
+    }
+    return true;
+}
+
+bool Inference::ObserveComplete(std::string_view results) {
+    if (!m_state.index.HasEveryPrior()) {
+        return false;
+    }
+    m_state.observed.clear();
+    for (std::size_t test = 0; test < results.size(); ++test) {
+        const unsigned char result = static_cast<unsigned char>(results[test]);
+        if (result == '-') {
+            continue;
+        }
+        const double* column = m_state.index.CompleteColumn(test, result);
+        if (column == nullptr) {
+            return false;
+        }
+        m_state.observed.push_back({test, column});
+    }
+    return true;
+}
+
+// Each product is the prior times every observed result's probability in test order.
+void Inference::MultiplyProducts() {
+    const std::size_t count = static_cast<std::size_t>(m_state.index.ConditionCount());
+    const double* priors = m_state.index.Priors();
+    m_state.products.assign(priors, priors + count);
+    double* __restrict products = m_state.products.data();
+    for (const Observed& observed : m_state.observed) {
+        const double* __restrict column = observed.column;
+        for (std::size_t c = 0; c < count; ++c) {
+            products[c] *= column[c];
+        }
+    }
+}
+
+// For every state, the sum of every other state's product in state order, from 0.0.
+void Inference::SumOthers() {
+    const std::size_t count = m_state.products.size();
+    m_state.others.assign(count, 0.0);
+    double* __restrict others = m_state.others.data();
+    const double* products = m_state.products.data();
+    for (std::size_t other = 0; other < count; ++other) {
+        const double product = products[other];
+        for (std::size_t asked = 0; asked < other; ++asked) {
+            others[asked] += product;
+        }
+        for (std::size_t asked = other + 1; asked < count; ++asked) {
+            others[asked] += product;
+        }
+    }
+}
+
+// The product requests of the levels the confidence cache lacks, in the order the rules make
+// them (the asked state's product, then every other state's in state order), replayed on one
+// bit per state with the cache's bound: what the cache holds afterwards is stored at the end.
+void Inference::ReplayProductRequests(Query& query) {
+    const std::int32_t count = m_state.index.ConditionCount();
+    std::vector<std::uint64_t>& cached = m_state.cached;
+    cached.assign(static_cast<std::size_t>((count + kWordBits - 1) / kWordBits), 0);
+    Replay replay{m_state.productCache.Size(), 0, false};
+    for (std::int32_t c = 0; query.product != nullptr && c < count; ++c) {
+        if (query.product->Find(c) != nullptr) {
+            cached[c / kWordBits] |= std::uint64_t{1} << (c % kWordBits);
+            ++replay.heldOfQuery;
+        }
+    }
+    for (std::int32_t asked = 0; asked < count && replay.heldOfQuery < count; ++asked) {
+        if (query.confidence != nullptr && query.confidence->Find(asked) != nullptr) {
+            continue;
+        }
+        RequestProducts(replay, asked, asked + 1);
+        RequestProducts(replay, 0, asked);
+        RequestProducts(replay, asked + 1, count);
+    }
+    if (replay.emptied) {
+        m_state.productCache.Clear();
+        query.product = nullptr;
+    }
+    for (std::int32_t c = 0; c < count; ++c) {
+        const bool held = (cached[c / kWordBits] >> (c % kWordBits) & 1) != 0;
+        if (held && (query.product == nullptr || query.product->Find(c) == nullptr)) {
+            query.product = &m_state.productCache.Store(query.product, query.results, query.hash, c,
+                                                        m_state.products[c]);
+        }
+    }
+}
+
+// Requests the products of the states from..to-1 in order: one the cache lacks is stored
+// while it holds fewer than its bound, and otherwise empties it without being stored.
+void Inference::RequestProducts(Replay& replay, std::int32_t from, std::int32_t to) {
+    std::vector<std::uint64_t>& cached = m_state.cached;
+    while (from < to) {
+        const std::int32_t missing = CountClear(cached, from, to);
+        if (missing == 0) {
+            return;
+        }
+        const std::int32_t room = kProductCacheBound - replay.held;
+        if (missing <= room) {
+            SetAll(cached, from, to);
+            replay.held += missing;
+            replay.heldOfQuery += missing;
+            return;
+        }
+        if (room > 0) {
+            const std::int32_t last = NthClear(cached, from, to, room);
+            SetAll(cached, from, last + 1);
+            replay.held += room;
+            replay.heldOfQuery += room;
+            from = last + 1;
+        }
+        from = NthClear(cached, from, to, 1) + 1;
+        std::fill(cached.begin(), cached.end(), 0);
+        replay.held = 0;
+        replay.heldOfQuery = 0;
+        replay.emptied = true;
+    }
+}
+
+// DP and CP values ----------------------------------------------------------------------
+
+AutoPtr<DubiousDataLists> Inference::GetDPValues() {
+    return Figures(true);
+}
+
+AutoPtr<DubiousDataLists> Inference::GetCPValues() {
+    return Figures(false);
+}
+
+// Per test, the largest difference of percentages within one group: a DP group holds one
+// state's percentages under every result of the test, a CP group every state's percentage
+// under one result.
+AutoPtr<DubiousDataLists> Inference::Figures(bool perCondition) {
+    m_network.Check();
+    AutoPtr<DubiousDataLists> figures(CheckedNew(new (std::nothrow) DubiousDataLists()));
+    figures->m_deleteItems = true;
+    AutoPtr<Vector<String>> conditions = m_network.GetHypothesisConditions();
+    std::vector<double> percentages;
+    for (std::int32_t position = 0; position < m_network.TestCount(); ++position) {
+        const BayesTest& test = m_network.TestAt(position);
+        const Vector<String>& states = test.States();
+        std::string results(static_cast<std::size_t>(m_network.TestCount()), '-');
+        const std::int32_t groups = perCondition ? conditions->Size() : states.Size();
+        const std::int32_t members = perCondition ? states.Size() : conditions->Size();
+        double figure = 0.0;
+        for (std::int32_t group = 0; group < groups; ++group) {
+            if (!perCondition) {
+                results[position] = SingleCharacter(states.At(group));
+            }
+            percentages.clear();
+            for (std::int32_t member = 0; member < members; ++member) {
+                if (perCondition) {
+                    results[position] = SingleCharacter(states.At(member));
+                }
+                const String& condition = conditions->At(perCondition ? group : member);
+                percentages.push_back(Percentage(condition, results));
+            }
+            const int difference = LargestDifference(percentages);
+            if (difference > figure) {
+                figure = difference;
+            }
+        }
+        AddDubiousData(*figures, test.Tag(), figure);
+    }
+    return figures;
+}
+
+double Inference::Percentage(const String& condition, const String& results) {
+    return 100.0 * GetConfidenceLevel(condition, results);
+}
+
+int Inference::MaxDifference(HashTable<Double>& percentages) {
+    Ptr<Vector<String>> keys = percentages.GetKeys();
+    std::vector<double> values;
+    for (std::int32_t i = 0; i < keys->Size(); ++i) {
+        values.push_back(percentages.Get(keys->At(i)).m_value);
+    }
+    return LargestDifference(values);
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,61 @@
+#include "network/Keys.h"
+
+namespace tarnwick {
+
+String Keys::Condition(const String& hypothesisState) {
+    std::string key;
+    BuildCondition(key, hypothesisState.Std());
+    return String(std::move(key));
+}
+
+String Keys::Conditional(const String& tag, const String& testState, const String& condition) {
+    return String(tag.Std() + "=" + testState.Std() + "|" + condition.Std());
+}
+
+String Keys::Observation(const String& condition, const String& tag) {
+    return String(condition.Std() + "," + tag.Std() + "!=-");
+}
+
+void Keys::BuildCondition(std::string& into, std::string_view hypothesisState) {
+    into.assign(kConditionPrefix);
+    into.append(hypothesisState);
+}
+
+void Keys::BuildConditional(std::string& into, std::string_view tag, char testState,
+                            std::string_view condition) {
+    into.assign(tag);
+    into += '=';
+    into += testState;
+    into += '|';
+    into.append(condition);
+}
+
+String Keys::TagOf(const String& key) {
+    return key.LeftOf("=");
+}
+
+String Keys::ConditionOf(const String& conditionalKey) {
+    return conditionalKey.RightOf("|");
+}
+
+String Keys::StateOf(const String& condition) {
+    return condition.RightOf("=");
+}
+
+String Keys::HypothesisStateOf(const String& conditionalKey) {
+    return conditionalKey.RightOf("|H=");
+}
+
+bool Keys::SplitConditional(std::string_view key, std::string_view tag, char& testState,
+                            std::string_view& condition) {
+    const std::size_t stateAt = tag.size() + 1;
+    if (key.size() < stateAt + 2 || key.substr(0, tag.size()) != tag || key[tag.size()] != '=' ||
+        key[stateAt + 1] != '|') {
+        return false;
+    }
+    testState = key[stateAt];
+    condition = key.substr(stateAt + 2);
+    return true;
+}
+
+}  // namespace tarnwick
