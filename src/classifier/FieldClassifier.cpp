@@ -1,5 +1,6 @@
 #include "classifier/FieldClassifier.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string_view>
 
@@ -111,25 +112,54 @@ AutoPtr<DubiousDataLists> FieldClassifier::Analyze(const String& text) {
     return table;
 }
 
+// The states by decreasing confidence, equal confidences in state order, as SortDescending
+// orders them: a few states by counting for each the states that go before it, which takes
+// no unpredictable branch, more by sorting on (confidence, state).
+void FieldClassifier::OrderByConfidence(const std::vector<double>& levels) {
+    constexpr std::size_t kCountedStates = 32;
+    const std::size_t count = levels.size();
+    m_order.resize(count);
+    if (count <= kCountedStates) {
+        for (std::size_t state = 0; state < count; ++state) {
+            const double level = levels[state];
+            std::size_t before = 0;
+            for (std::size_t other = 0; other < state; ++other) {
+                before += levels[other] >= level;
+            }
+            for (std::size_t other = state + 1; other < count; ++other) {
+                before += levels[other] > level;
+            }
+            m_order[before] = static_cast<std::int32_t>(state);
+        }
+        return;
+    }
+    for (std::size_t state = 0; state < count; ++state) {
+        m_order[state] = static_cast<std::int32_t>(state);
+    }
+    std::sort(m_order.begin(), m_order.end(), [&levels](std::int32_t a, std::int32_t b) {
+        return levels[a] > levels[b] || (levels[a] == levels[b] && a < b);
+    });
+}
+
 const Vector<FieldClassifier::RankedState>& FieldClassifier::Rank(std::string_view text) {
     CheckInitialized();
     RemoveDots(text, m_analysisResults);
     Inference& inference = Network().GetInference();
     const std::vector<double>& levels = inference.GetConfidenceLevels(m_analysisResults);
-    // A stable insertion by decreasing confidence: a state goes after every state before it
-    // whose confidence is not smaller, as SortDescending orders.
-    m_order.clear();
-    for (std::size_t state = 0; state < levels.size(); ++state) {
-        std::size_t at = m_order.size();
-        m_order.push_back(static_cast<std::int32_t>(state));
-        for (; at > 0 && levels[m_order[at - 1]] < levels[state]; --at) {
-            m_order[at] = m_order[at - 1];
-        }
-        m_order[at] = static_cast<std::int32_t>(state);
+    OrderByConfidence(levels);
+    // The entries are overwritten in place: the ranking keeps its size from one analysis of
+    // a network to the next.
+    const std::int32_t count = static_cast<std::int32_t>(m_order.size());
+    while (m_ranking.Size() > count) {
+        m_ranking.RemoveAt(m_ranking.Size() - 1);
     }
-    m_ranking.RemoveAll();
-    for (const std::int32_t state : m_order) {
-        m_ranking.Add({inference.StateName(state), levels[state]});
+    while (m_ranking.Size() < count) {
+        m_ranking.Add(RankedState{});
+    }
+    for (std::int32_t i = 0; i < count; ++i) {
+        RankedState& entry = m_ranking.At(i);
+        entry.name = inference.StateName(m_order[i]);
+        entry.confidence = levels[m_order[i]];
     }
     return m_ranking;
 }

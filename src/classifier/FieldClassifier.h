@@ -33,6 +33,7 @@ class FieldClassifier : public BayesianEngine {
 
   private:
     void CheckInitialized();
+    void OrderByConfidence(const std::vector<double>& levels);
 
     // Buffers kept to reuse their memory: the test results of the line being counted and of
     // the string being analysed, without their dots, and the last ranking.

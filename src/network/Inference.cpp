@@ -26,7 +26,7 @@ std::int32_t CountClear(const std::vector<std::uint64_t>& bits, std::int32_t fro
                         std::int32_t to) {
     std::int32_t count = 0;
     for (std::int32_t word = from / kWordBits; word <= (to - 1) / kWordBits; ++word) {
-        count += __builtin_popcountll(~bits[word] & RangeMask(word, from, to));
+        count += BitCount(~bits[word] & RangeMask(word, from, to));
     }
     return count;
 }
@@ -42,7 +42,7 @@ std::int32_t NthClear(const std::vector<std::uint64_t>& bits, std::int32_t from,
                       std::int32_t n) {
     for (std::int32_t word = from / kWordBits;; ++word) {
         std::uint64_t clear = ~bits[word] & RangeMask(word, from, to);
-        const std::int32_t count = __builtin_popcountll(clear);
+        const std::int32_t count = BitCount(clear);
         if (n > count) {
             n -= count;
             continue;
@@ -274,78 +274,117 @@ bool Inference::LevelsAtOnce(Query& query) {
         answered = query.confidence->Find(asked) != nullptr;
     }
     if (!answered) {
-        if (!ObserveComplete(query.results)) {
+        if (!MultiplyProducts(query.results)) {
             levels.clear();
             return false;
         }
-        MultiplyProducts();
         ReplayProductRequests(query);
         SumOthers();
+        DivideLevels();
     }
     for (std::int32_t asked = 0; asked < count; ++asked) {
         const double* cached =
             query.confidence == nullptr ? nullptr : query.confidence->Find(asked);
         if (cached != nullptr) {
             levels[asked] = *cached;
-            continue;
-        }
-        const double product = m_state.products[asked];
-        const double level = product == 0.0 ? 0.0 : 1.0 / (1.0 + m_state.others[asked] / product);
-        levels[asked] = level;
-        if (m_state.confidenceCache.Size() < kConfidenceCacheBound) {
+        } else if (m_state.confidenceCache.Size() < kConfidenceCacheBound) {
             query.confidence = &m_state.confidenceCache.Store(query.confidence, query.results,
-                                                              query.hash, asked, level);
+                                                              query.hash, asked, levels[asked]);
         }
     }
     return true;
 }
 
-bool Inference::ObserveComplete(std::string_view results) {
-    if (!m_state.index.HasEveryPrior()) {
+// The products of the conditions below count, a block of kBlock at a time held in registers
+// across the tests, from the columns of the question's results.
+template <std::size_t kBlock>
+void Inference::MultiplyBlocks(std::size_t count, std::size_t tests) {
+    const double* const* columns = m_state.columns.data();
+    const double* priors = m_state.index.PaddedPriors();
+    for (std::size_t block = 0; block < count; block += kBlock) {
+        double products[kBlock];
+        for (std::size_t k = 0; k < kBlock; ++k) {
+            products[k] = priors[block + k];
+        }
+        for (std::size_t test = 0; test < tests; ++test) {
+            const double* column = columns[test] + block;
+            for (std::size_t k = 0; k < kBlock; ++k) {
+                products[k] *= column[k];
+            }
+        }
+        for (std::size_t k = 0; k < kBlock; ++k) {
+            m_state.products[block + k] = products[k];
+        }
+    }
+}
+
+// Each product is the prior times every observed result's probability in test order; an
+// unobserved result multiplies by one. False when a probability is missing.
+bool Inference::MultiplyProducts(std::string_view results) {
+    const ProbabilityIndex& index = m_state.index;
+    if (!index.HasEveryPrior()) {
         return false;
     }
-    m_state.observed.clear();
-    for (std::size_t test = 0; test < results.size(); ++test) {
-        const unsigned char result = static_cast<unsigned char>(results[test]);
-        if (result == '-') {
-            continue;
-        }
-        const double* column = m_state.index.CompleteColumn(test, result);
-        if (column == nullptr) {
+    m_state.columns.resize(results.size());
+    const double** const columns = m_state.columns.data();
+    const std::int32_t* offsets = index.ColumnOffsets();
+    for (std::size_t test = 0; test < results.size(); ++test, offsets += 256) {
+        const std::int32_t offset = offsets[static_cast<unsigned char>(results[test])];
+        if (offset < 0) {
             return false;
         }
-        m_state.observed.push_back({test, column});
+        columns[test] = index.Columns() + offset;
     }
+    const std::size_t count = static_cast<std::size_t>(index.ConditionCount());
+    m_state.products.resize(index.ColumnStride());
+    // Narrower blocks for few states: the columns are padded to the widest.
+    if (count <= 4) {
+        MultiplyBlocks<4>(count, results.size());
+    } else if (count <= 8) {
+        MultiplyBlocks<8>(count, results.size());
+    } else {
+        MultiplyBlocks<ProbabilityIndex::kBlock>(count, results.size());
+    }
+    m_state.products.resize(static_cast<std::size_t>(index.ConditionCount()));
     return true;
 }
 
-// Each product is the prior times every observed result's probability in test order.
-void Inference::MultiplyProducts() {
-    const std::size_t count = static_cast<std::size_t>(m_state.index.ConditionCount());
-    const double* priors = m_state.index.Priors();
-    m_state.products.assign(priors, priors + count);
-    double* __restrict products = m_state.products.data();
-    for (const Observed& observed : m_state.observed) {
-        const double* __restrict column = observed.column;
-        for (std::size_t c = 0; c < count; ++c) {
-            products[c] *= column[c];
+// For every state, the sum of every other state's product in state order, from 0.0. Adding
+// 0.0 in place of the state's own product changes no sum (none is -0.0), so a block of sums
+// is held in registers across the products.
+void Inference::SumOthers() {
+    constexpr std::size_t kBlock = ProbabilityIndex::kBlock;
+    const std::size_t count = m_state.products.size();
+    const double* products = m_state.products.data();
+    m_state.others.resize(count + kBlock);
+    for (std::size_t block = 0; block < count; block += kBlock) {
+        double others[kBlock] = {};
+        for (std::size_t other = 0; other < count; ++other) {
+            const double product = products[other];
+            for (std::size_t k = 0; k < kBlock; ++k) {
+                others[k] += block + k == other ? 0.0 : product;
+            }
+        }
+        for (std::size_t k = 0; k < kBlock; ++k) {
+            m_state.others[block + k] = others[k];
         }
     }
+    m_state.others.resize(count);
 }
 
-// For every state, the sum of every other state's product in state order, from 0.0.
-void Inference::SumOthers() {
+// Every level from its product and the sum of the others, as 1.0 / (1.0 + others / product),
+// and 0.0 for a product of 0.0.
+void Inference::DivideLevels() {
     const std::size_t count = m_state.products.size();
-    m_state.others.assign(count, 0.0);
-    double* __restrict others = m_state.others.data();
     const double* products = m_state.products.data();
-    for (std::size_t other = 0; other < count; ++other) {
-        const double product = products[other];
-        for (std::size_t asked = 0; asked < other; ++asked) {
-            others[asked] += product;
-        }
-        for (std::size_t asked = other + 1; asked < count; ++asked) {
-            others[asked] += product;
+    const double* others = m_state.others.data();
+    double* __restrict levels = m_state.levels.data();
+    for (std::size_t asked = 0; asked < count; ++asked) {
+        levels[asked] = 1.0 / (1.0 + others[asked] / products[asked]);
+    }
+    for (std::size_t asked = 0; asked < count; ++asked) {
+        if (products[asked] == 0.0) {
+            levels[asked] = 0.0;
         }
     }
 }
@@ -358,10 +397,11 @@ void Inference::ReplayProductRequests(Query& query) {
     std::vector<std::uint64_t>& cached = m_state.cached;
     cached.assign(static_cast<std::size_t>((count + kWordBits - 1) / kWordBits), 0);
     Replay replay{m_state.productCache.Size(), 0, false};
-    for (std::int32_t c = 0; query.product != nullptr && c < count; ++c) {
-        if (query.product->Find(c) != nullptr) {
-            cached[c / kWordBits] |= std::uint64_t{1} << (c % kWordBits);
-            ++replay.heldOfQuery;
+    if (query.product != nullptr) {
+        const std::vector<std::uint64_t>& present = query.product->Present();
+        for (std::size_t word = 0; word < cached.size() && word < present.size(); ++word) {
+            cached[word] = present[word];
+            replay.heldOfQuery += BitCount(present[word]);
         }
     }
     for (std::int32_t asked = 0; asked < count && replay.heldOfQuery < count; ++asked) {

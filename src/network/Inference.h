@@ -68,6 +68,7 @@ class Inference : public ProbabilityMirror {
         // (a product the cache has dropped meanwhile is stored again, not computed again),
         // and the answers.
         std::vector<Observed> observed;
+        std::vector<const double*> columns;
         std::vector<double> products;
         std::vector<unsigned char> productKnown;
         std::vector<double> others;
@@ -103,9 +104,11 @@ class Inference : public ProbabilityMirror {
     double KeyedProduct(const String& results, const String& condition);
 
     bool LevelsAtOnce(Query& query);
-    bool ObserveComplete(std::string_view results);
-    void MultiplyProducts();
+    bool MultiplyProducts(std::string_view results);
+    template <std::size_t kBlock>
+    void MultiplyBlocks(std::size_t count, std::size_t tests);
     void SumOthers();
+    void DivideLevels();
     void ReplayProductRequests(Query& query);
     void RequestProducts(Replay& replay, std::int32_t from, std::int32_t to);
 

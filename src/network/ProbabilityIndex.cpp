@@ -15,6 +15,9 @@ void ProbabilityIndex::Clear() {
     m_conditionIndex.clear();
     m_priors.clear();
     m_tests.clear();
+    m_columnOffsets.clear();
+    m_columns.clear();
+    m_paddedPriors.clear();
 }
 
 void ProbabilityIndex::Build(Hypothesis& hypothesis, const std::vector<BayesTest*>& tests) {
@@ -33,7 +36,30 @@ void ProbabilityIndex::Build(Hypothesis& hypothesis, const std::vector<BayesTest
     for (std::size_t t = 0; t < tests.size(); ++t) {
         IndexTest(*tests[t], m_tests[t]);
     }
+    CollectCompleteColumns();
     m_built = true;
+}
+
+void ProbabilityIndex::CollectCompleteColumns() {
+    const std::size_t conditionCount = m_conditions.size();
+    m_columnStride = (conditionCount + kBlock - 1) / kBlock * kBlock;
+    m_paddedPriors = m_priors;
+    m_paddedPriors.resize(m_columnStride, 1.0);
+    m_columns.assign(m_columnStride, 1.0);
+    m_columnOffsets.assign(m_tests.size() * 256, -1);
+    for (std::size_t t = 0; t < m_tests.size(); ++t) {
+        std::int32_t* offsets = &m_columnOffsets[t * 256];
+        offsets[static_cast<unsigned char>('-')] = 0;
+        for (int state = 0; state < 256; ++state) {
+            const double* column = CompleteColumn(t, static_cast<unsigned char>(state));
+            if (state == '-' || column == nullptr) {
+                continue;
+            }
+            offsets[state] = static_cast<std::int32_t>(m_columns.size());
+            m_columns.insert(m_columns.end(), column, column + conditionCount);
+            m_columns.resize(m_columns.size() + m_columnStride - conditionCount, 1.0);
+        }
+    }
 }
 
 // Only keys of the form tag=c|condition, with one character c and a condition of the

@@ -50,6 +50,17 @@ class ProbabilityIndex {
                    : &m_tests[test].values[slot * m_conditions.size()];
     }
 
+    // For the test-result strings whose every probability is present: per test position and
+    // result character, the offset in Columns() of the column to multiply by, or -1 when a
+    // probability of it is missing. An unobserved result ("-") has a column of ones, which
+    // leaves every product as it is. Each column, and PaddedPriors(), holds ColumnStride()
+    // values: one per condition, then ones up to a multiple of kBlock.
+    static constexpr std::size_t kBlock = 16;
+    std::size_t ColumnStride() const { return m_columnStride; }
+    const std::int32_t* ColumnOffsets() const { return m_columnOffsets.data(); }
+    const double* Columns() const { return m_columns.data(); }
+    const double* PaddedPriors() const { return m_paddedPriors.data(); }
+
   private:
     struct TestEntries {
         std::array<std::int32_t, 256> slots;
@@ -59,6 +70,7 @@ class ProbabilityIndex {
     };
 
     void IndexTest(BayesTest& test, TestEntries& entries) const;
+    void CollectCompleteColumns();
 
     bool m_built = false;
     std::vector<String> m_conditions;
@@ -66,6 +78,10 @@ class ProbabilityIndex {
     std::vector<double> m_priors;
     bool m_hasEveryPrior = false;
     std::vector<TestEntries> m_tests;
+    std::size_t m_columnStride = 0;
+    std::vector<std::int32_t> m_columnOffsets;
+    std::vector<double> m_columns;
+    std::vector<double> m_paddedPriors;
 };
 
 }  // namespace tarnwick
