@@ -97,7 +97,7 @@ void FieldClassifier::ProcessSampleLine(const String& line, int& listsDone) {
 }
 
 void FieldClassifier::CheckInitialized() {
-    if (!Network().GetHypothesis().IsAlive()) {
+    if (!Network().HasHypothesis()) {
         TRAP("Network has not been initialized yet");
     }
 }
@@ -112,25 +112,49 @@ AutoPtr<DubiousDataLists> FieldClassifier::Analyze(const String& text) {
     return table;
 }
 
+namespace {
+
+constexpr std::size_t kFewStates = 16;
+
+// Two levels, or two counts, compared and counted lane by lane.
+using LevelPair = double __attribute__((vector_size(2 * sizeof(double))));
+using CountPair = std::int64_t __attribute__((vector_size(2 * sizeof(std::int64_t))));
+constexpr std::size_t kPairs = kFewStates / 2;
+
+// For each of up to kFewStates levels, the number of levels greater than it, counted without
+// a branch; true when no two levels got the same count, so that the counts are the places.
+bool PlaceByGreater(const std::vector<double>& levels, std::int32_t* order) {
+    // Levels are never below 0.0, so the padding is greater than none of them.
+    LevelPair padded[kPairs];
+    for (std::size_t k = 0; k < kFewStates; ++k) {
+        padded[k / 2][k % 2] = k < levels.size() ? levels[k] : -1.0;
+    }
+    CountPair greater[kPairs] = {};
+    for (std::size_t other = 0; other < levels.size(); ++other) {
+        const LevelPair level = LevelPair{} + levels[other];
+        // A true comparison is -1 in its lane.
+        for (std::size_t pair = 0; pair < kPairs; ++pair) {
+            greater[pair] -= level > padded[pair];
+        }
+    }
+    std::uint32_t placed = 0;
+    for (std::size_t state = 0; state < levels.size(); ++state) {
+        const std::uint32_t place = static_cast<std::uint32_t>(greater[state / 2][state % 2]);
+        placed |= std::uint32_t{1} << place;
+        order[place] = static_cast<std::int32_t>(state);
+    }
+    return placed == (std::uint32_t{1} << levels.size()) - 1;
+}
+
+}  // namespace
+
 // The states by decreasing confidence, equal confidences in state order, as SortDescending
-// orders them: a few states by counting for each the states that go before it, which takes
-// no unpredictable branch, more by sorting on (confidence, state).
+// orders them: a few states without equal levels by counting the greater levels, which
+// takes no unpredictable branch; otherwise by sorting on (confidence, state).
 void FieldClassifier::OrderByConfidence(const std::vector<double>& levels) {
-    constexpr std::size_t kCountedStates = 32;
     const std::size_t count = levels.size();
     m_order.resize(count);
-    if (count <= kCountedStates) {
-        for (std::size_t state = 0; state < count; ++state) {
-            const double level = levels[state];
-            std::size_t before = 0;
-            for (std::size_t other = 0; other < state; ++other) {
-                before += levels[other] >= level;
-            }
-            for (std::size_t other = state + 1; other < count; ++other) {
-                before += levels[other] > level;
-            }
-            m_order[before] = static_cast<std::int32_t>(state);
-        }
+    if (count <= kFewStates && PlaceByGreater(levels, m_order.data())) {
         return;
     }
     for (std::size_t state = 0; state < count; ++state) {

@@ -1,8 +1,10 @@
 #include "network/Inference.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <string>
+#include <type_traits>
 
 #include "network/Keys.h"
 #include "network/NaiveBayesNet.h"
@@ -53,6 +55,48 @@ std::int32_t NthClear(const std::vector<std::uint64_t>& bits, std::int32_t from,
         return word * kWordBits + __builtin_ctzll(clear);
     }
 }
+
+// Runs work with a block width of the state count rounded up to an even number, at most
+// ProbabilityIndex::kBlock: a few states are not padded to a whole block.
+template <class Work>
+void WithBlockWidth(std::size_t count, Work&& work) {
+    switch ((std::min(count, ProbabilityIndex::kBlock) + 1) / 2) {
+        case 1:
+            work(std::integral_constant<std::size_t, 2>{});
+            break;
+        case 2:
+            work(std::integral_constant<std::size_t, 4>{});
+            break;
+        case 3:
+            work(std::integral_constant<std::size_t, 6>{});
+            break;
+        case 4:
+            work(std::integral_constant<std::size_t, 8>{});
+            break;
+        case 5:
+            work(std::integral_constant<std::size_t, 10>{});
+            break;
+        case 6:
+            work(std::integral_constant<std::size_t, 12>{});
+            break;
+        case 7:
+            work(std::integral_constant<std::size_t, 14>{});
+            break;
+        default:
+            work(std::integral_constant<std::size_t, 16>{});
+            break;
+    }
+}
+
+// kOneButOne[kBlock - i + k] is 0.0 for k == i and 1.0 for every other k below kBlock.
+constexpr std::array<double, 2 * ProbabilityIndex::kBlock> MakeOneButOne() {
+    std::array<double, 2 * ProbabilityIndex::kBlock> weights{};
+    for (std::size_t k = 0; k < weights.size(); ++k) {
+        weights[k] = k == ProbabilityIndex::kBlock ? 0.0 : 1.0;
+    }
+    return weights;
+}
+constexpr std::array<double, 2 * ProbabilityIndex::kBlock> kOneButOne = MakeOneButOne();
 
 char SingleCharacter(const String& state) {
     if (state.Length() != 1) {
@@ -165,7 +209,12 @@ double Inference::KeyedProduct(const String& results, const String& condition) {
 Inference::Query Inference::QueryOf(std::string_view results) {
     const std::size_t count = static_cast<std::size_t>(m_state.index.ConditionCount());
     m_state.productKnown.assign(count, 0);
-    m_state.products.resize(count);
+    // Room for whole blocks of products and sums; kept from one question to the next.
+    const std::size_t room = m_state.index.ColumnStride() + ProbabilityIndex::kBlock;
+    if (m_state.products.size() < room) {
+        m_state.products.resize(room);
+        m_state.others.resize(room);
+    }
     const std::size_t hash = ResultCache::HashOf(results);
     return {results, hash, m_state.confidenceCache.FindRow(results, hash),
             m_state.productCache.FindRow(results, hash), false};
@@ -327,55 +376,53 @@ bool Inference::MultiplyProducts(std::string_view results) {
     }
     m_state.columns.resize(results.size());
     const double** const columns = m_state.columns.data();
+    const double* const base = index.Columns();
     const std::int32_t* offsets = index.ColumnOffsets();
     for (std::size_t test = 0; test < results.size(); ++test, offsets += 256) {
         const std::int32_t offset = offsets[static_cast<unsigned char>(results[test])];
         if (offset < 0) {
             return false;
         }
-        columns[test] = index.Columns() + offset;
+        columns[test] = base + offset;
     }
     const std::size_t count = static_cast<std::size_t>(index.ConditionCount());
-    m_state.products.resize(index.ColumnStride());
-    // Narrower blocks for few states: the columns are padded to the widest.
-    if (count <= 4) {
-        MultiplyBlocks<4>(count, results.size());
-    } else if (count <= 8) {
-        MultiplyBlocks<8>(count, results.size());
-    } else {
-        MultiplyBlocks<ProbabilityIndex::kBlock>(count, results.size());
-    }
-    m_state.products.resize(static_cast<std::size_t>(index.ConditionCount()));
+    // The columns are padded to a whole block: the last block may read past the states.
+    WithBlockWidth(count, [&](auto width) { MultiplyBlocks<width()>(count, results.size()); });
     return true;
 }
 
-// For every state, the sum of every other state's product in state order, from 0.0. Adding
-// 0.0 in place of the state's own product changes no sum (none is -0.0), so a block of sums
-// is held in registers across the products.
-void Inference::SumOthers() {
+// For every state, the sum of every other state's product in state order, from 0.0. A state's
+// own product is added times 0.0, which changes no sum (none is -0.0, and a product times 1.0
+// is itself), so a block of sums is held in registers across the products without a branch.
+template <std::size_t kWidth>
+void Inference::SumBlocks(std::size_t count) {
     constexpr std::size_t kBlock = ProbabilityIndex::kBlock;
-    const std::size_t count = m_state.products.size();
     const double* products = m_state.products.data();
-    m_state.others.resize(count + kBlock);
-    for (std::size_t block = 0; block < count; block += kBlock) {
-        double others[kBlock] = {};
+    for (std::size_t block = 0; block < count; block += kWidth) {
+        double others[kWidth] = {};
         for (std::size_t other = 0; other < count; ++other) {
             const double product = products[other];
-            for (std::size_t k = 0; k < kBlock; ++k) {
-                others[k] += block + k == other ? 0.0 : product;
+            const bool inBlock = other >= block && other < block + kWidth;
+            const double* weights = &kOneButOne[inBlock ? kBlock - (other - block) : 0];
+            for (std::size_t k = 0; k < kWidth; ++k) {
+                others[k] += product * weights[k];
             }
         }
-        for (std::size_t k = 0; k < kBlock; ++k) {
+        for (std::size_t k = 0; k < kWidth; ++k) {
             m_state.others[block + k] = others[k];
         }
     }
-    m_state.others.resize(count);
+}
+
+void Inference::SumOthers() {
+    const std::size_t count = static_cast<std::size_t>(m_state.index.ConditionCount());
+    WithBlockWidth(count, [&](auto width) { SumBlocks<width()>(count); });
 }
 
 // Every level from its product and the sum of the others, as 1.0 / (1.0 + others / product),
 // and 0.0 for a product of 0.0.
 void Inference::DivideLevels() {
-    const std::size_t count = m_state.products.size();
+    const std::size_t count = static_cast<std::size_t>(m_state.index.ConditionCount());
     const double* products = m_state.products.data();
     const double* others = m_state.others.data();
     double* __restrict levels = m_state.levels.data();
@@ -397,6 +444,15 @@ void Inference::ReplayProductRequests(Query& query) {
     std::vector<std::uint64_t>& cached = m_state.cached;
     cached.assign(static_cast<std::size_t>((count + kWordBits - 1) / kWordBits), 0);
     Replay replay{m_state.productCache.Size(), 0, false};
+    // A string the caches know nothing of, whose products all fit: the first question asks
+    // for every product once, in state order, and each is stored.
+    if (query.product == nullptr && query.confidence == nullptr &&
+        replay.held + count <= kProductCacheBound) {
+        SetAll(cached, 0, count);
+        query.product = &m_state.productCache.StoreEach(nullptr, query.results, query.hash, count,
+                                                        cached.data(), m_state.products.data());
+        return;
+    }
     if (query.product != nullptr) {
         const std::vector<std::uint64_t>& present = query.product->Present();
         for (std::size_t word = 0; word < cached.size() && word < present.size(); ++word) {
@@ -416,12 +472,10 @@ void Inference::ReplayProductRequests(Query& query) {
         m_state.productCache.Clear();
         query.product = nullptr;
     }
-    for (std::int32_t c = 0; c < count; ++c) {
-        const bool held = (cached[c / kWordBits] >> (c % kWordBits) & 1) != 0;
-        if (held && (query.product == nullptr || query.product->Find(c) == nullptr)) {
-            query.product = &m_state.productCache.Store(query.product, query.results, query.hash, c,
-                                                        m_state.products[c]);
-        }
+    if (replay.heldOfQuery > 0) {
+        query.product =
+            &m_state.productCache.StoreEach(query.product, query.results, query.hash, count,
+                                            cached.data(), m_state.products.data());
     }
 }
 

@@ -66,7 +66,8 @@ class Inference : public ProbabilityMirror {
         ResultCache productCache;
         // The question being answered: its observed results, the products computed so far
         // (a product the cache has dropped meanwhile is stored again, not computed again),
-        // and the answers.
+        // the sums of the others' products, and the answers. Products and sums have room for
+        // whole blocks past the states.
         std::vector<Observed> observed;
         std::vector<const double*> columns;
         std::vector<double> products;
@@ -108,6 +109,8 @@ class Inference : public ProbabilityMirror {
     template <std::size_t kBlock>
     void MultiplyBlocks(std::size_t count, std::size_t tests);
     void SumOthers();
+    template <std::size_t kWidth>
+    void SumBlocks(std::size_t count);
     void DivideLevels();
     void ReplayProductRequests(Query& query);
     void RequestProducts(Replay& replay, std::int32_t from, std::int32_t to);

@@ -28,6 +28,7 @@ class NaiveBayesNet : public SmartObject {
     virtual double GetProbability(const String& key);
 
     Ptr<Hypothesis> GetHypothesis() const { return m_hypothesis; }
+    bool HasHypothesis() const { return m_hypothesis.IsAlive(); }
     // The test under tag; traps as a missing key of the test table does.
     BayesTest& GetTest(const String& tag) { return *m_tests.Get(tag); }
     std::int32_t TestCount() const { return m_tests.Size(); }
