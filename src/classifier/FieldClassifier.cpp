@@ -6,6 +6,7 @@
 
 #include "Bulwark/Console.h"
 #include "Bulwark/TextFile.h"
+#include "network/EvenWidth.h"
 
 namespace tarnwick {
 
@@ -114,19 +115,18 @@ AutoPtr<DubiousDataLists> FieldClassifier::Analyze(const String& text) {
 
 namespace {
 
-constexpr std::size_t kFewStates = 16;
-
 // Two levels, or two counts, compared and counted lane by lane.
 using LevelPair = double __attribute__((vector_size(2 * sizeof(double))));
 using CountPair = std::int64_t __attribute__((vector_size(2 * sizeof(std::int64_t))));
-constexpr std::size_t kPairs = kFewStates / 2;
 
-// For each of up to kFewStates levels, the number of levels greater than it, counted without
-// a branch; true when no two levels got the same count, so that the counts are the places.
+// For each of up to kWidth levels, the number of levels greater than it, counted without a
+// branch; true when no two levels got the same count, so that the counts are the places.
+template <std::size_t kWidth>
 bool PlaceByGreater(const std::vector<double>& levels, std::int32_t* order) {
+    constexpr std::size_t kPairs = kWidth / 2;
     // Levels are never below 0.0, so the padding is greater than none of them.
     LevelPair padded[kPairs];
-    for (std::size_t k = 0; k < kFewStates; ++k) {
+    for (std::size_t k = 0; k < kWidth; ++k) {
         padded[k / 2][k % 2] = k < levels.size() ? levels[k] : -1.0;
     }
     CountPair greater[kPairs] = {};
@@ -149,12 +149,17 @@ bool PlaceByGreater(const std::vector<double>& levels, std::int32_t* order) {
 }  // namespace
 
 // The states by decreasing confidence, equal confidences in state order, as SortDescending
-// orders them: a few states without equal levels by counting the greater levels, which
+// orders them: up to kMostWidth states without equal levels by counting the greater levels, which
 // takes no unpredictable branch; otherwise by sorting on (confidence, state).
 void FieldClassifier::OrderByConfidence(const std::vector<double>& levels) {
     const std::size_t count = levels.size();
     m_order.resize(count);
-    if (count <= kFewStates && PlaceByGreater(levels, m_order.data())) {
+    bool placed = false;
+    if (count <= kMostWidth) {
+        WithEvenWidth(
+            count, [&](auto width) { placed = PlaceByGreater<width()>(levels, m_order.data()); });
+    }
+    if (placed) {
         return;
     }
     for (std::size_t state = 0; state < count; ++state) {

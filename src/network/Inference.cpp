@@ -6,6 +6,7 @@
 #include <string>
 #include <type_traits>
 
+#include "network/EvenWidth.h"
 #include "network/Keys.h"
 #include "network/NaiveBayesNet.h"
 
@@ -56,38 +57,6 @@ std::int32_t NthClear(const std::vector<std::uint64_t>& bits, std::int32_t from,
     }
 }
 
-// Runs work with a block width of the state count rounded up to an even number, at most
-// ProbabilityIndex::kBlock: a few states are not padded to a whole block.
-template <class Work>
-void WithBlockWidth(std::size_t count, Work&& work) {
-    switch ((std::min(count, ProbabilityIndex::kBlock) + 1) / 2) {
-        case 1:
-            work(std::integral_constant<std::size_t, 2>{});
-            break;
-        case 2:
-            work(std::integral_constant<std::size_t, 4>{});
-            break;
-        case 3:
-            work(std::integral_constant<std::size_t, 6>{});
-            break;
-        case 4:
-            work(std::integral_constant<std::size_t, 8>{});
-            break;
-        case 5:
-            work(std::integral_constant<std::size_t, 10>{});
-            break;
-        case 6:
-            work(std::integral_constant<std::size_t, 12>{});
-            break;
-        case 7:
-            work(std::integral_constant<std::size_t, 14>{});
-            break;
-        default:
-            work(std::integral_constant<std::size_t, 16>{});
-            break;
-    }
-}
-
 // kOneButOne[kBlock - i + k] is 0.0 for k == i and 1.0 for every other k below kBlock.
 constexpr std::array<double, 2 * ProbabilityIndex::kBlock> MakeOneButOne() {
     std::array<double, 2 * ProbabilityIndex::kBlock> weights{};
@@ -121,9 +90,7 @@ int LargestDifference(const std::vector<double>& values) {
 }  // namespace
 
 void Inference::Forget() {
-    if (m_state.index.IsBuilt()) {
-        m_state.index.Clear();
-    }
+    m_state.index.Invalidate();
     if (m_state.confidenceCache.Size() > 0) {
         m_state.confidenceCache.Clear();
     }
@@ -374,6 +341,12 @@ bool Inference::MultiplyProducts(std::string_view results) {
     if (!index.HasEveryPrior()) {
         return false;
     }
+    const std::size_t count = static_cast<std::size_t>(index.ConditionCount());
+    bool complete = false;
+    if (count <= kMostWidth) {
+        WithEvenWidth(count, [&](auto width) { complete = MultiplyOneBlock<width()>(results); });
+        return complete;
+    }
     m_state.columns.resize(results.size());
     const double** const columns = m_state.columns.data();
     const double* const base = index.Columns();
@@ -385,9 +358,33 @@ bool Inference::MultiplyProducts(std::string_view results) {
         }
         columns[test] = base + offset;
     }
-    const std::size_t count = static_cast<std::size_t>(index.ConditionCount());
     // The columns are padded to a whole block: the last block may read past the states.
-    WithBlockWidth(count, [&](auto width) { MultiplyBlocks<width()>(count, results.size()); });
+    MultiplyBlocks<ProbabilityIndex::kBlock>(count, results.size());
+    return true;
+}
+
+// The products of up to kWidth states, found and multiplied in one pass over the results.
+template <std::size_t kWidth>
+bool Inference::MultiplyOneBlock(std::string_view results) {
+    const double* const base = m_state.index.Columns();
+    const std::int32_t* offsets = m_state.index.ColumnOffsets();
+    double products[kWidth];
+    for (std::size_t k = 0; k < kWidth; ++k) {
+        products[k] = m_state.index.PaddedPriors()[k];
+    }
+    for (std::size_t test = 0; test < results.size(); ++test, offsets += 256) {
+        const std::int32_t offset = offsets[static_cast<unsigned char>(results[test])];
+        if (offset < 0) {
+            return false;
+        }
+        const double* column = base + offset;
+        for (std::size_t k = 0; k < kWidth; ++k) {
+            products[k] *= column[k];
+        }
+    }
+    for (std::size_t k = 0; k < kWidth; ++k) {
+        m_state.products[k] = products[k];
+    }
     return true;
 }
 
@@ -416,7 +413,7 @@ void Inference::SumBlocks(std::size_t count) {
 
 void Inference::SumOthers() {
     const std::size_t count = static_cast<std::size_t>(m_state.index.ConditionCount());
-    WithBlockWidth(count, [&](auto width) { SumBlocks<width()>(count); });
+    WithEvenWidth(count, [&](auto width) { SumBlocks<width()>(count); });
 }
 
 // Every level from its product and the sum of the others, as 1.0 / (1.0 + others / product),

@@ -42,7 +42,7 @@ class Inference : public ProbabilityMirror {
     // Valid until the next question.
     const std::vector<double>& GetConfidenceLevels(std::string_view results);
     // The name of the hypothesis state at position; valid until the next question after a
-    // change of the network.
+    // change of the network, which rebuilds the index that holds it.
     std::string_view StateName(std::int32_t position) const {
         return m_state.index.StateName(position);
     }
@@ -108,6 +108,8 @@ class Inference : public ProbabilityMirror {
     bool MultiplyProducts(std::string_view results);
     template <std::size_t kBlock>
     void MultiplyBlocks(std::size_t count, std::size_t tests);
+    template <std::size_t kWidth>
+    bool MultiplyOneBlock(std::string_view results);
     void SumOthers();
     template <std::size_t kWidth>
     void SumBlocks(std::size_t count);

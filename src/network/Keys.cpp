@@ -3,9 +3,7 @@
 namespace tarnwick {
 
 String Keys::Condition(const String& hypothesisState) {
-    std::string key;
-    BuildCondition(key, hypothesisState.Std());
-    return String(std::move(key));
+    return String(kConditionPrefix + hypothesisState.Std());
 }
 
 String Keys::Conditional(const String& tag, const String& testState, const String& condition) {
@@ -14,20 +12,6 @@ String Keys::Conditional(const String& tag, const String& testState, const Strin
 
 String Keys::Observation(const String& condition, const String& tag) {
     return String(condition.Std() + "," + tag.Std() + "!=-");
-}
-
-void Keys::BuildCondition(std::string& into, std::string_view hypothesisState) {
-    into.assign(kConditionPrefix);
-    into.append(hypothesisState);
-}
-
-void Keys::BuildConditional(std::string& into, std::string_view tag, char testState,
-                            std::string_view condition) {
-    into.assign(tag);
-    into += '=';
-    into += testState;
-    into += '|';
-    into.append(condition);
 }
 
 String Keys::TagOf(const String& key) {

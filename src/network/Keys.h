@@ -7,7 +7,6 @@
 #ifndef TARNWICK_NETWORK_KEYS_H
 #define TARNWICK_NETWORK_KEYS_H
 
-#include <string>
 #include <string_view>
 
 #include "Bulwark/SmartString.h"
@@ -19,10 +18,6 @@ class Keys {
     static String Condition(const String& hypothesisState);
     static String Conditional(const String& tag, const String& testState, const String& condition);
     static String Observation(const String& condition, const String& tag);
-    // The condition and conditional key built into a reused buffer, for hot paths.
-    static void BuildCondition(std::string& into, std::string_view hypothesisState);
-    static void BuildConditional(std::string& into, std::string_view tag, char testState,
-                                 std::string_view condition);
 
     // A key names a conditional probability exactly when it holds "|".
     static bool IsConditional(const String& key) { return key.Contains("|"); }

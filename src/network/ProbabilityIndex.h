@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "network/BayesTest.h"
+#include "network/EvenWidth.h"
 #include "network/Hypothesis.h"
 
 namespace tarnwick {
@@ -22,7 +23,8 @@ class ProbabilityIndex {
     static constexpr double kMissing = -1.0;
 
     void Build(Hypothesis& hypothesis, const std::vector<BayesTest*>& tests);
-    void Clear();
+    // Marks the index out of date; what it holds stays readable until the next Build.
+    void Invalidate() { m_built = false; }
     bool IsBuilt() const { return m_built; }
 
     std::int32_t ConditionCount() const { return static_cast<std::int32_t>(m_conditions.size()); }
@@ -55,7 +57,7 @@ class ProbabilityIndex {
     // probability of it is missing. An unobserved result ("-") has a column of ones, which
     // leaves every product as it is. Each column, and PaddedPriors(), holds ColumnStride()
     // values: one per condition, then ones up to a multiple of kBlock.
-    static constexpr std::size_t kBlock = 16;
+    static constexpr std::size_t kBlock = kMostWidth;
     std::size_t ColumnStride() const { return m_columnStride; }
     const std::int32_t* ColumnOffsets() const { return m_columnOffsets.data(); }
     const double* Columns() const { return m_columns.data(); }
@@ -69,6 +71,7 @@ class ProbabilityIndex {
         std::vector<std::int32_t> missing;
     };
 
+    void Clear();
     void IndexTest(BayesTest& test, TestEntries& entries) const;
     void CollectCompleteColumns();
 

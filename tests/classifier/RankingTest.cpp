@@ -249,6 +249,32 @@ TEST(GeneratedRankingCache, StopsStoringLevelsAt997) {
     EXPECT_EQ(997, rules.Levels());
 }
 
+// Equal confidences keep the network's order of states, whether the states are few enough to
+// be placed by counting or so many that they are sorted.
+TEST(GeneratedRankingTies, KeepTheOrderOfStates) {
+    for (const int states : {4, 16, 18, 40}) {
+        std::string definition = "H = \"Kind\" ";
+        for (int h = 0; h < states; ++h) {
+            definition += (h == 0 ? "S" : ", S") + std::to_string(h);
+        }
+        definition += "\nT1 = \"t\" y, n\n";
+        for (int h = 0; h < states; ++h) {
+            // Two priors, alternating, so that every other state ties with its neighbours.
+            const double prior = (h % 2 == 0 ? 1.0 : 3.0) / (2.0 * states);
+            const std::string condition = "H=S" + std::to_string(h);
+            definition += "P(" + condition + ") = " + std::to_string(prior) + "\n";
+            definition += "P(T1=y|" + condition + ") = 0.5\nP(T1=n|" + condition + ") = 0.5\n";
+        }
+        FieldClassifier engine;
+        engine.Network().Load(String(definition));
+        Rules rules;
+        const Outcome expected = rules.Analyze(engine.Network(), "y");
+        ASSERT_EQ(expected, Ranked(engine, "y")) << states;
+        ASSERT_EQ("S1", expected.ranking.front().first);
+        ASSERT_EQ("S0", expected.ranking[static_cast<std::size_t>(states) / 2].first);
+    }
+}
+
 std::vector<Ranking> RankAll(FieldClassifier& engine, const std::vector<std::string>& texts) {
     std::vector<Ranking> rankings;
     for (const std::string& text : texts) {
