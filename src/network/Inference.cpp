@@ -57,15 +57,25 @@ std::int32_t NthClear(const std::vector<std::uint64_t>& bits, std::int32_t from,
     }
 }
 
-// kOneButOne[kBlock - i + k] is 0.0 for k == i and 1.0 for every other k below kBlock.
-constexpr std::array<double, 2 * ProbabilityIndex::kBlock> MakeOneButOne() {
-    std::array<double, 2 * ProbabilityIndex::kBlock> weights{};
-    for (std::size_t k = 0; k < weights.size(); ++k) {
-        weights[k] = k == ProbabilityIndex::kBlock ? 0.0 : 1.0;
+// Row i of kOneButOne is 0.0 at i and 1.0 elsewhere; row kMostWidth is 1.0 throughout.
+struct Weights {
+    alignas(16) double rows[kMostWidth + 1][kMostWidth];
+};
+constexpr Weights MakeOneButOne() {
+    Weights weights{};
+    for (std::size_t row = 0; row <= kMostWidth; ++row) {
+        for (std::size_t k = 0; k < kMostWidth; ++k) {
+            weights.rows[row][k] = k == row ? 0.0 : 1.0;
+        }
     }
     return weights;
 }
-constexpr std::array<double, 2 * ProbabilityIndex::kBlock> kOneButOne = MakeOneButOne();
+constexpr Weights kOneButOne = MakeOneButOne();
+
+// Columns start at whole blocks of an array of doubles, so at 16 bytes.
+const double* AlignedColumn(const double* column) {
+    return static_cast<const double*>(__builtin_assume_aligned(column, 16));
+}
 
 char SingleCharacter(const String& state) {
     if (state.Length() != 1) {
@@ -174,8 +184,6 @@ double Inference::KeyedProduct(const String& results, const String& condition) {
 }
 
 Inference::Query Inference::QueryOf(std::string_view results) {
-    const std::size_t count = static_cast<std::size_t>(m_state.index.ConditionCount());
-    m_state.productKnown.assign(count, 0);
     // Room for whole blocks of products and sums; kept from one question to the next.
     const std::size_t room = m_state.index.ColumnStride() + ProbabilityIndex::kBlock;
     if (m_state.products.size() < room) {
@@ -235,13 +243,14 @@ double Inference::StoreProduct(Query& query, std::int32_t condition) {
 // Computes a product once per query, as the keyed lookups would: the prior, then every
 // observed result's probability in test order.
 double Inference::ComputeProduct(Query& query, std::int32_t condition) {
+    if (!query.prepared) {
+        PrepareObserved(query.results);
+        m_state.productKnown.assign(static_cast<std::size_t>(m_state.index.ConditionCount()), 0);
+        query.prepared = true;
+    }
     const std::size_t at = static_cast<std::size_t>(condition);
     if (m_state.productKnown[at] != 0) {
         return m_state.products[at];
-    }
-    if (!query.observedReady) {
-        PrepareObserved(query.results);
-        query.observedReady = true;
     }
     double product = m_state.index.Priors()[condition];
     if (product == ProbabilityIndex::kMissing) {
@@ -298,6 +307,10 @@ bool Inference::LevelsAtOnce(Query& query) {
         SumOthers();
         DivideLevels();
     }
+    // A string the confidence cache knows nothing of, once it is full: nothing to read or store.
+    if (query.confidence == nullptr && m_state.confidenceCache.Size() >= kConfidenceCacheBound) {
+        return true;
+    }
     for (std::int32_t asked = 0; asked < count; ++asked) {
         const double* cached =
             query.confidence == nullptr ? nullptr : query.confidence->Find(asked);
@@ -323,7 +336,7 @@ void Inference::MultiplyBlocks(std::size_t count, std::size_t tests) {
             products[k] = priors[block + k];
         }
         for (std::size_t test = 0; test < tests; ++test) {
-            const double* column = columns[test] + block;
+            const double* column = AlignedColumn(columns[test]) + block;
             for (std::size_t k = 0; k < kBlock; ++k) {
                 products[k] *= column[k];
             }
@@ -377,7 +390,7 @@ bool Inference::MultiplyOneBlock(std::string_view results) {
         if (offset < 0) {
             return false;
         }
-        const double* column = base + offset;
+        const double* column = AlignedColumn(base + offset);
         for (std::size_t k = 0; k < kWidth; ++k) {
             products[k] *= column[k];
         }
@@ -393,14 +406,13 @@ bool Inference::MultiplyOneBlock(std::string_view results) {
 // is itself), so a block of sums is held in registers across the products without a branch.
 template <std::size_t kWidth>
 void Inference::SumBlocks(std::size_t count) {
-    constexpr std::size_t kBlock = ProbabilityIndex::kBlock;
     const double* products = m_state.products.data();
     for (std::size_t block = 0; block < count; block += kWidth) {
         double others[kWidth] = {};
         for (std::size_t other = 0; other < count; ++other) {
             const double product = products[other];
             const bool inBlock = other >= block && other < block + kWidth;
-            const double* weights = &kOneButOne[inBlock ? kBlock - (other - block) : 0];
+            const double* weights = kOneButOne.rows[inBlock ? other - block : kMostWidth];
             for (std::size_t k = 0; k < kWidth; ++k) {
                 others[k] += product * weights[k];
             }

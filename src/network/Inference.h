@@ -83,7 +83,8 @@ class Inference : public ProbabilityMirror {
         std::size_t hash;
         ResultCache::Row* confidence;
         ResultCache::Row* product;
-        bool observedReady;
+        // Whether the observed results and the products computed one by one are set up.
+        bool prepared;
     };
     // How the product cache fares under the requests of one ranking, replayed on a bit set.
     struct Replay {
