@@ -40,20 +40,32 @@ void SetAll(std::vector<std::uint64_t>& bits, std::int32_t from, std::int32_t to
     }
 }
 
+// The position of the n-th set bit of bits, counting from 1; there must be one. Halves the
+// word six times instead of clearing up to 63 bits one by one.
+std::int32_t SelectBit(std::uint64_t bits, std::int32_t n) {
+    std::int32_t position = 0;
+    for (std::int32_t width = kWordBits / 2; width > 0; width /= 2) {
+        const std::int32_t low = BitCount(bits & ((std::uint64_t{1} << width) - 1));
+        if (n > low) {
+            n -= low;
+            bits >>= width;
+            position += width;
+        }
+    }
+    return position;
+}
+
 // The position of the n-th clear bit in [from, to), counting from 1; there must be one.
 std::int32_t NthClear(const std::vector<std::uint64_t>& bits, std::int32_t from, std::int32_t to,
                       std::int32_t n) {
     for (std::int32_t word = from / kWordBits;; ++word) {
-        std::uint64_t clear = ~bits[word] & RangeMask(word, from, to);
+        const std::uint64_t clear = ~bits[word] & RangeMask(word, from, to);
         const std::int32_t count = BitCount(clear);
         if (n > count) {
             n -= count;
             continue;
         }
-        while (--n > 0) {
-            clear &= clear - 1;
-        }
-        return word * kWordBits + __builtin_ctzll(clear);
+        return word * kWordBits + SelectBit(clear, n);
     }
 }
 
@@ -492,31 +504,32 @@ void Inference::ReplayProductRequests(Query& query) {
 // while it holds fewer than its bound, and otherwise empties it without being stored.
 void Inference::RequestProducts(Replay& replay, std::int32_t from, std::int32_t to) {
     std::vector<std::uint64_t>& cached = m_state.cached;
-    while (from < to) {
-        const std::int32_t missing = CountClear(cached, from, to);
-        if (missing == 0) {
-            return;
-        }
-        const std::int32_t room = kProductCacheBound - replay.held;
-        if (missing <= room) {
-            SetAll(cached, from, to);
-            replay.held += missing;
-            replay.heldOfQuery += missing;
-            return;
-        }
-        if (room > 0) {
-            const std::int32_t last = NthClear(cached, from, to, room);
-            SetAll(cached, from, last + 1);
-            replay.held += room;
-            replay.heldOfQuery += room;
-            from = last + 1;
-        }
-        from = NthClear(cached, from, to, 1) + 1;
-        std::fill(cached.begin(), cached.end(), 0);
-        replay.held = 0;
-        replay.heldOfQuery = 0;
-        replay.emptied = true;
+    if (from >= to) {
+        return;
     }
+    const std::int32_t missing = CountClear(cached, from, to);
+    const std::int32_t room = kProductCacheBound - replay.held;
+    if (missing <= room) {
+        SetAll(cached, from, to);
+        replay.held += missing;
+        replay.heldOfQuery += missing;
+        return;
+    }
+    if (room > 0) {
+        const std::int32_t last = NthClear(cached, from, to, room);
+        SetAll(cached, from, last + 1);
+        from = last + 1;
+    }
+    // The next missing product empties the cache. Every later product of the range is then
+    // missing too: each run of a full cache's worth is stored and the one after it empties
+    // the cache again, so the range leaves only its last products stored.
+    from = NthClear(cached, from, to, 1) + 1;
+    const std::int32_t kept = (to - from) % (kProductCacheBound + 1);
+    std::fill(cached.begin(), cached.end(), 0);
+    SetAll(cached, to - kept, to);
+    replay.held = kept;
+    replay.heldOfQuery = kept;
+    replay.emptied = true;
 }
 
 // DP and CP values ----------------------------------------------------------------------

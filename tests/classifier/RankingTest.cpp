@@ -235,7 +235,8 @@ INSTANTIATE_TEST_SUITE_P(Shapes, GeneratedRanking,
                          ::testing::Values(Shape{2, 12, 2, 700}, Shape{4, 6, 3, 700},
                                            Shape{26, 4, 3, 300}, Shape{7, 40, 5, 700},
                                            Shape{96, 5, 3, 30}, Shape{97, 5, 3, 30},
-                                           Shape{98, 5, 3, 30}, Shape{150, 4, 3, 20}));
+                                           Shape{98, 5, 3, 30}, Shape{150, 4, 3, 20},
+                                           Shape{250, 3, 3, 8}));
 
 TEST(GeneratedRankingCache, StopsStoringLevelsAt997) {
     NetworkGenerator network(4, 6, 3, 3);
