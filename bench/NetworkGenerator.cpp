@@ -11,9 +11,8 @@ namespace {
 constexpr char kTestStates[] = "0123456789abcdefghijklmnopqrstuvwxyz";
 constexpr double kUnobserved = 0.2;
 
-char HypothesisLetter(std::size_t state) {
-    return static_cast<char>('A' + state);
-}
+constexpr int kLetterStates = 26;
+constexpr int kMostStates = 1000;
 
 std::string Tag(int test) {
     return "T" + std::to_string(test + 1);
@@ -32,7 +31,7 @@ std::string ProbabilityLine(const std::string& key, double value) {
 NetworkGenerator::NetworkGenerator(int hypothesisStates, int tests, int statesPerTest,
                                    std::uint64_t seed)
     : m_tests(tests), m_statesPerTest(statesPerTest), m_random(seed) {
-    if (hypothesisStates < 1 || hypothesisStates > 26 || tests < 1 || statesPerTest < 1 ||
+    if (hypothesisStates < 1 || hypothesisStates > kMostStates || tests < 1 || statesPerTest < 1 ||
         statesPerTest > 36) {
         throw std::invalid_argument("network shape out of range");
     }
@@ -75,10 +74,17 @@ std::size_t NetworkGenerator::Pick(const std::vector<double>& probabilities) {
     return probabilities.size() - 1;
 }
 
+std::string NetworkGenerator::HypothesisState(std::size_t state) const {
+    if (m_priors.size() <= static_cast<std::size_t>(kLetterStates)) {
+        return std::string(1, static_cast<char>('A' + state));
+    }
+    return "S" + std::to_string(state + 1);
+}
+
 std::string NetworkGenerator::Declarations() const {
     std::string text = "# Generated network\nH = \"Kind\" ";
     for (std::size_t h = 0; h < m_priors.size(); ++h) {
-        text += (h == 0 ? "" : ", ") + std::string(1, HypothesisLetter(h));
+        text += (h == 0 ? "" : ", ") + HypothesisState(h);
     }
     text += "\n";
     for (int t = 0; t < m_tests; ++t) {
@@ -94,12 +100,12 @@ std::string NetworkGenerator::Declarations() const {
 std::string NetworkGenerator::Definition() const {
     std::string text = Declarations();
     for (std::size_t h = 0; h < m_priors.size(); ++h) {
-        text += ProbabilityLine(std::string("H=") + HypothesisLetter(h), m_priors[h]);
+        text += ProbabilityLine("H=" + HypothesisState(h), m_priors[h]);
     }
     for (int t = 0; t < m_tests; ++t) {
         for (std::size_t h = 0; h < m_priors.size(); ++h) {
             for (int s = 0; s < m_statesPerTest; ++s) {
-                const std::string key = Tag(t) + "=" + kTestStates[s] + "|H=" + HypothesisLetter(h);
+                const std::string key = Tag(t) + "=" + kTestStates[s] + "|H=" + HypothesisState(h);
                 text += ProbabilityLine(key, m_conditionals[t][h][s]);
             }
         }
@@ -109,7 +115,7 @@ std::string NetworkGenerator::Definition() const {
 
 std::string NetworkGenerator::DrawResults(char& hypothesis) {
     const std::size_t state = Pick(m_priors);
-    hypothesis = HypothesisLetter(state);
+    hypothesis = HypothesisState(state)[0];
     std::string results(m_tests, '-');
     for (int t = 0; t < m_tests; ++t) {
         const std::size_t drawn = Pick(m_conditionals[t][state]);

@@ -12,7 +12,8 @@ namespace tarnwick::bench {
 
 class NetworkGenerator {
   public:
-    // hypothesisStates at most 26 (the letters A to Z), statesPerTest at most 36.
+    // Up to 26 hypothesis states are the letters A to Z; more (at most 1000) are named S1, S2
+    // and so on. statesPerTest at most 36.
     NetworkGenerator(int hypothesisStates, int tests, int statesPerTest, std::uint64_t seed);
 
     // The hypothesis and test lines followed by every prior and conditional probability.
@@ -20,12 +21,16 @@ class NetworkGenerator {
     // The hypothesis and test lines only, as training takes them.
     std::string Declarations() const;
 
+    // The name of hypothesis state i.
+    std::string HypothesisState(std::size_t state) const;
+
     // One test-result string drawn from the network, about a fifth of its results "-";
-    // hypothesis receives the letter of the state it was drawn under.
+    // hypothesis receives the first letter of the state it was drawn under.
     std::string DrawResults(char& hypothesis);
     // count different test-result strings, in the order drawn.
     std::vector<std::string> DrawDistinctResults(std::size_t count);
-    // A sample or test file of lines tests lines: ";TESTS", the letter, the results.
+    // A sample or test file of lines tests lines: ";TESTS", the letter, the results. Only
+    // networks of single-letter states give one sample per line.
     void WriteTestsFile(const std::string& path, long lines);
 
   private:

@@ -142,12 +142,15 @@ class QuietStdout {
     int m_saved;
 };
 
+// Room for the ranking of the largest network analysed.
+constexpr int kMostStates = 200;
+
 void AnalyzeEach(benchmark::State& state, void* engine, const std::vector<std::string>& strings) {
-    char letters[26];
-    double values[26];
+    char letters[kMostStates];
+    double values[kMostStates];
     std::size_t next = 0;
     for (auto _ : state) {
-        int capacity = 26;
+        int capacity = kMostStates;
         if (Analyze(engine, strings[next].c_str(), letters, values, &capacity) != 0) {
             Fail(state, "Analyze failed");
             break;
@@ -193,8 +196,29 @@ BENCHMARK(BM_AnalyzeDistinct)
     ->Args({2, 30})
     ->Args({5, 30})
     ->Args({26, 30})
+    ->Args({50, 30})
+    ->Args({200, 30})
     ->Args({10, 5})
     ->Args({10, 100});
+
+// The reference for the analysis rows: the same loop over the same strings, reading every
+// character of each once (a sum of its bytes) instead of analysing it. No analysis can take
+// less than reading its string.
+void BM_ReadStrings(benchmark::State& state) {
+    const AnalysisInput& input =
+        InputFor(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    std::size_t next = 0;
+    for (auto _ : state) {
+        unsigned sum = 0;
+        for (const char* c = input.strings[next].c_str(); *c != '\0'; ++c) {
+            sum += static_cast<unsigned char>(*c);
+        }
+        benchmark::DoNotOptimize(sum);
+        next = next + 1 == input.strings.size() ? 0 : next + 1;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ReadStrings)->ArgNames({"H", "T"})->Args({10, 30});
 
 void BM_AnalyzeRepeated(benchmark::State& state) {
     const AnalysisInput& input = InputFor(10, 30);

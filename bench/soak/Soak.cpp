@@ -91,7 +91,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot set up the engine\n");
         return 2;
     }
-    tarnwick::NaiveBayesNet& network = static_cast<tarnwick::FieldClassifier*>(engine)->Network();
+    tarnwick::Inference& inference =
+        static_cast<tarnwick::FieldClassifier*>(engine)->Network().GetInference();
     // The malformed strings' messages would fill the terminal.
     std::fflush(stderr);
     const int savedErr = dup(2);
@@ -120,12 +121,12 @@ int main(int argc, char** argv) {
                 firstResident = resident;
             }
             const bool bounded =
-                network.ConfidenceCacheSize() <= tarnwick::NaiveBayesNet::kConfidenceCacheBound &&
-                network.ProductCacheSize() <= tarnwick::NaiveBayesNet::kProductCacheBound;
+                inference.ConfidenceCacheSize() <= tarnwick::Inference::kConfidenceCacheBound &&
+                inference.ProductCacheSize() <= tarnwick::Inference::kProductCacheBound;
             grew = grew || !bounded || heap > firstHeap + kHeapSlack ||
                    resident > firstResident + kResidentSlack;
             std::printf("%10ld %12ld %12ld %12d %12d %8ld\n", call + 1, heap, resident,
-                        network.ConfidenceCacheSize(), network.ProductCacheSize(), failed);
+                        inference.ConfidenceCacheSize(), inference.ProductCacheSize(), failed);
             std::fflush(stdout);
         }
     }

@@ -1,10 +1,12 @@
 #include "classifier/FieldClassifier.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string_view>
 
 #include "Bulwark/Console.h"
 #include "Bulwark/TextFile.h"
+#include "network/EvenWidth.h"
 
 namespace tarnwick {
 
@@ -115,47 +117,97 @@ void FieldClassifier::ProcessSampleLine(const String& line, int& listsDone) {
 }
 
 void FieldClassifier::CheckInitialized() {
-    if (!Network().GetHypothesis().IsAlive()) {
+    if (!Network().HasHypothesis()) {
         TRAP("Network has not been initialized yet");
     }
 }
 
 AutoPtr<DubiousDataLists> FieldClassifier::Analyze(const String& text) {
-    CheckInitialized();
-    const String results = text.RemoveChar('.');
+    const Vector<RankedState>& ranking = Rank(text.Std());
     AutoPtr<DubiousDataLists> table(CheckedNew(new (std::nothrow) DubiousDataLists()));
     table->m_deleteItems = true;
-    AutoPtr<Vector<String>> conditions = Network().GetHypothesisConditions();
-    for (std::int32_t c = 0; c < conditions->Size(); ++c) {
-        const double confidence = Network().GetConfidenceLevel(conditions->At(c), results);
-        AddDubiousData(*table, conditions->At(c).RightOf("="), confidence);
+    for (std::int32_t i = 0; i < ranking.Size(); ++i) {
+        AddDubiousData(*table, String(ranking.At(i).name), ranking.At(i).confidence);
     }
-    SortDescending(table);
     return table;
+}
+
+namespace {
+
+// Two levels, or two counts, compared and counted lane by lane.
+using LevelPair = double __attribute__((vector_size(2 * sizeof(double))));
+using CountPair = std::int64_t __attribute__((vector_size(2 * sizeof(std::int64_t))));
+
+// For each of up to kWidth levels, the number of levels greater than it, counted without a
+// branch; true when no two levels got the same count, so that the counts are the places.
+template <std::size_t kWidth>
+bool PlaceByGreater(const std::vector<double>& levels, std::int32_t* order) {
+    constexpr std::size_t kPairs = kWidth / 2;
+    // Levels are never below 0.0, so the padding is greater than none of them.
+    LevelPair padded[kPairs];
+    for (std::size_t k = 0; k < kWidth; ++k) {
+        padded[k / 2][k % 2] = k < levels.size() ? levels[k] : -1.0;
+    }
+    CountPair greater[kPairs] = {};
+    for (std::size_t other = 0; other < levels.size(); ++other) {
+        const LevelPair level = LevelPair{} + levels[other];
+        // A true comparison is -1 in its lane.
+        for (std::size_t pair = 0; pair < kPairs; ++pair) {
+            greater[pair] -= level > padded[pair];
+        }
+    }
+    std::uint32_t placed = 0;
+    for (std::size_t state = 0; state < levels.size(); ++state) {
+        const std::uint32_t place = static_cast<std::uint32_t>(greater[state / 2][state % 2]);
+        placed |= std::uint32_t{1} << place;
+        order[place] = static_cast<std::int32_t>(state);
+    }
+    return placed == (std::uint32_t{1} << levels.size()) - 1;
+}
+
+}  // namespace
+
+// The states by decreasing confidence, equal confidences in state order, as SortDescending
+// orders them: up to kMostWidth states without equal levels by counting the greater levels, which
+// takes no unpredictable branch; otherwise by sorting on (confidence, state).
+void FieldClassifier::OrderByConfidence(const std::vector<double>& levels) {
+    const std::size_t count = levels.size();
+    m_order.resize(count);
+    bool placed = false;
+    if (count <= kMostWidth) {
+        WithEvenWidth(
+            count, [&](auto width) { placed = PlaceByGreater<width()>(levels, m_order.data()); });
+    }
+    if (placed) {
+        return;
+    }
+    for (std::size_t state = 0; state < count; ++state) {
+        m_order[state] = static_cast<std::int32_t>(state);
+    }
+    std::sort(m_order.begin(), m_order.end(), [&levels](std::int32_t a, std::int32_t b) {
+        return levels[a] > levels[b] || (levels[a] == levels[b] && a < b);
+    });
 }
 
 const Vector<FieldClassifier::RankedState>& FieldClassifier::Rank(std::string_view text) {
     CheckInitialized();
     RemoveDots(text, m_analysisResults);
-    Network().GetConfidenceLevels(m_analysisResults, m_levels);
-    m_ranking.RemoveAll();
-    m_unranked.clear();
-    for (std::size_t c = 0; c < m_levels.size(); ++c) {
-        m_unranked.push_back(static_cast<std::int32_t>(c));
+    Inference& inference = Network().GetInference();
+    const std::vector<double>& levels = inference.GetConfidenceLevels(m_analysisResults);
+    OrderByConfidence(levels);
+    // The entries are overwritten in place: the ranking keeps its size from one analysis of
+    // a network to the next.
+    const std::int32_t count = static_cast<std::int32_t>(m_order.size());
+    while (m_ranking.Size() > count) {
+        m_ranking.RemoveAt(m_ranking.Size() - 1);
     }
-    // As SortDescending ranks: each step takes the first state left with the strictly
-    // greatest confidence.
-    while (!m_unranked.empty()) {
-        std::size_t best = 0;
-        for (std::size_t j = 1; j < m_unranked.size(); ++j) {
-            if (m_levels[m_unranked[j]] > m_levels[m_unranked[best]]) {
-                best = j;
-            }
-        }
-        const std::int32_t condition = m_unranked[best];
-        const std::string_view name = std::string_view(Network().ConditionAt(condition).Std());
-        m_ranking.Add({name.substr(name.find('=') + 1), m_levels[condition]});
-        m_unranked.erase(m_unranked.begin() + static_cast<std::ptrdiff_t>(best));
+    while (m_ranking.Size() < count) {
+        m_ranking.Add(RankedState{});
+    }
+    for (std::int32_t i = 0; i < count; ++i) {
+        RankedState& entry = m_ranking.At(i);
+        entry.name = inference.StateName(m_order[i]);
+        entry.confidence = levels[m_order[i]];
     }
     return m_ranking;
 }

@@ -18,7 +18,7 @@ class FieldClassifier : public BayesianEngine {
     String GetTypeName() const override;
     void ProcessSampleLine(const String& line, int& listsDone) override;
     virtual void AnalyzeFile(const String& testFile, const String& resultFile);
-    // The caller owns the ranked table it receives.
+    // The caller owns the ranked table it receives: the entries of Rank, as items.
     virtual AutoPtr<DubiousDataLists> Analyze(const String& text);
 
     // One entry of a ranking: a hypothesis state's name and its confidence.
@@ -26,20 +26,20 @@ class FieldClassifier : public BayesianEngine {
         std::string_view name;
         double confidence;
     };
-    // The entries of Analyze's table in its order, with the same failures and the same effect
-    // on the network's caches, without building the table. Valid until the next analysis or
-    // initialisation.
+    // The one analysis of a test-result string ("." characters ignored): every hypothesis
+    // state by decreasing confidence, equal confidences in the network's order of states.
+    // Valid until the next analysis or initialisation.
     const Vector<RankedState>& Rank(std::string_view text);
 
   private:
     void CheckInitialized();
+    void OrderByConfidence(const std::vector<double>& levels);
 
     // Buffers kept to reuse their memory: the test results of the line being counted and of
-    // the string being analysed, without their dots, and the parts of the last ranking.
+    // the string being analysed, without their dots, and the last ranking.
     std::string m_results;
     std::string m_analysisResults;
-    std::vector<double> m_levels;
-    std::vector<std::int32_t> m_unranked;
+    std::vector<std::int32_t> m_order;
     Vector<RankedState> m_ranking;
 };
 

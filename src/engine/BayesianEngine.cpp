@@ -9,6 +9,7 @@
 
 #include "Bulwark/Console.h"
 #include "Bulwark/TextFile.h"
+#include "network/Keys.h"
 
 namespace tarnwick {
 
@@ -50,14 +51,8 @@ void AppendProbabilityLine(std::string& text, const String& key, double probabil
     text += '\n';
 }
 
-// The observation key that goes with a conditional key: its condition (after the "|"), ",",
-// its tag (before the first "="), "!=-".
-String ObservationKeyOf(const String& conditionalKey) {
-    return conditionalKey.RightOf("|") + "," + conditionalKey.LeftOf("=") + "!=-";
-}
-
-// The groups of the minimum probability: keys with the same part before their first "=" and
-// after their first "|H=" are in one group; each key gets its group's number.
+// The groups of the minimum probability: keys with the same tag and hypothesis state are in
+// one group; each key gets its group's number.
 struct GroupHash {
     std::size_t operator()(const std::pair<std::string_view, std::string_view>& group) const {
         const std::hash<std::string_view> hash;
@@ -71,16 +66,10 @@ std::vector<std::int32_t> MinimumProbabilityGroups(const std::vector<std::string
     numbers.reserve(keys.size());
     std::vector<std::int32_t> groups;
     for (const std::string_view key : keys) {
-        const std::size_t equals = key.find('=');
-        const std::size_t condition = key.find("|H=");
-        if (equals == std::string_view::npos || condition == std::string_view::npos) {
-            // The text's own search reports the key.
-            String(key).LeftOf("=");
-            String(key).RightOf("|H=");
-        }
-        const auto group = std::make_pair(key.substr(0, equals), key.substr(condition + 3));
-        groups.push_back(
-            numbers.emplace(group, static_cast<std::int32_t>(numbers.size())).first->second);
+        groups.push_back(numbers
+                             .emplace(Keys::TagAndHypothesisStateOf(key),
+                                      static_cast<std::int32_t>(numbers.size()))
+                             .first->second);
     }
     return groups;
 }
@@ -274,7 +263,8 @@ void BayesianEngine::DeriveProbabilities(std::vector<double>& probabilities) {
         const String& key = m_countTable.KeyAt(m_countTable.ConditionalPosition(k));
         const std::int32_t observation = m_countTable.ObservationOf(k);
         if (observation < 0) {
-            TRAP("Hashtable cannot find key: ", ObservationKeyOf(key));
+            TRAP("Hashtable cannot find key: ",
+                 Keys::Observation(Keys::ConditionOf(key), Keys::TagOf(key)));
         }
         const std::int32_t count = m_countTable.CountAt(m_countTable.ConditionalPosition(k));
         const std::int32_t observed = m_countTable.CountAt(observation);
@@ -334,9 +324,11 @@ void BayesianEngine::WriteProbabilities(OutputFile& trained,
 // Each table is had, and ordered, before its heading is written: a table that cannot be
 // computed leaves the file where the last completed section ended.
 void BayesianEngine::WriteDPCPValues(OutputFile& trained) {
-    WriteFigures(trained, "\n#\tDP values:\n#\t-----------\n", m_network.GetDPValues());
+    WriteFigures(trained, "\n#\tDP values:\n#\t-----------\n",
+                 m_network.GetInference().GetDPValues());
     trained.Write("#\n#\n");
-    WriteFigures(trained, "#\tCP values:\n#\t-----------\n", m_network.GetCPValues());
+    WriteFigures(trained, "#\tCP values:\n#\t-----------\n",
+                 m_network.GetInference().GetCPValues());
 }
 
 void BayesianEngine::WriteFigures(OutputFile& trained, const char* heading,
@@ -347,7 +339,7 @@ void BayesianEngine::WriteFigures(OutputFile& trained, const char* heading,
     for (std::int32_t k = 0; k < keys->Size(); ++k) {
         Ptr<DubiousData> figure = figures->Get(keys->At(k));
         const String& tag = figure->Value();
-        const String label = m_network.GetTests()->Get(tag)->GetLabel();
+        const String label = m_network.GetTest(tag).GetLabel();
         trained.Write("#\t" + DefaultFormat(figure->GetConfidence()) + "\t" + tag.Std() + "\t" +
                       label.Std() + "\n");
     }

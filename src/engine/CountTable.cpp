@@ -5,6 +5,7 @@
 
 #include "Bulwark/Trap.h"
 #include "Bulwark/Vector.h"
+#include "network/Keys.h"
 #include "network/NaiveBayesNet.h"
 
 namespace tarnwick {
@@ -13,11 +14,6 @@ namespace {
 
 constexpr const char* kMissingKey = "Hashtable cannot find key: ";
 constexpr std::int32_t kNoCount = -1;
-
-// The observation key of a test under a condition: how often the test was observed at all.
-String ObservationKey(const String& condition, const String& tag) {
-    return condition + "," + tag + "!=-";
-}
 
 }  // namespace
 
@@ -87,7 +83,7 @@ void CountTable::Prepare(NaiveBayesNet& network) {
     }
     for (std::int32_t t = 0; t < testCount; ++t) {
         for (std::int32_t c = 0; c < m_conditionCount; ++c) {
-            AddKey(ObservationKey(conditions->At(c), m_tags[t]));
+            AddKey(Keys::Observation(conditions->At(c), m_tags[t]));
         }
     }
     // The "-" results of a test under a condition it does not know land one before.
@@ -156,7 +152,7 @@ std::int32_t CountTable::ConditionOf(std::string_view hypothesis) const {
 void CountTable::Count(std::string_view hypothesis, std::string_view results) {
     const std::int32_t condition = ConditionOf(hypothesis);
     if (condition == kNoCount) {
-        TRAP(kMissingKey, "H=" + std::string(hypothesis));
+        TRAP(kMissingKey, Keys::Condition(String(hypothesis)));
     }
     const std::size_t testCount = m_tests.size();
     // Only a network loaded again since the table was prepared can get here with another
@@ -181,7 +177,7 @@ void CountTable::Count(std::string_view hypothesis, std::string_view results) {
 }
 
 void CountTable::MissingConditional(std::size_t test, char result, std::int32_t condition) const {
-    TRAP(kMissingKey, m_tags[test] + "=" + String(result) + "|" + m_keys[condition]);
+    TRAP(kMissingKey, Keys::Conditional(m_tags[test], String(result), m_keys[condition]));
 }
 
 std::int32_t CountTable::ObservationCount(std::int32_t test, std::int32_t condition) const {

@@ -1,5 +1,7 @@
 #include "network/BayesTest.h"
 
+#include "network/Keys.h"
+
 namespace tarnwick {
 
 BayesTest::BayesTest(const String& tag, const String& label, const Ptr<Hypothesis>& hypothesis)
@@ -8,7 +10,6 @@ BayesTest::BayesTest(const String& tag, const String& label, const Ptr<Hypothesi
         TRAP("BayesTest cannot be initialized with NULL hypothesis");
     }
     m_hypothesis = hypothesis;
-    m_probabilities.m_deleteItems = true;
 }
 
 String BayesTest::GetTypeName() const {
@@ -16,7 +17,7 @@ String BayesTest::GetTypeName() const {
 }
 
 String BayesTest::MakeKey(const String& condition, const String& state) const {
-    return String(m_tag.Std() + "=" + state.Std() + "|" + condition.Std());
+    return Keys::Conditional(m_tag, state, condition);
 }
 
 void BayesTest::AddState(const String& value) {
@@ -32,12 +33,7 @@ void BayesTest::AddState(const String& value) {
 }
 
 void BayesTest::SetProbability(const String& key, double value) {
-    CheckProbabilityRange(value);
-    if (Double* stored = m_probabilities.Find(key)) {
-        stored->m_value = value;
-    } else {
-        m_probabilities.Add(key, value);
-    }
+    m_probabilities.Set(key, value);
 }
 
 double BayesTest::GetProbability(const String& key) {

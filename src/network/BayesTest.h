@@ -3,10 +3,10 @@
 #ifndef TARNWICK_NETWORK_BAYESTEST_H
 #define TARNWICK_NETWORK_BAYESTEST_H
 
-#include "Bulwark/HashTable.h"
 #include "Bulwark/SmartString.h"
 #include "Bulwark/Vector.h"
 #include "network/Hypothesis.h"
+#include "network/ProbabilityTable.h"
 
 namespace tarnwick {
 
@@ -22,21 +22,26 @@ class BayesTest : public SmartObject {
     void AddState(const String& value);
     void SetProbability(const String& key, double value);
     double GetProbability(const String& key);
+    // The stored probability, or null; never traps.
+    const Double* FindProbability(const String& key) { return m_probabilities.Find(key); }
+    // Every key that holds a probability, in the order the keys were first set.
+    Ptr<Vector<String>> GetProbabilityKeys() const { return m_probabilities.GetKeys(); }
     String GetTag() const { return m_tag; }
     String GetLabel() const { return m_label; }
     const String& Tag() const { return m_tag; }
     const String& Label() const { return m_label; }
     Ptr<Vector<String>> GetStates() { return &m_states; }
     const Vector<String>& States() const { return m_states; }
-    HashTable<Double>& Probabilities() { return m_probabilities; }
     void CollectKeys(Ptr<Vector<String>> keys);
+    // The mirror is told before a probability changes.
+    void WatchedBy(ProbabilityMirror* mirror) { m_probabilities.WatchedBy(mirror); }
 
   private:
     String m_tag;
     Vector<String> m_states;
     Ptr<Hypothesis> m_hypothesis;
     String m_label;
-    HashTable<Double> m_probabilities;
+    ProbabilityTable m_probabilities;
 };
 
 }  // namespace tarnwick

@@ -1,5 +1,7 @@
 #include "network/Hypothesis.h"
 
+#include "network/Keys.h"
+
 namespace tarnwick {
 
 namespace {
@@ -15,15 +17,7 @@ bool Holds(const Vector<String>& values, const String& value) {
 
 }  // namespace
 
-void CheckProbabilityRange(double value) {
-    if (!IsProbability(value)) {
-        TRAP("Probability must be in range [0,1] but it is: ", value);
-    }
-}
-
-Hypothesis::Hypothesis(const String& name) : m_name(name) {
-    m_probabilities.m_deleteItems = true;
-}
+Hypothesis::Hypothesis(const String& name) : m_name(name) {}
 
 String Hypothesis::GetTypeName() const {
     return "Hypothesis";
@@ -36,16 +30,13 @@ void Hypothesis::AddState(const String& value) {
     if (value == "-") {
         TRAP("Value ", value, " is reserved, cannot add it in hypothesis");
     }
+    // A new state is a new condition for everything derived from the hypothesis.
+    m_probabilities.Changing();
     m_states.Add(value);
 }
 
 void Hypothesis::SetProbability(const String& key, double value) {
-    CheckProbabilityRange(value);
-    if (Double* stored = m_probabilities.Find(key)) {
-        stored->m_value = value;
-    } else {
-        m_probabilities.Add(key, value);
-    }
+    m_probabilities.Set(key, value);
 }
 
 double Hypothesis::GetProbability(const String& key) {
@@ -58,14 +49,14 @@ double Hypothesis::GetProbability(const String& key) {
 
 void Hypothesis::GetConditions(Ptr<Vector<String>> conditions) const {
     for (std::int32_t i = 0; i < m_states.Size(); ++i) {
-        conditions->Add("H=" + m_states.At(i));
+        conditions->Add(Keys::Condition(m_states.At(i)));
     }
 }
 
 void Hypothesis::Check() {
     double sum = 0.0;
     for (std::int32_t i = 0; i < m_states.Size(); ++i) {
-        sum += GetProbability("H=" + m_states.At(i));
+        sum += GetProbability(Keys::Condition(m_states.At(i)));
     }
     if (sum < kMinimumSum || sum > kMaximumSum) {
         TRAP("Probabilities for hypothesis sum up to: ", sum);

@@ -2,9 +2,9 @@
 #ifndef TARNWICK_NETWORK_HYPOTHESIS_H
 #define TARNWICK_NETWORK_HYPOTHESIS_H
 
-#include "Bulwark/HashTable.h"
 #include "Bulwark/SmartString.h"
 #include "Bulwark/Vector.h"
+#include "network/ProbabilityTable.h"
 
 namespace tarnwick {
 
@@ -19,28 +19,17 @@ class Hypothesis : public SmartObject {
     double GetProbability(const String& key);
     // The stored prior, or null; never traps.
     const Double* FindProbability(const String& key) { return m_probabilities.Find(key); }
-    Ptr<Vector<String>> GetStates() { return &m_states; }
     const Vector<String>& States() const { return m_states; }
     void GetConditions(Ptr<Vector<String>> conditions) const;
     void Check();
+    // The mirror is told before a state or a prior changes.
+    void WatchedBy(ProbabilityMirror* mirror) { m_probabilities.WatchedBy(mirror); }
 
   private:
     String m_name;
     Vector<String> m_states;
-    HashTable<Double> m_probabilities;
+    ProbabilityTable m_probabilities;
 };
-
-// True when value lies in [0, 1]; NaN does not.
-inline bool IsProbability(double value) {
-    return value >= 0.0 && value <= 1.0;
-}
-
-// The range check shared by both kinds of node.
-void CheckProbabilityRange(double value);
-
-// Sums of probabilities that must make one may stray this far from it.
-constexpr double kMinimumSum = 0.9999;
-constexpr double kMaximumSum = 1.0001;
 
 }  // namespace tarnwick
 

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "network/Keys.h"
+
 namespace tarnwick {
 
 namespace {
@@ -36,44 +38,39 @@ String NaiveBayesNet::GetTypeName() const {
 }
 
 String NaiveBayesNet::GetTestTag(const String& key) const {
-    return key.LeftOf("=");
+    return Keys::TagOf(key);
+}
+
+// The test that a conditional key names by its tag.
+BayesTest& NaiveBayesNet::TestOfKey(const String& key) {
+    const String tag = GetTestTag(key);
+    Ptr<BayesTest>* test = m_tests.Find(tag);
+    if (test == nullptr) {
+        TRAP("NaiveBayesNet does not contain test with tag: ", tag);
+    }
+    return **test;
 }
 
 double NaiveBayesNet::GetProbability(const String& key) {
-    if (!key.Contains("|")) {
+    if (!Keys::IsConditional(key)) {
         return m_hypothesis->GetProbability(key);
     }
-    const String tag = GetTestTag(key);
-    Ptr<BayesTest>* test = m_tests.Find(tag);
-    if (test == nullptr) {
-        TRAP("NaiveBayesNet does not contain test with tag: ", tag);
-    }
-    return (*test)->GetProbability(key);
+    return TestOfKey(key).GetProbability(key);
 }
 
 void NaiveBayesNet::SetProbability(const String& key, double value) {
-    ForgetResults();
-    if (!key.Contains("|")) {
+    if (!Keys::IsConditional(key)) {
         m_hypothesis->SetProbability(key, value);
-        return;
+    } else {
+        TestOfKey(key).SetProbability(key, value);
     }
-    const String tag = GetTestTag(key);
-    Ptr<BayesTest>* test = m_tests.Find(tag);
-    if (test == nullptr) {
-        TRAP("NaiveBayesNet does not contain test with tag: ", tag);
-    }
-    (*test)->SetProbability(key, value);
 }
 
 void NaiveBayesNet::AddParameter(const String& name, double value) {
     if (name.Trim().Length() == 0) {
         TRAP("Cannot add blank parameter");
     }
-    if (Double* stored = m_parameters.Find(name)) {
-        stored->m_value = value;
-    } else {
-        m_parameters.Add(name, value);
-    }
+    StoreNumber(m_parameters, name, value);
 }
 
 AutoPtr<Vector<String>> NaiveBayesNet::GetHypothesisConditions() const {
@@ -136,10 +133,9 @@ void NaiveBayesNet::Load(const String& definition) {
     }
 }
 
-// Discards the previous definition; results computed from it must not answer for the next.
+// Discards the previous definition; nothing derived from it may answer for the next.
 void NaiveBayesNet::Reset() {
-    ++m_generation;
-    ForgetResults();
+    m_inference.Forget();
     m_hypothesis.DeleteObject();
     m_replacedHypotheses.DeleteAll();
     m_testOrder.clear();
@@ -185,7 +181,9 @@ void NaiveBayesNet::LoadHypothesisLine(const String& line) {
     if (m_hypothesis.IsAlive()) {
         m_replacedHypotheses.Add(m_hypothesis);
     }
+    m_inference.Forget();
     m_hypothesis = CheckedNew(new (std::nothrow) Hypothesis(parts->At(0)));
+    m_hypothesis->WatchedBy(&m_inference);
     AutoPtr<Vector<String>> states(parts->At(1).GetTokens(",", true));
     for (std::int32_t i = 0; i < states->Size(); ++i) {
         m_hypothesis->AddState(states->At(i).Trim());
@@ -201,6 +199,7 @@ void NaiveBayesNet::LoadTestLine(const String& line) {
     }
     Ptr<BayesTest> test = CheckedNew(new (std::nothrow) BayesTest(tag, parts->At(0), m_hypothesis));
     try {
+        test->WatchedBy(&m_inference);
         AutoPtr<Vector<String>> states(parts->At(1).GetTokens(",", true));
         for (std::int32_t i = 0; i < states->Size(); ++i) {
             test->AddState(states->At(i).Trim());
@@ -212,277 +211,8 @@ void NaiveBayesNet::LoadTestLine(const String& line) {
         test.DeleteObject();
         throw;
     }
+    m_inference.Forget();
     m_testOrder.push_back(test.GetLive());
-}
-
-// Inference -----------------------------------------------------------------------------
-
-void NaiveBayesNet::ForgetResults() {
-    m_index.Invalidate();
-    if (m_confidenceCache.Size() > 0) {
-        m_confidenceCache.Clear();
-    }
-    if (m_productCache.Size() > 0) {
-        m_productCache.Clear();
-    }
-}
-
-const ProbabilityIndex& NaiveBayesNet::Index() {
-    if (!m_index.IsValid()) {
-        m_index.Build(*m_hypothesis.Get(), m_testOrder);
-    }
-    return m_index;
-}
-
-std::int32_t NaiveBayesNet::ConditionIndex(const String& condition) {
-    const std::int32_t index = Index().FindCondition(condition.Std());
-    if (index < 0) {
-        TRAP("Given hypothesis does not exist: ", condition);
-    }
-    return index;
-}
-
-void NaiveBayesNet::CheckResultsLength(const String& results) const {
-    if (results.Length() != TestCount()) {
-        TRAP("Expected ", TestCount(), " test results but got ", results.Length(),
-             ". Test results:\n", results);
-    }
-}
-
-double NaiveBayesNet::GetConfidenceLevel(const String& condition, const String& results) {
-    CheckResultsLength(results);
-    if (!condition.StartsWith("H=")) {
-        TRAP("Hypothesis must start with H=");
-    }
-    const std::int32_t asked = ConditionIndex(condition);
-    Query query = QueryOf(results.Std());
-    return LevelOf(query, asked);
-}
-
-void NaiveBayesNet::GetConfidenceLevels(const std::string& results, std::vector<double>& levels) {
-    levels.clear();
-    const std::int32_t count = Index().ConditionCount();
-    if (count == 0) {
-        return;
-    }
-    CheckResultsLength(results);
-    Query query = QueryOf(results);
-    for (std::int32_t asked = 0; asked < count; ++asked) {
-        levels.push_back(LevelOf(query, asked));
-    }
-}
-
-double NaiveBayesNet::GetProduct(const String& results, const String& condition) {
-    CheckResultsLength(results);
-    if (Index().FindCondition(condition.Std()) < 0) {
-        return KeyedProduct(results, condition);
-    }
-    const std::int32_t asked = ConditionIndex(condition);
-    Query query = QueryOf(results.Std());
-    return ProductOf(query, asked);
-}
-
-// A condition that names no hypothesis state has no place in the index: its product is
-// looked up key by key, so that a missing prior or probability is reported by its key.
-double NaiveBayesNet::KeyedProduct(const String& results, const String& condition) {
-    double product = m_hypothesis->GetProbability(condition);
-    for (std::int32_t position = 0; position < TestCount(); ++position) {
-        const char state = results.Std()[static_cast<std::size_t>(position)];
-        if (state != '-') {
-            product *= GetProbability(TestAt(position).MakeKey(condition, String(state)));
-        }
-    }
-    return product;
-}
-
-NaiveBayesNet::Query NaiveBayesNet::QueryOf(const std::string& results) {
-    m_productKnown.assign(static_cast<std::size_t>(m_index.ConditionCount()), 0);
-    m_products.resize(m_productKnown.size());
-    return {results, m_confidenceCache.FindRow(results), m_productCache.FindRow(results), false};
-}
-
-double NaiveBayesNet::LevelOf(Query& query, std::int32_t asked) {
-    if (query.confidence != nullptr) {
-        if (const double* cached = query.confidence->Find(asked)) {
-            return *cached;
-        }
-    }
-    const double product = ProductOf(query, asked);
-    double others = 0.0;
-    for (std::int32_t other = 0; other < m_index.ConditionCount(); ++other) {
-        if (other != asked) {
-            others += ProductOf(query, other);
-        }
-    }
-    const double level = product == 0.0 ? 0.0 : 1.0 / (1.0 + others / product);
-    if (m_confidenceCache.Size() < kConfidenceCacheBound) {
-        query.confidence = &m_confidenceCache.Store(query.confidence, query.results, asked, level);
-    }
-    return level;
-}
-
-double NaiveBayesNet::ProductOf(Query& query, std::int32_t condition) {
-    if (query.product != nullptr) {
-        if (const double* cached = query.product->Find(condition)) {
-            return *cached;
-        }
-    }
-    return StoreProduct(query, condition);
-}
-
-// A product the cache lacks: stored while the cache has room, otherwise the cache is emptied.
-double NaiveBayesNet::StoreProduct(Query& query, std::int32_t condition) {
-    const double product = ComputeProduct(query, condition);
-    if (m_productCache.Size() < kProductCacheBound) {
-        query.product = &m_productCache.Store(query.product, query.results, condition, product);
-    } else {
-        m_productCache.Clear();
-        query.product = nullptr;
-    }
-    return product;
-}
-
-// Computes a product once per query, as the keyed lookups would: the prior, then every
-// observed result's probability in test order.
-double NaiveBayesNet::ComputeProduct(Query& query, std::int32_t condition) {
-    const std::size_t at = static_cast<std::size_t>(condition);
-    if (m_productKnown[at] != 0) {
-        return m_products[at];
-    }
-    if (!query.observedReady) {
-        PrepareObserved(query.results);
-        query.observedReady = true;
-    }
-    double product = m_index.Prior(condition);
-    if (product == ProbabilityIndex::kMissing) {
-        product = m_hypothesis->GetProbability(m_index.Condition(condition));
-    }
-    for (const Observed& observed : m_observed) {
-        double factor =
-            observed.column == nullptr ? ProbabilityIndex::kMissing : observed.column[condition];
-        if (factor == ProbabilityIndex::kMissing) {
-            factor = MissingConditional(observed.test, query.results[observed.test], condition);
-        }
-        product *= factor;
-    }
-    m_products[at] = product;
-    m_productKnown[at] = 1;
-    return product;
-}
-
-void NaiveBayesNet::PrepareObserved(const std::string& results) {
-    m_observed.clear();
-    for (std::size_t test = 0; test < results.size(); ++test) {
-        const unsigned char result = static_cast<unsigned char>(results[test]);
-        if (result != '-') {
-            m_observed.push_back({test, m_index.Column(test, result)});
-        }
-    }
-}
-
-// The keyed lookup reports the missing probability with its key.
-double NaiveBayesNet::MissingConditional(std::size_t test, char state, std::int32_t condition) {
-    BayesTest& node = TestAt(static_cast<std::int32_t>(test));
-    return GetProbability(node.MakeKey(m_index.Condition(condition), String(state)));
-}
-
-// DP and CP values ----------------------------------------------------------------------
-
-AutoPtr<DubiousDataLists> NaiveBayesNet::NewFigureTable() const {
-    AutoPtr<DubiousDataLists> figures(CheckedNew(new (std::nothrow) DubiousDataLists()));
-    figures->m_deleteItems = true;
-    return figures;
-}
-
-double NaiveBayesNet::Percentage(const String& condition, const String& results) {
-    return 100.0 * GetConfidenceLevel(condition, results);
-}
-
-namespace {
-
-char SingleCharacter(const String& state) {
-    if (state.Length() != 1) {
-        TRAP("Test value must be 1 character only");
-    }
-    return state.Std()[0];
-}
-
-// The greatest difference within any of `groups` groups of percentages; fill adds one
-// group's percentages, in order.
-template <class Fill>
-double GreatestDifference(std::int32_t groups, Fill fill) {
-    double figure = 0.0;
-    for (std::int32_t group = 0; group < groups; ++group) {
-        HashTable<Double> percentages;
-        fill(group, percentages);
-        const int difference = NaiveBayesNet::MaxDifference(percentages);
-        if (difference > figure) {
-            figure = difference;
-        }
-    }
-    return figure;
-}
-
-}  // namespace
-
-// How far one test's result moves each hypothesis state's confidence.
-AutoPtr<DubiousDataLists> NaiveBayesNet::GetDPValues() {
-    Check();
-    AutoPtr<DubiousDataLists> figures = NewFigureTable();
-    AutoPtr<Vector<String>> conditions = GetHypothesisConditions();
-    for (std::int32_t position = 0; position < TestCount(); ++position) {
-        const BayesTest& test = TestAt(position);
-        std::string results(TestCount(), '-');
-        const double figure =
-            GreatestDifference(conditions->Size(), [&](std::int32_t c, HashTable<Double>& group) {
-                const String& condition = conditions->At(c);
-                for (std::int32_t s = 0; s < test.States().Size(); ++s) {
-                    results[position] = SingleCharacter(test.States().At(s));
-                    group.Add(condition + "|" + results, Percentage(condition, results));
-                }
-            });
-        AddDubiousData(*figures, test.Tag(), figure);
-    }
-    return figures;
-}
-
-// How far apart one result of a test sets the hypothesis states' confidences.
-AutoPtr<DubiousDataLists> NaiveBayesNet::GetCPValues() {
-    Check();
-    AutoPtr<DubiousDataLists> figures = NewFigureTable();
-    AutoPtr<Vector<String>> conditions = GetHypothesisConditions();
-    for (std::int32_t position = 0; position < TestCount(); ++position) {
-        const BayesTest& test = TestAt(position);
-        std::string results(TestCount(), '-');
-        const double figure =
-            GreatestDifference(test.States().Size(), [&](std::int32_t s, HashTable<Double>& group) {
-                results[position] = SingleCharacter(test.States().At(s));
-                for (std::int32_t c = 0; c < conditions->Size(); ++c) {
-                    const String& condition = conditions->At(c);
-                    group.Add(condition + "|" + results, Percentage(condition, results));
-                }
-            });
-        AddDubiousData(*figures, test.Tag(), figure);
-    }
-    return figures;
-}
-
-int NaiveBayesNet::MaxDifference(HashTable<Double>& percentages) {
-    Ptr<Vector<String>> keys = percentages.GetKeys();
-    std::vector<double> values;
-    for (std::int32_t i = 0; i < keys->Size(); ++i) {
-        values.push_back(percentages.Get(keys->At(i)).m_value);
-    }
-    int largest = 0;
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        for (std::size_t j = i + 1; j < values.size(); ++j) {
-            const int difference = std::abs(static_cast<int>(values[i] - values[j]));
-            if (difference > largest) {
-                largest = difference;
-            }
-        }
-    }
-    return largest;
 }
 
 }  // namespace tarnwick

@@ -1,5 +1,7 @@
 #include "network/ProbabilityIndex.h"
 
+#include "network/Keys.h"
+
 namespace tarnwick {
 
 std::int32_t ProbabilityIndex::FindCondition(const std::string& condition) const {
@@ -7,54 +9,88 @@ std::int32_t ProbabilityIndex::FindCondition(const std::string& condition) const
     return found == m_conditionIndex.end() ? -1 : found->second;
 }
 
-void ProbabilityIndex::Build(Hypothesis& hypothesis, const std::vector<BayesTest*>& tests) {
-    m_valid = false;
+void ProbabilityIndex::Clear() {
+    m_built = false;
     m_conditions.clear();
     m_conditionIndex.clear();
     m_priors.clear();
     m_tests.clear();
+    m_columnOffsets.clear();
+    m_columns.clear();
+    m_paddedPriors.clear();
+}
+
+void ProbabilityIndex::Build(Hypothesis& hypothesis, const std::vector<BayesTest*>& tests) {
+    Clear();
     const Vector<String>& states = hypothesis.States();
+    m_hasEveryPrior = true;
     for (std::int32_t i = 0; i < states.Size(); ++i) {
-        const String condition = "H=" + states.At(i);
+        const String condition = Keys::Condition(states.At(i));
         const Double* prior = hypothesis.FindProbability(condition);
         m_conditions.push_back(condition);
         m_conditionIndex.emplace(condition.Std(), i);
         m_priors.push_back(prior == nullptr ? kMissing : prior->m_value);
+        m_hasEveryPrior = m_hasEveryPrior && prior != nullptr;
     }
     m_tests.resize(tests.size());
     for (std::size_t t = 0; t < tests.size(); ++t) {
         IndexTest(*tests[t], m_tests[t]);
     }
-    m_valid = true;
+    CollectCompleteColumns();
+    m_built = true;
+}
+
+void ProbabilityIndex::CollectCompleteColumns() {
+    const std::size_t conditionCount = m_conditions.size();
+    m_columnStride = (conditionCount + kBlock - 1) / kBlock * kBlock;
+    m_paddedPriors = m_priors;
+    m_paddedPriors.resize(m_columnStride, 1.0);
+    m_columns.assign(m_columnStride, 1.0);
+    m_columnOffsets.assign(m_tests.size() * 256, -1);
+    for (std::size_t t = 0; t < m_tests.size(); ++t) {
+        std::int32_t* offsets = &m_columnOffsets[t * 256];
+        offsets[static_cast<unsigned char>('-')] = 0;
+        for (int state = 0; state < 256; ++state) {
+            const double* column = CompleteColumn(t, static_cast<unsigned char>(state));
+            if (state == '-' || column == nullptr) {
+                continue;
+            }
+            offsets[state] = static_cast<std::int32_t>(m_columns.size());
+            m_columns.insert(m_columns.end(), column, column + conditionCount);
+            m_columns.resize(m_columns.size() + m_columnStride - conditionCount, 1.0);
+        }
+    }
 }
 
 // Only keys of the form tag=c|condition, with one character c and a condition of the
 // current hypothesis, can be asked for by inference.
 void ProbabilityIndex::IndexTest(BayesTest& test, TestEntries& entries) const {
     entries.slots.fill(-1);
-    const std::string& tag = test.Tag().Std();
     const std::size_t conditionCount = m_conditions.size();
-    HashTable<Double>& probabilities = test.Probabilities();
-    Ptr<Vector<String>> keys = probabilities.GetKeys();
+    Ptr<Vector<String>> keys = test.GetProbabilityKeys();
     std::int32_t slotCount = 0;
     for (std::int32_t k = 0; k < keys->Size(); ++k) {
-        const std::string& key = keys->At(k).Std();
-        const std::size_t stateAt = tag.size() + 1;
-        if (key.size() < stateAt + 2 || key.compare(0, tag.size(), tag) != 0 ||
-            key[tag.size()] != '=' || key[stateAt + 1] != '|') {
+        char state;
+        std::string_view conditionText;
+        if (!Keys::SplitConditional(keys->At(k).Std(), test.Tag().Std(), state, conditionText)) {
             continue;
         }
-        const auto condition = m_conditionIndex.find(key.substr(stateAt + 2));
+        const auto condition = m_conditionIndex.find(std::string(conditionText));
         if (condition == m_conditionIndex.end()) {
             continue;
         }
-        const unsigned char state = static_cast<unsigned char>(key[stateAt]);
-        if (entries.slots[state] < 0) {
-            entries.slots[state] = slotCount++;
+        const unsigned char slotOf = static_cast<unsigned char>(state);
+        if (entries.slots[slotOf] < 0) {
+            entries.slots[slotOf] = slotCount++;
             entries.values.resize(slotCount * conditionCount, kMissing);
+            entries.missing.push_back(static_cast<std::int32_t>(conditionCount));
         }
-        entries.values[entries.slots[state] * conditionCount + condition->second] =
-            probabilities.Get(keys->At(k)).m_value;
+        const std::int32_t slot = entries.slots[slotOf];
+        double& value = entries.values[slot * conditionCount + condition->second];
+        if (value == kMissing) {
+            --entries.missing[slot];
+        }
+        value = test.FindProbability(keys->At(k))->m_value;
     }
 }
 

@@ -10,20 +10,27 @@ namespace {
 
 constexpr std::size_t kInitialSlots = 64;
 
-std::size_t HashOf(const std::string& results) {
-    return std::hash<std::string_view>()(results);
+std::uint32_t TagOf(std::size_t hash) {
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(hash) >> 32);
 }
 
 }  // namespace
 
-ResultCache::Row* ResultCache::FindRow(const std::string& results) {
+std::size_t ResultCache::HashOf(std::string_view results) {
+    return std::hash<std::string_view>()(results);
+}
+
+ResultCache::Row* ResultCache::FindRow(std::string_view results, std::size_t hash) {
     if (m_rowCount == 0) {
         return nullptr;
     }
-    const std::size_t hash = HashOf(results);
     const std::size_t mask = m_slots.size() - 1;
-    for (std::size_t slot = hash & mask; m_slots[slot] != 0; slot = (slot + 1) & mask) {
-        Row& row = *m_rows[m_slots[slot] - 1];
+    const std::uint32_t tag = TagOf(hash);
+    for (std::size_t slot = hash & mask; m_slots[slot].row != 0; slot = (slot + 1) & mask) {
+        if (m_slots[slot].tag != tag) {
+            continue;
+        }
+        Row& row = *m_rows[m_slots[slot].row - 1];
         if (row.m_hash == hash && row.m_results == results) {
             return &row;
         }
@@ -31,25 +38,57 @@ ResultCache::Row* ResultCache::FindRow(const std::string& results) {
     return nullptr;
 }
 
-ResultCache::Row& ResultCache::Store(Row* row, const std::string& results, std::int32_t condition,
-                                     double value) {
+ResultCache::Row& ResultCache::Store(Row* row, std::string_view results, std::size_t hash,
+                                     std::int32_t condition, double value) {
     if (row == nullptr) {
-        row = &AddRow(results, HashOf(results));
+        row = &AddRow(results, hash);
     }
     const std::size_t at = static_cast<std::size_t>(condition);
-    if (at >= row->m_present.size()) {
+    if (at >= row->m_values.size()) {
         row->m_values.resize(at + 1);
-        row->m_present.resize(at + 1);
+        row->m_present.resize(at / 64 + 1, 0);
     }
-    if (row->m_present[at] == 0) {
-        row->m_present[at] = 1;
+    std::uint64_t& word = row->m_present[at / 64];
+    const std::uint64_t bit = std::uint64_t{1} << (at % 64);
+    if ((word & bit) == 0) {
+        word |= bit;
         ++m_size;
     }
     row->m_values[at] = value;
     return *row;
 }
 
-ResultCache::Row& ResultCache::AddRow(const std::string& results, std::size_t hash) {
+ResultCache::Row& ResultCache::StoreEach(Row* row, std::string_view results, std::size_t hash,
+                                         std::int32_t count, const std::uint64_t* which,
+                                         const double* values) {
+    const std::size_t size = static_cast<std::size_t>(count);
+    const std::size_t words = (size + 63) / 64;
+    if (row == nullptr) {
+        row = &AddRow(results, hash);
+        row->m_present.assign(which, which + words);
+        row->m_values.assign(values, values + size);
+        for (std::size_t w = 0; w < words; ++w) {
+            m_size += BitCount(which[w]);
+        }
+        return *row;
+    }
+    if (row->m_values.size() < size) {
+        row->m_values.resize(size);
+        row->m_present.resize(words, 0);
+    }
+    for (std::size_t w = 0; w < words; ++w) {
+        std::uint64_t added = which[w] & ~row->m_present[w];
+        row->m_present[w] |= added;
+        m_size += BitCount(added);
+        for (; added != 0; added &= added - 1) {
+            const std::size_t at = w * 64 + static_cast<std::size_t>(__builtin_ctzll(added));
+            row->m_values[at] = values[at];
+        }
+    }
+    return *row;
+}
+
+ResultCache::Row& ResultCache::AddRow(std::string_view results, std::size_t hash) {
     if (2 * (m_rowCount + 1) > m_slots.size()) {
         Grow();
     }
@@ -68,22 +107,23 @@ ResultCache::Row& ResultCache::AddRow(const std::string& results, std::size_t ha
 
 void ResultCache::Place(std::size_t row) {
     const std::size_t mask = m_slots.size() - 1;
-    std::size_t slot = m_rows[row]->m_hash & mask;
-    while (m_slots[slot] != 0) {
+    const std::size_t hash = m_rows[row]->m_hash;
+    std::size_t slot = hash & mask;
+    while (m_slots[slot].row != 0) {
         slot = (slot + 1) & mask;
     }
-    m_slots[slot] = static_cast<std::uint32_t>(row + 1);
+    m_slots[slot] = {static_cast<std::uint32_t>(row + 1), TagOf(hash)};
 }
 
 void ResultCache::Grow() {
-    m_slots.assign(std::max(kInitialSlots, 2 * m_slots.size()), 0);
+    m_slots.assign(std::max(kInitialSlots, 2 * m_slots.size()), Slot{0, 0});
     for (std::size_t row = 0; row < m_rowCount; ++row) {
         Place(row);
     }
 }
 
 void ResultCache::Clear() {
-    std::fill(m_slots.begin(), m_slots.end(), 0);
+    std::fill(m_slots.begin(), m_slots.end(), Slot{0, 0});
     m_rowCount = 0;
     m_size = 0;
 }

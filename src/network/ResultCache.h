@@ -9,9 +9,19 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tarnwick {
+
+// The number of set bits, without relying on a processor instruction the portable build
+// cannot assume.
+inline std::int32_t BitCount(std::uint64_t bits) {
+    bits = bits - ((bits >> 1) & 0x5555555555555555ULL);
+    bits = (bits & 0x3333333333333333ULL) + ((bits >> 2) & 0x3333333333333333ULL);
+    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return static_cast<std::int32_t>((bits * 0x0101010101010101ULL) >> 56);
+}
 
 class ResultCache {
   public:
@@ -21,27 +31,38 @@ class ResultCache {
         // The stored value, or null.
         const double* Find(std::int32_t condition) const {
             const std::size_t at = static_cast<std::size_t>(condition);
-            return at < m_present.size() && m_present[at] != 0 ? &m_values[at] : nullptr;
+            return at / 64 < m_present.size() && (m_present[at / 64] >> (at % 64) & 1) != 0
+                       ? &m_values[at]
+                       : nullptr;
         }
+        // One bit per state, set where a value is stored; words past the end are clear.
+        const std::vector<std::uint64_t>& Present() const { return m_present; }
 
       private:
         friend class ResultCache;
         std::string m_results;
         std::size_t m_hash = 0;
         std::vector<double> m_values;
-        std::vector<unsigned char> m_present;
+        std::vector<std::uint64_t> m_present;
     };
 
+    // The hash by which rows are found; one per test-result string serves both caches.
+    static std::size_t HashOf(std::string_view results);
     // The row of a test-result string, or null when it holds nothing.
-    Row* FindRow(const std::string& results);
+    Row* FindRow(std::string_view results, std::size_t hash);
     // Stores into row, the row of results or null when it has none yet; returns the row.
-    Row& Store(Row* row, const std::string& results, std::int32_t condition, double value);
+    Row& Store(Row* row, std::string_view results, std::size_t hash, std::int32_t condition,
+               double value);
+    // Stores values[c] for every c below count whose bit is set in which (count bits, the
+    // rest of the last word clear) and that row lacks.
+    Row& StoreEach(Row* row, std::string_view results, std::size_t hash, std::int32_t count,
+                   const std::uint64_t* which, const double* values);
     void Clear();
     // The number of (string, state) entries held.
     std::int32_t Size() const { return m_size; }
 
   private:
-    Row& AddRow(const std::string& results, std::size_t hash);
+    Row& AddRow(std::string_view results, std::size_t hash);
     void Place(std::size_t row);
     void Grow();
 
@@ -50,7 +71,13 @@ class ResultCache {
     std::size_t m_rowCount = 0;
     // Open addressing by hash: a row's position + 1, or 0 for a free slot. Never more than
     // half full, so that every probe ends at a free slot.
-    std::vector<std::uint32_t> m_slots;
+    struct Slot {
+        std::uint32_t row;
+        // The high half of the row's hash, so that most rows of other strings are passed over
+        // without reading them.
+        std::uint32_t tag;
+    };
+    std::vector<Slot> m_slots;
     std::int32_t m_size = 0;
 };
 

@@ -19,6 +19,7 @@ using tarnwick::Double;
 using tarnwick::DubiousData;
 using tarnwick::DubiousDataLists;
 using tarnwick::HashTable;
+using tarnwick::Inference;
 using tarnwick::NaiveBayesNet;
 using tarnwick::Ptr;
 using tarnwick::String;
@@ -51,8 +52,8 @@ TEST(Figures, OfTheExampleNetworkAreBoth64) {
     NaiveBayesNet network;
     network.Load(kExample);
     EXPECT_TRUE(RunsQuietly([&] {
-        AutoPtr<DubiousDataLists> dp = network.GetDPValues();
-        AutoPtr<DubiousDataLists> cp = network.GetCPValues();
+        AutoPtr<DubiousDataLists> dp = network.GetInference().GetDPValues();
+        AutoPtr<DubiousDataLists> cp = network.GetInference().GetCPValues();
         EXPECT_EQ((Figures{{"T1", 64.0}}), Entries(*dp));
         EXPECT_EQ((Figures{{"T1", 64.0}}), Entries(*cp));
         EXPECT_TRUE(dp->m_deleteItems);
@@ -70,9 +71,9 @@ TEST(Figures, AreListedInTestOrderAsWholeNumbers) {
         "P(Z=u|H=A) = 0.5\nP(Z=v|H=A) = 0.5\nP(Z=u|H=N) = 0.5\nP(Z=v|H=N) = 0.5\n"
         "P(T1=y|H=A) = 0.1\nP(T1=n|H=A) = 0.9\nP(T1=y|H=N) = 0.7\nP(T1=n|H=N) = 0.3\n"
         "P(S=s|H=A) = 1\nP(S=s|H=N) = 1\n");
-    AutoPtr<DubiousDataLists> dp = network.GetDPValues();
+    AutoPtr<DubiousDataLists> dp = network.GetInference().GetDPValues();
     EXPECT_EQ((Figures{{"Z", 0.0}, {"T1", 64.0}, {"S", 0.0}}), Entries(*dp));
-    AutoPtr<DubiousDataLists> cp = network.GetCPValues();
+    AutoPtr<DubiousDataLists> cp = network.GetInference().GetCPValues();
     const Figures cpEntries = Entries(*cp);
     ASSERT_EQ(3u, cpEntries.size());
     EXPECT_EQ("Z", cpEntries[0].first);
@@ -85,8 +86,10 @@ TEST(Figures, RefuseTestStatesOfTwoCharactersAndDropWhatWasComputed) {
     network.Load(kExample +
                  "T2 = \"Long states\" yy, n\n"
                  "P(T2=yy|H=A) = 0.1\nP(T2=n|H=A) = 0.9\nP(T2=yy|H=N) = 0.7\nP(T2=n|H=N) = 0.3\n");
-    EXPECT_TRUE(Traps("Test value must be 1 character only", [&] { network.GetDPValues(); }));
-    EXPECT_TRUE(Traps("Test value must be 1 character only", [&] { network.GetCPValues(); }));
+    EXPECT_TRUE(Traps("Test value must be 1 character only",
+                      [&] { network.GetInference().GetDPValues(); }));
+    EXPECT_TRUE(Traps("Test value must be 1 character only",
+                      [&] { network.GetInference().GetCPValues(); }));
 }
 
 TEST(Figures, NeedAConsistentNetworkFirst) {
@@ -96,9 +99,9 @@ TEST(Figures, NeedAConsistentNetworkFirst) {
     for (int figures = 0; figures < 2; ++figures) {
         const auto outcome = CatchTrap([&] {
             if (figures == 0) {
-                network.GetDPValues();
+                network.GetInference().GetDPValues();
             } else {
-                network.GetCPValues();
+                network.GetInference().GetCPValues();
             }
         });
         EXPECT_EQ("NaiveBayesNet check failed:\nProbabilities for hypothesis sum up to: 1.300000",
@@ -127,7 +130,7 @@ TEST_P(MaxDifference, TruncatesEachDifferenceTowardZero) {
     for (std::size_t i = 0; i < GetParam().percentages.size(); ++i) {
         percentages.Add("H=" + std::to_string(i), Double(GetParam().percentages[i]));
     }
-    EXPECT_EQ(GetParam().difference, NaiveBayesNet::MaxDifference(percentages));
+    EXPECT_EQ(GetParam().difference, Inference::MaxDifference(percentages));
 }
 
 INSTANTIATE_TEST_SUITE_P(

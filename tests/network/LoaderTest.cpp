@@ -46,9 +46,9 @@ std::string Shape(NaiveBayesNet& network) {
                         Join(network.GetHypothesis()->States()) + "]";
     AutoPtr<Vector<String>> tags(network.GetTestTags());
     for (std::int32_t i = 0; i < tags->Size(); ++i) {
-        auto& test = network.GetTests()->Get(tags->At(i));
-        shape += " " + test->GetTag().Std() + ":" + test->GetLabel().Std() + "[" +
-                 Join(test->States()) + "]";
+        tarnwick::BayesTest& test = network.GetTest(tags->At(i));
+        shape += " " + test.GetTag().Std() + ":" + test.GetLabel().Std() + "[" +
+                 Join(test.States()) + "]";
     }
     return shape;
 }

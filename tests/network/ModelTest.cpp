@@ -248,7 +248,7 @@ TEST_F(Network, SendsKeysToTheirNodes) {
     m_network.SetProbability("H=A", 0.6);
     m_network.SetProbability("T2=e|H=N", 0.25);
     EXPECT_EQ(0.6, m_network.GetHypothesis()->GetProbability("H=A"));
-    EXPECT_EQ(0.25, m_network.GetTests()->Get("T2")->GetProbability("T2=e|H=N"));
+    EXPECT_EQ(0.25, m_network.GetTest("T2").GetProbability("T2=e|H=N"));
     EXPECT_EQ(0.25, m_network.GetProbability("T2=e|H=N"));
     EXPECT_EQ("T2", m_network.GetTestTag("T2=e|H=N").Std());
 }
