@@ -111,11 +111,32 @@ void RaiseToTheMinimum(std::vector<double>& values, const std::vector<std::int32
     }
 }
 
-void WriteWarning(const std::string& text) {
-    WriteOut(text);
-    WriteOut("\n");
-    FlushOut();
-}
+// The warnings of one step, gathered and handed to standard output at once: nothing writes
+// to standard error between two of them, so a host capturing both descriptors sees the same
+// order, and a run with hundreds of warnings makes one write instead of one per warning. They
+// are handed over before the step reports a failure, and when it is left in any other way.
+class WarningBatch {
+  public:
+    WarningBatch() = default;
+    WarningBatch(const WarningBatch&) = delete;
+    WarningBatch& operator=(const WarningBatch&) = delete;
+    ~WarningBatch() { Hand(); }
+
+    void Add(std::string_view text) {
+        m_text += text;
+        m_text += '\n';
+    }
+    void Hand() {
+        if (!m_text.empty()) {
+            WriteOut(m_text);
+            FlushOut();
+            m_text.clear();
+        }
+    }
+
+  private:
+    std::string m_text;
+};
 
 }  // namespace
 
@@ -259,21 +280,23 @@ void BayesianEngine::WriteCountTable(OutputFile& trained) {
 // The probability of every conditional key, in table order: its count over its observation
 // count, or an even share of its test's states when the test was never observed.
 void BayesianEngine::DeriveProbabilities(std::vector<double>& probabilities) {
+    WarningBatch warnings;
     for (std::int32_t k = 0; k < m_countTable.ConditionalCount(); ++k) {
         const String& key = m_countTable.KeyAt(m_countTable.ConditionalPosition(k));
         const std::int32_t observation = m_countTable.ObservationOf(k);
         if (observation < 0) {
+            warnings.Hand();
             TRAP("Hashtable cannot find key: ",
                  Keys::Observation(Keys::ConditionOf(key), Keys::TagOf(key)));
         }
         const std::int32_t count = m_countTable.CountAt(m_countTable.ConditionalPosition(k));
         const std::int32_t observed = m_countTable.CountAt(observation);
         if (count == 0) {
-            WriteWarning("WARNING: found 0 count for state: " + key.Std());
+            warnings.Add("WARNING: found 0 count for state: " + key.Std());
         }
         // An observation count sums its conditional counts: when it is 0, so are they.
         if (observed == 0) {
-            WriteWarning("******WARNING****** Found 0 count for state: " +
+            warnings.Add("******WARNING****** Found 0 count for state: " +
                          m_countTable.KeyAt(observation).Std());
             probabilities.push_back(1.0 / m_countTable.StatesOf(k));
         } else {
