@@ -38,6 +38,14 @@ class ProgressDisplay {
 // The C library's formats, whole however long the result (no fixed buffer).
 std::string FormatNumber(const char* format, double number);
 
+// Room that WriteConfidence needs at most.
+constexpr std::size_t kConfidenceRoom = 32;
+
+// A confidence as printf's "%.4g" writes it (four significant digits, the shortest general
+// notation), written at out, which has kConfidenceRoom characters; returns the end. A value
+// from 0.001 to 1 is rounded by its own digits, the rest by the C++ library.
+char* WriteConfidence(char* out, double value);
+
 // A number in the stream's default floating format: at most six significant digits.
 inline std::string DefaultFormat(double number) {
     return FormatNumber("%g", number);

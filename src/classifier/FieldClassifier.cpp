@@ -1,7 +1,6 @@
 #include "classifier/FieldClassifier.h"
 
 #include <algorithm>
-#include <charconv>
 #include <string_view>
 
 #include "Bulwark/Console.h"
@@ -66,25 +65,31 @@ void CheckFieldCount(std::string_view line, int count) {
     }
 }
 
-// The verdict line of the result file after a tests line: ";OK" or ";ERROR" and a tab, then
-// every ranked state's name, ":", its confidence (0 below 0.001) with four significant digits
-// in the shortest general notation, as printf's "%.4g" writes them, and two blanks.
-void WriteVerdictLine(std::string& text, bool right,
-                      const Vector<FieldClassifier::RankedState>& ranking) {
-    text.assign(right ? ";OK\t" : ";ERROR\t");
+// The verdict line of the result file after a tests line, appended to text: ";OK" or
+// ";ERROR" and a tab, then every ranked state's name, ":", its confidence (0 below 0.001) with
+// four significant digits in the shortest general notation, as printf's "%.4g" writes them,
+// and two blanks.
+void AppendVerdictLine(std::string& text, bool right,
+                       const Vector<FieldClassifier::RankedState>& ranking) {
+    const std::string_view verdict = right ? ";OK\t" : ";ERROR\t";
+    std::size_t room = verdict.size() + 1;
+    for (std::int32_t s = 0; s < ranking.Size(); ++s) {
+        room += ranking.At(s).name.size() + 3 + kConfidenceRoom;
+    }
+    const std::size_t start = text.size();
+    text.resize(start + room);
+    char* out = &text[start];
+    out = std::copy(verdict.begin(), verdict.end(), out);
     for (std::int32_t s = 0; s < ranking.Size(); ++s) {
         const FieldClassifier::RankedState& entry = ranking.At(s);
-        char number[40];
-        number[0] = ':';
-        const std::to_chars_result written = std::to_chars(
-            number + 1, number + sizeof number - 2,
-            entry.confidence < 0.001 ? 0.0 : entry.confidence, std::chars_format::general, 4);
-        written.ptr[0] = ' ';
-        written.ptr[1] = ' ';
-        text += entry.name;
-        text.append(number, written.ptr + 2);
+        out = std::copy(entry.name.begin(), entry.name.end(), out);
+        *out++ = ':';
+        out = WriteConfidence(out, entry.confidence < 0.001 ? 0.0 : entry.confidence);
+        *out++ = ' ';
+        *out++ = ' ';
     }
-    text += '\n';
+    *out++ = '\n';
+    text.resize(static_cast<std::size_t>(out - text.data()));
 }
 
 std::string AccuracyText(int correct, int wrong) {
@@ -229,25 +234,37 @@ void FieldClassifier::AnalyzeFile(const String& testFile, const String& resultFi
     int wrong = 0;
     // 22 backspaces overwrite the previous display.
     ProgressDisplay progress(22, tests.CountLineFeeds());
+    // The result file's text is gathered here and handed over in large pieces; what was
+    // gathered reaches the file also when a line fails, before the failure is reported.
+    constexpr std::size_t kPiece = std::size_t{1} << 16;
+    std::string pending;
     std::string_view line;
-    std::string verdict;
     bool more = true;
-    while (more) {
-        more = tests.ReadLine(line);
-        result.Write(line);
-        result.Write("\n");
-        progress.ShowNext();
-        if (!IsTestsLine(line)) {
-            continue;
+    try {
+        while (more) {
+            if (pending.size() >= kPiece) {
+                result.Write(pending);
+                pending.clear();
+            }
+            more = tests.ReadLine(line);
+            pending += line;
+            pending += '\n';
+            progress.ShowNext();
+            if (!IsTestsLine(line)) {
+                continue;
+            }
+            std::string_view fields[3];
+            CheckFieldCount(line, SplitTestsLine(line, fields));
+            const Vector<RankedState>& ranking = Rank(fields[2]);
+            const bool right = fields[1].find(ranking.At(0).name) != std::string_view::npos;
+            ++(right ? correct : wrong);
+            AppendVerdictLine(pending, right, ranking);
         }
-        std::string_view fields[3];
-        CheckFieldCount(line, SplitTestsLine(line, fields));
-        const Vector<RankedState>& ranking = Rank(fields[2]);
-        const bool right = fields[1].find(ranking.At(0).name) != std::string_view::npos;
-        ++(right ? correct : wrong);
-        WriteVerdictLine(verdict, right, ranking);
-        result.Write(verdict);
+    } catch (...) {
+        result.Write(pending);
+        throw;
     }
+    result.Write(pending);
     const std::string accuracy = AccuracyText(correct, wrong);
     result.Write("\n\n;" + accuracy + "\n");
     WriteOut("\n\n" + accuracy + "\n");
