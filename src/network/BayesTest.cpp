@@ -29,6 +29,8 @@ void BayesTest::AddState(const String& value) {
     if (value == "-") {
         TRAP("Value ", value, " is reserved, cannot add it in node: ", m_tag);
     }
+    // A new state is a new result for everything derived from the test.
+    m_probabilities.Changing();
     m_states.Add(value);
 }
 

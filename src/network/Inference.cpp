@@ -112,6 +112,7 @@ int LargestDifference(const std::vector<double>& values) {
 }  // namespace
 
 void Inference::Forget() {
+    m_state.checked = false;
     m_state.index.Invalidate();
     if (m_state.confidenceCache.Size() > 0) {
         m_state.confidenceCache.Clear();
@@ -546,10 +547,18 @@ AutoPtr<DubiousDataLists> Inference::GetCPValues() {
 // state's percentages under every result of the test, a CP group every state's percentage
 // under one result.
 AutoPtr<DubiousDataLists> Inference::Figures(bool perCondition) {
-    m_network.Check();
+    CheckNetwork();
     AutoPtr<DubiousDataLists> figures(CheckedNew(new (std::nothrow) DubiousDataLists()));
     figures->m_deleteItems = true;
     AutoPtr<Vector<String>> conditions = m_network.GetHypothesisConditions();
+    // Each condition is looked up once; every question of the figures names one of them.
+    std::vector<std::int32_t> positions;
+    for (std::int32_t c = 0; c < conditions->Size(); ++c) {
+        if (!Keys::IsCondition(conditions->At(c))) {
+            TRAP("Hypothesis must start with H=");
+        }
+        positions.push_back(ConditionIndex(conditions->At(c)));
+    }
     std::vector<double> percentages;
     for (std::int32_t position = 0; position < m_network.TestCount(); ++position) {
         const BayesTest& test = m_network.TestAt(position);
@@ -567,8 +576,8 @@ AutoPtr<DubiousDataLists> Inference::Figures(bool perCondition) {
                 if (perCondition) {
                     results[position] = SingleCharacter(states.At(member));
                 }
-                const String& condition = conditions->At(perCondition ? group : member);
-                percentages.push_back(Percentage(condition, results));
+                percentages.push_back(
+                    Percentage(positions[perCondition ? group : member], results));
             }
             const int difference = LargestDifference(percentages);
             if (difference > figure) {
@@ -580,8 +589,19 @@ AutoPtr<DubiousDataLists> Inference::Figures(bool perCondition) {
     return figures;
 }
 
-double Inference::Percentage(const String& condition, const String& results) {
-    return 100.0 * GetConfidenceLevel(condition, results);
+// The whole check of the network, once after each change.
+void Inference::CheckNetwork() {
+    if (!m_state.checked) {
+        m_network.Check();
+        m_state.checked = true;
+    }
+}
+
+// The question GetConfidenceLevel asks, of a condition already found and a string of the
+// network's length.
+double Inference::Percentage(std::int32_t condition, std::string_view results) {
+    Query query = QueryOf(results);
+    return 100.0 * LevelOf(query, condition);
 }
 
 int Inference::MaxDifference(HashTable<Double>& percentages) {

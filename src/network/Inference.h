@@ -34,6 +34,9 @@ class Inference : public ProbabilityMirror {
     ~Inference() = default;
 
     void Forget() override;
+    // The network has just passed its whole check; until it changes, the figures need not
+    // check it again.
+    void Checked() { m_state.checked = true; }
 
     double GetConfidenceLevel(const String& condition, const String& results);
     double GetProduct(const String& results, const String& condition);
@@ -76,6 +79,8 @@ class Inference : public ProbabilityMirror {
         std::vector<double> levels;
         // Which products of the question the product cache holds, one bit per condition.
         std::vector<std::uint64_t> cached;
+        // Whether the network passed its whole check since it last changed.
+        bool checked = false;
     };
     // One question about a test-result string: the rows of both caches for it.
     struct Query {
@@ -119,7 +124,8 @@ class Inference : public ProbabilityMirror {
     void RequestProducts(Replay& replay, std::int32_t from, std::int32_t to);
 
     AutoPtr<DubiousDataLists> Figures(bool perCondition);
-    double Percentage(const String& condition, const String& results);
+    void CheckNetwork();
+    double Percentage(std::int32_t condition, std::string_view results);
 
     NaiveBayesNet& m_network;
     State m_state;

@@ -111,16 +111,30 @@ void NaiveBayesNet::Check() {
     } catch (const TrapException& trap) {
         TRAP("NaiveBayesNet check failed:\n", trap.GetMessage());
     }
+    m_inference.Checked();
 }
 
 // Loading -------------------------------------------------------------------------------
 
 void NaiveBayesNet::Load(const String& definition) {
     Reset();
-    AutoPtr<Vector<String>> lines(definition.GetTokens("\r\n", true));
+    // Line by line, as the text splits at carriage returns and line feeds with the empty
+    // pieces dropped: each line is taken as it is found, without copying the text into lines.
+    const std::string& text = definition.Std();
+    const auto isBreak = [](char character) { return character == '\r' || character == '\n'; };
     bool probabilitiesGiven = false;
-    for (std::int32_t i = 0; i < lines->Size(); ++i) {
-        LoadLine(lines->At(i), probabilitiesGiven);
+    std::size_t at = 0;
+    while (at < text.size()) {
+        while (at < text.size() && isBreak(text[at])) {
+            ++at;
+        }
+        const std::size_t begin = at;
+        while (at < text.size() && !isBreak(text[at])) {
+            ++at;
+        }
+        if (at > begin) {
+            LoadLine(std::string_view(text).substr(begin, at - begin), probabilitiesGiven);
+        }
     }
     if (!m_hypothesis.IsAlive()) {
         TRAP("Network must contain a hypothesis (H)");
@@ -129,6 +143,10 @@ void NaiveBayesNet::Load(const String& definition) {
         m_hypothesis->Check();
         for (BayesTest* test : m_testOrder) {
             test->Check();
+        }
+        // What the whole check adds to these is that there is a test.
+        if (!m_testOrder.empty()) {
+            m_inference.Checked();
         }
     }
 }
@@ -142,20 +160,20 @@ void NaiveBayesNet::Reset() {
     m_tests.DeleteAll();
 }
 
-void NaiveBayesNet::LoadLine(const String& text, bool& probabilitiesGiven) {
-    const String line = text.Trim();
-    if (line.Length() == 0 || line.StartsWith("#")) {
+void NaiveBayesNet::LoadLine(std::string_view text, bool& probabilitiesGiven) {
+    const std::string_view line = TrimView(text);
+    if (line.empty() || line.front() == '#') {
         return;
     }
-    if (line.StartsWith("PARAMETER")) {
-        LoadParameterLine(line);
-    } else if (line.StartsWith("P")) {
+    if (line.substr(0, 9) == "PARAMETER") {
+        LoadParameterLine(String(line));
+    } else if (line.front() == 'P') {
         probabilitiesGiven = true;
         LoadProbabilityLine(line);
-    } else if (line.StartsWith("H")) {
-        LoadHypothesisLine(line);
+    } else if (line.front() == 'H') {
+        LoadHypothesisLine(String(line));
     } else {
-        LoadTestLine(line);
+        LoadTestLine(String(line));
     }
 }
 
@@ -163,6 +181,35 @@ void NaiveBayesNet::LoadParameterLine(const String& line) {
     AutoPtr<Vector<String>> tokens(line.GetTokens("\t =", true));
     const String& name = tokens->At(1);
     AddParameter(name, std::atof(tokens->At(2).CStr()));
+}
+
+// P(key) = value: the second piece between parentheses is the key, the third holds the value
+// after its "=". A line of that form is cut in place; any other goes the general way, which
+// reports what it lacks.
+void NaiveBayesNet::LoadProbabilityLine(std::string_view line) {
+    const auto isParenthesis = [](char character) { return character == '(' || character == ')'; };
+    std::string_view pieces[3];
+    std::size_t found = 0;
+    std::size_t at = 0;
+    while (found < 3 && at < line.size()) {
+        while (at < line.size() && isParenthesis(line[at])) {
+            ++at;
+        }
+        const std::size_t begin = at;
+        while (at < line.size() && !isParenthesis(line[at])) {
+            ++at;
+        }
+        if (at > begin) {
+            pieces[found++] = line.substr(begin, at - begin);
+        }
+    }
+    const std::size_t equals = found == 3 ? pieces[2].find('=') : std::string_view::npos;
+    if (equals == std::string_view::npos) {
+        LoadProbabilityLine(String(line));
+        return;
+    }
+    const std::string number(pieces[2].substr(equals + 1));
+    SetProbability(String(pieces[1]), std::atof(number.c_str()));
 }
 
 void NaiveBayesNet::LoadProbabilityLine(const String& line) {

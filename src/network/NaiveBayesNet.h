@@ -5,6 +5,7 @@
 #define TARNWICK_NETWORK_NAIVEBAYESNET_H
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "Bulwark/HashTable.h"
@@ -49,8 +50,9 @@ class NaiveBayesNet : public SmartObject {
 
   private:
     void Reset();
-    void LoadLine(const String& line, bool& probabilitiesGiven);
+    void LoadLine(std::string_view text, bool& probabilitiesGiven);
     void LoadParameterLine(const String& line);
+    void LoadProbabilityLine(std::string_view line);
     void LoadProbabilityLine(const String& line);
     void LoadHypothesisLine(const String& line);
     void LoadTestLine(const String& line);

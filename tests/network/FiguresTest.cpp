@@ -113,6 +113,48 @@ TEST(Figures, NeedAConsistentNetworkFirst) {
     }
 }
 
+// A network that passed its check is checked again after any change of its nodes, made after
+// figures were computed from it.
+struct ChangeCase {
+    const char* name;
+    void (*change)(NaiveBayesNet&);
+    const char* message;
+    friend void PrintTo(const ChangeCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class FiguresAfterAChange : public ::testing::TestWithParam<ChangeCase> {};
+
+TEST_P(FiguresAfterAChange, CheckTheNetworkAgain) {
+    NaiveBayesNet network;
+    network.Load(kExample);
+    EXPECT_TRUE(RunsQuietly([&] { network.GetInference().GetDPValues(); }));
+    GetParam().change(network);
+    for (int figures = 0; figures < 2; ++figures) {
+        const auto outcome = CatchTrap([&] {
+            if (figures == 0) {
+                network.GetInference().GetDPValues();
+            } else {
+                network.GetInference().GetCPValues();
+            }
+        });
+        EXPECT_EQ(std::string("NaiveBayesNet check failed:\n") + GetParam().message,
+                  outcome.message);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, FiguresAfterAChange,
+    ::testing::Values(
+        ChangeCase{"APrior", [](NaiveBayesNet& n) { n.SetProbability("H=A", 0.9); },
+                   "Probabilities for hypothesis sum up to: 1.300000"},
+        ChangeCase{"AConditional", [](NaiveBayesNet& n) { n.SetProbability("T1=y|H=N", 0.1); },
+                   "Probabilities for: T1|H=N sum up to: 0.400000"},
+        ChangeCase{"ATestState", [](NaiveBayesNet& n) { n.GetTest("T1").AddState("m"); },
+                   "Test: T1 does not contain state: T1=m|H=A"},
+        ChangeCase{"AHypothesisState", [](NaiveBayesNet& n) { n.GetHypothesis()->AddState("C"); },
+                   "Hypothesis does not contain state: H=C"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct DifferenceCase {
     std::vector<double> percentages;
     int difference;

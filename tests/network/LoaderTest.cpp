@@ -109,6 +109,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "H = \"Kind\" A, N\"\nT1 = \"Starts with a digit\" y, n\"\n" + kProbabilities},
         LayoutCase{"TrailingCommaAndSpacedStates",
                    "H = \"Kind\" A , N ,\nT1 = \"Starts with a digit\" y ,n,\n" + kProbabilities},
+        LayoutCase{"ParenthesesAroundAndAfterTheValue",
+                   kDeclarations +
+                       "P((H=A)) = 0.6 (a note)\nP(H=N) = 0.4)0.9\nP(T1=y|H=A)0.1=0.1\n"
+                       "P(T1=n|H=A)=0.9(\nP(T1=y|H=N) =0.7e\nP(T1=n|H=N) = 0.3 = 0.5\n"},
         LayoutCase{"LaterProbabilityLinesWin",
                    kDeclarations + "P(H=A) = 0.1\nP(T1=y|H=N) = 0.2\n" + kProbabilities},
         LayoutCase{"AnyWordAfterH", "Hypothesis = \"Kind\" A, N\n" +
