@@ -1,6 +1,7 @@
 """The engine: one library engine behind a Python object."""
 
 import ctypes
+import gc
 import logging
 import math
 import os
@@ -120,6 +121,31 @@ class _Batch:
         if numpy is not None:
             self.letter_rows = numpy.frombuffer(self.letters, dtype=numpy.uint8).reshape(_CHUNK, states)
             self.value_rows = numpy.frombuffer(self.values, dtype=numpy.float64).reshape(_CHUNK, states)
+
+
+
+class _CollectorPaused:
+    """Pauses Python's cyclic garbage collector while a batch's rankings are built: they are
+    a list a string and a tuple a state, none in a cycle, and the collector's passes over them
+    took longer than the analyses. Nested and concurrent pauses share one count; the last
+    to end turns the collector back on, if it was on when the first began."""
+
+    _lock = threading.Lock()
+    _depth = 0
+    _was_enabled = False
+
+    def __enter__(self):
+        with _CollectorPaused._lock:
+            if _CollectorPaused._depth == 0:
+                _CollectorPaused._was_enabled = gc.isenabled()
+                gc.disable()
+            _CollectorPaused._depth += 1
+
+    def __exit__(self, *exc_info):
+        with _CollectorPaused._lock:
+            _CollectorPaused._depth -= 1
+            if _CollectorPaused._depth == 0 and _CollectorPaused._was_enabled:
+                gc.enable()
 
 
 class Engine:
@@ -292,12 +318,14 @@ class Engine:
 
         def collect(start, count, batch, refused):
             states = batch.states
-            pairs = list(zip(batch.letters.raw[: count * states].decode("latin-1"), batch.values[: count * states]))
-            rankings.extend(pairs[offset : offset + states] for offset in range(0, count * states, states))
+            pairs = iter(zip(batch.letters.raw[: count * states].decode("latin-1"), batch.values[: count * states]))
+            # Each ranking is the next `states` pairs.
+            rankings.extend(map(list, zip(*[pairs] * states)))
             for index in refused:
                 rankings[start + index] = None
 
-        self._analyze_batch(texts, errors, lambda: collect)
+        with _CollectorPaused():
+            self._analyze_batch(texts, errors, lambda: collect)
         return rankings
 
     def _analyze_top(self, strings, top, errors):

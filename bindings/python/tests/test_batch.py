@@ -1,5 +1,6 @@
 """Many strings in one call: analyze_many and predict_proba against single analyses."""
 
+import gc
 import logging
 import math
 import sys
@@ -57,6 +58,19 @@ class BatchTest(unittest.TestCase):
                 engine = tarnwick.Engine().load_text(THREE)
                 self.assertEqual(self.singles(strings), engine.analyze_many(strings))
                 self.assertEqual(self.singles(strings), engine.analyze_many(iter(strings)))
+
+    def test_many_rankings_leave_the_collector_as_they_found_it(self):
+        was_enabled = gc.isenabled()
+        self.addCleanup(gc.enable if was_enabled else gc.disable)
+        for enabled in (True, False):
+            for strings in (STRINGS, ["yy", "y"]):
+                with self.subTest(enabled=enabled, strings=strings):
+                    (gc.enable if enabled else gc.disable)()
+                    try:
+                        self.engine.analyze_many(strings)
+                    except tarnwick.TarnwickError:
+                        pass
+                    self.assertEqual(enabled, gc.isenabled())
 
     def test_strings_may_come_as_any_iterable_of_str_and_bytes(self):
         cases = [[], ["yy"], tuple(STRINGS), (text for text in STRINGS), [b"yy", b"nn"]]
