@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "network/Keys.h"
 
@@ -20,6 +21,20 @@ Ptr<Vector<String>> NewTextList(Fill fill) {
         throw;
     }
     return list;
+}
+
+// The next run of text from at on that holds no delimiter, empty when none is left; at moves
+// past it. Splits as GetTokens does with empty pieces dropped, without copying.
+template <class IsDelimiter>
+std::string_view NextPiece(std::string_view text, std::size_t& at, IsDelimiter isDelimiter) {
+    while (at < text.size() && isDelimiter(text[at])) {
+        ++at;
+    }
+    const std::size_t begin = at;
+    while (at < text.size() && !isDelimiter(text[at])) {
+        ++at;
+    }
+    return text.substr(begin, at - begin);
 }
 
 }  // namespace
@@ -120,21 +135,13 @@ void NaiveBayesNet::Load(const String& definition) {
     Reset();
     // Line by line, as the text splits at carriage returns and line feeds with the empty
     // pieces dropped: each line is taken as it is found, without copying the text into lines.
-    const std::string& text = definition.Std();
+    const std::string_view text = definition.Std();
     const auto isBreak = [](char character) { return character == '\r' || character == '\n'; };
     bool probabilitiesGiven = false;
     std::size_t at = 0;
-    while (at < text.size()) {
-        while (at < text.size() && isBreak(text[at])) {
-            ++at;
-        }
-        const std::size_t begin = at;
-        while (at < text.size() && !isBreak(text[at])) {
-            ++at;
-        }
-        if (at > begin) {
-            LoadLine(std::string_view(text).substr(begin, at - begin), probabilitiesGiven);
-        }
+    for (std::string_view line = NextPiece(text, at, isBreak); !line.empty();
+         line = NextPiece(text, at, isBreak)) {
+        LoadLine(line, probabilitiesGiven);
     }
     if (!m_hypothesis.IsAlive()) {
         TRAP("Network must contain a hypothesis (H)");
@@ -191,17 +198,12 @@ void NaiveBayesNet::LoadProbabilityLine(std::string_view line) {
     std::string_view pieces[3];
     std::size_t found = 0;
     std::size_t at = 0;
-    while (found < 3 && at < line.size()) {
-        while (at < line.size() && isParenthesis(line[at])) {
-            ++at;
+    while (found < 3) {
+        pieces[found] = NextPiece(line, at, isParenthesis);
+        if (pieces[found].empty()) {
+            break;
         }
-        const std::size_t begin = at;
-        while (at < line.size() && !isParenthesis(line[at])) {
-            ++at;
-        }
-        if (at > begin) {
-            pieces[found++] = line.substr(begin, at - begin);
-        }
+        ++found;
     }
     const std::size_t equals = found == 3 ? pieces[2].find('=') : std::string_view::npos;
     if (equals == std::string_view::npos) {

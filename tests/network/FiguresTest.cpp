@@ -34,6 +34,10 @@ const std::string kExample =
     "P(H=A) = 0.6\nP(H=N) = 0.4\n"
     "P(T1=y|H=A) = 0.1\nP(T1=n|H=A) = 0.9\nP(T1=y|H=N) = 0.7\nP(T1=n|H=N) = 0.3\n";
 
+// Both tables' operations, for what holds for each of them.
+using FiguresOf = AutoPtr<DubiousDataLists> (Inference::*)();
+const FiguresOf kBothTables[] = {&Inference::GetDPValues, &Inference::GetCPValues};
+
 // Every entry of a figure table in key order: its key, its item's value and its figure.
 std::vector<std::pair<std::string, double>> Entries(DubiousDataLists& table) {
     std::vector<std::pair<std::string, double>> entries;
@@ -96,14 +100,8 @@ TEST(Figures, NeedAConsistentNetworkFirst) {
     NaiveBayesNet network;
     network.Load(kExample);
     network.SetProbability("H=A", 0.9);
-    for (int figures = 0; figures < 2; ++figures) {
-        const auto outcome = CatchTrap([&] {
-            if (figures == 0) {
-                network.GetInference().GetDPValues();
-            } else {
-                network.GetInference().GetCPValues();
-            }
-        });
+    for (const FiguresOf figures : kBothTables) {
+        const auto outcome = CatchTrap([&] { (network.GetInference().*figures)(); });
         EXPECT_EQ("NaiveBayesNet check failed:\nProbabilities for hypothesis sum up to: 1.300000",
                   outcome.message);
         EXPECT_EQ(
@@ -129,14 +127,8 @@ TEST_P(FiguresAfterAChange, CheckTheNetworkAgain) {
     network.Load(kExample);
     EXPECT_TRUE(RunsQuietly([&] { network.GetInference().GetDPValues(); }));
     GetParam().change(network);
-    for (int figures = 0; figures < 2; ++figures) {
-        const auto outcome = CatchTrap([&] {
-            if (figures == 0) {
-                network.GetInference().GetDPValues();
-            } else {
-                network.GetInference().GetCPValues();
-            }
-        });
+    for (const FiguresOf figures : kBothTables) {
+        const auto outcome = CatchTrap([&] { (network.GetInference().*figures)(); });
         EXPECT_EQ(std::string("NaiveBayesNet check failed:\n") + GetParam().message,
                   outcome.message);
     }

@@ -125,10 +125,11 @@ class _Batch:
 
 
 class _CollectorPaused:
-    """Pauses Python's cyclic garbage collector while a batch's rankings are built: they are
-    a list a string and a tuple a state, none in a cycle, and the collector's passes over them
-    took longer than the analyses. Nested and concurrent pauses share one count; the last
-    to end turns the collector back on, if it was on when the first began."""
+    """Pauses Python's cyclic garbage collector while rankings are built (a batch's here, a
+    partition's in tarnwick.dask): they are a list a string and a tuple a state, none in a
+    cycle, and the collector's passes over them took longer than the analyses, most of all in
+    a worker's large heap. Nested and concurrent pauses share one count; the last to end
+    turns the collector back on, if it was on when the first began."""
 
     _lock = threading.Lock()
     _depth = 0

@@ -18,7 +18,6 @@ Importing this module needs Dask (Debian: python3-dask, python3-distributed); th
 the package does not.
 """
 
-import gc
 import hashlib
 import math
 import os
@@ -35,6 +34,7 @@ except ImportError as error:
     ) from error
 
 import tarnwick
+from tarnwick._engine import _CollectorPaused
 from tarnwick._report import Case, EvaluationReport
 
 try:
@@ -94,32 +94,6 @@ def _columns(top):
     if top == 1:
         return ["state", "confidence"]
     return [f"{name}_{place}" for place in range(1, top + 1) for name in ("state", "confidence")]
-
-
-class _CollectorPaused:
-    """Pauses Python's cyclic garbage collector while a partition's rankings are built.
-
-    They are millions of new lists and tuples without a cycle among them, and a worker's
-    heap is large: the collector's passes over it took about as long as the analyses. The
-    tasks of one worker pause it together; the last to finish turns it back on, if it was
-    on when the first began."""
-
-    _lock = threading.Lock()
-    _depth = 0
-    _was_enabled = False
-
-    def __enter__(self):
-        with self._lock:
-            if _CollectorPaused._depth == 0:
-                _CollectorPaused._was_enabled = gc.isenabled()
-                gc.disable()
-            _CollectorPaused._depth += 1
-
-    def __exit__(self, *exc_info):
-        with self._lock:
-            _CollectorPaused._depth -= 1
-            if _CollectorPaused._depth == 0 and _CollectorPaused._was_enabled:
-                gc.enable()
 
 
 def _analyze_bag(strings, text, digest, top, errors):
