@@ -14,8 +14,10 @@
 #include <functional>
 #include <random>
 #include <regex>
+#include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/OutputCapture.h"
@@ -357,6 +359,91 @@ TEST(EndlessInput, FailsEveryRoleWithTheLineBound) {
     output = Capture([&] { EXPECT_EQ(-1, InitializeThruFile(engine, "/dev/zero")); });
     EXPECT_EQ(expected, output.err);
     EXPECT_EQ("", output.out);
+    EXPECT_EQ(0, DestroyBayesianEngine(&engine));
+}
+
+// A FIFO as an output, with a thread that takes whatever is written into it.
+class Sink {
+  public:
+    explicit Sink(std::string path) : m_path(std::move(path)) {
+        if (mkfifo(m_path.c_str(), 0600) != 0) {
+            throw std::runtime_error("no FIFO");
+        }
+        m_reader = std::thread([this] {
+            const int end = open(m_path.c_str(), O_RDONLY);
+            char block[65536];
+            ssize_t got;
+            while (end >= 0 && (got = read(end, block, sizeof block)) > 0) {
+                m_taken.append(block, static_cast<std::size_t>(got));
+            }
+            if (end >= 0) {
+                close(end);
+            }
+        });
+    }
+    Sink(const Sink&) = delete;
+    Sink& operator=(const Sink&) = delete;
+    ~Sink() { Taken(); }
+
+    const std::string& Path() const { return m_path; }
+
+    // What the reader took, once the writer has closed its end. A reader still waiting for a
+    // writer that never came is let go by an empty one.
+    const std::string& Taken() {
+        if (m_reader.joinable()) {
+            const int end = open(m_path.c_str(), O_WRONLY | O_NONBLOCK);
+            if (end >= 0) {
+                close(end);
+            }
+            m_reader.join();
+        }
+        return m_taken;
+    }
+
+  private:
+    std::string m_path;
+    std::string m_taken;
+    std::thread m_reader;
+};
+
+// The trained file and the result file on a FIFO: written as the call goes, never read back,
+// and the reader gets what a regular file gets; the trained network is the same.
+TEST(StreamOutput, AFifoGetsWhatARegularFileGets) {
+    TempDir folder;
+    const std::string definition = folder.Write("kind.def", kDefinition);
+    const std::string samples = folder.Write("samples.txt", Samples());
+    void* engine = nullptr;
+    ASSERT_EQ(0, CreateBayesianEngine(&engine));
+    const Seen regularTraining = Training(engine, definition, samples, folder.Path("trained.net"));
+    ASSERT_EQ(0, regularTraining.status) << regularTraining.err;
+
+    Seen fifoTraining;
+    {
+        Sink trained(folder.Path("trained.fifo"));
+        const auto output = Capture([&] {
+            fifoTraining.status =
+                Train(engine, definition.c_str(), samples.c_str(), trained.Path().c_str());
+        });
+        fifoTraining.out = output.out;
+        fifoTraining.err = output.err;
+        fifoTraining.file = WithoutDate(trained.Taken());
+        fifoTraining.rankings = Rankings(engine);
+    }
+    EXPECT_EQ(regularTraining, fifoTraining);
+
+    const auto evaluate = [&](const std::string& result, Sink* sink) {
+        Seen seen;
+        const auto output =
+            Capture([&] { seen.status = AnalyzeFile(engine, samples.c_str(), result.c_str()); });
+        seen.out = output.out;
+        seen.err = output.err;
+        seen.file = sink != nullptr ? sink->Taken() : TempDir::Read(result);
+        return seen;
+    };
+    const Seen regularEvaluation = evaluate(folder.Path("result.txt"), nullptr);
+    ASSERT_EQ(0, regularEvaluation.status) << regularEvaluation.err;
+    Sink result(folder.Path("result.fifo"));
+    EXPECT_EQ(regularEvaluation, evaluate(result.Path(), &result));
     EXPECT_EQ(0, DestroyBayesianEngine(&engine));
 }
 
