@@ -1,0 +1,218 @@
+/*
+ * Tarnwick kinds: names the kind of short text values (a country code, an
+ * e-mail address, a date, ...) and of whole columns of them, with a model of
+ * named kinds trained by libTarnwick.
+ *
+ * A host opens a model folder (the shipped one, or one of its own), then
+ * classifies single values, or feeds the values of a column to a column
+ * accumulator and asks it for the column's kind, or profiles a whole CSV
+ * file. A column whose values are not predominantly one kind has no kind.
+ *
+ * Common rules for every function:
+ *   - The return value is 0 on success and -1 on failure; nothing else.
+ *   - A failure writes one message to standard error and keeps it for the
+ *     calling thread: TarnwickKindsLastError returns it until the thread's
+ *     next failure. Null arguments return -1 without any output, with the
+ *     message "Null argument" kept.
+ *   - Values are byte strings with a length (they may hold zero bytes);
+ *     other texts are zero-terminated. The library copies what it is given
+ *     and never keeps, changes or frees caller memory. Texts it returns stay
+ *     valid as long as the object that returned them and until that object's
+ *     next call.
+ *   - A model may be used by one thread at a time; separate models share
+ *     nothing. A column or profile belongs to the model it was made from and
+ *     is used under the same rule; it must be destroyed before its model.
+ *   - Nothing is written to standard output.
+ */
+#ifndef TARNWICK_KINDS_H
+#define TARNWICK_KINDS_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#if defined(__GNUC__)
+#define TARNWICK_KINDS_API __attribute__((visibility("default")))
+#else
+#define TARNWICK_KINDS_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* A model of kinds, a column accumulator and a CSV profile: opaque. */
+typedef struct TarnwickKinds TarnwickKinds;
+typedef struct TarnwickColumn TarnwickColumn;
+typedef struct TarnwickProfile TarnwickProfile;
+
+/* The kind index that stands for "no kind" in every result. */
+#define TARNWICK_NO_KIND (-1)
+
+/*
+ * The message of the calling thread's last failure, "" before any. Never
+ * null; valid until the thread's next call of this library.
+ */
+TARNWICK_KINDS_API const char* TarnwickKindsLastError(void);
+
+/*
+ * Opens the model folder at path (a manifest.tsv, the trained network and
+ * the lists it names) and stores the model in *model.
+ *   folder: null or "" opens the shipped model: the folder
+ *           share/tarnwick/kinds beside the library's own lib folder.
+ * Fails with a message naming the folder and what is wrong (missing,
+ * of another format version, incomplete); *model is then left unchanged.
+ */
+TARNWICK_KINDS_API int TarnwickKindsOpen(const char* folder, TarnwickKinds** model);
+
+/*
+ * Closes the model in *model and sets *model to null; a null *model does
+ * nothing.
+ */
+TARNWICK_KINDS_API int TarnwickKindsClose(TarnwickKinds** model);
+
+/* The number of kinds of the model (the background of no kind not counted). */
+TARNWICK_KINDS_API int TarnwickKindsCount(const TarnwickKinds* model, int* count);
+
+/*
+ * The id ("country-alpha2") and readable name ("ISO 3166-1 alpha-2 country
+ * code") of kind index 0 <= kind < count. Either output may be null.
+ */
+TARNWICK_KINDS_API int TarnwickKindsDescribe(const TarnwickKinds* model, int kind,
+                                             const char** id, const char** name);
+
+/* The index of the kind with this id, or TARNWICK_NO_KIND when there is none. */
+TARNWICK_KINDS_API int TarnwickKindsFind(const TarnwickKinds* model, const char* id, int* kind);
+
+/*
+ * Classifies one value: kinds[i] receives the i-th likeliest kind index
+ * (TARNWICK_NO_KIND for the background of no kind) and confidences[i] its
+ * confidence; the confidences of all count + 1 entries sum to 1.
+ *   capacity: in, the room in both arrays; out, the number written, which
+ *             is the smaller of the room and the number of entries.
+ * Leading and trailing blanks of the value are ignored; an empty value has
+ * no kind with confidence 1.
+ */
+TARNWICK_KINDS_API int TarnwickKindsClassify(TarnwickKinds* model, const char* value,
+                                             size_t length, int* kinds, double* confidences,
+                                             int* capacity);
+
+/*
+ * Classifies count values at once: for value v, its top entries go to
+ * kinds[v * top ...] and confidences[v * top ...], as TarnwickKindsClassify
+ * writes them (each array holds count * top elements; top >= 1).
+ */
+TARNWICK_KINDS_API int TarnwickKindsClassifyMany(TarnwickKinds* model, size_t count,
+                                                 const char* const* values,
+                                                 const size_t* lengths, int top, int* kinds,
+                                                 double* confidences);
+
+/*
+ * The test-result string of a value for the model's network (one character
+ * per test, in the order of TarnwickKindsTest), zero-terminated.
+ */
+TARNWICK_KINDS_API int TarnwickKindsResults(TarnwickKinds* model, const char* value,
+                                            size_t length, const char** results);
+
+/* The number of tests of the model's network, and the name of test index i. */
+TARNWICK_KINDS_API int TarnwickKindsTestCount(const TarnwickKinds* model, int* count);
+TARNWICK_KINDS_API int TarnwickKindsTest(const TarnwickKinds* model, int test,
+                                         const char** name);
+
+/* A column's kind and figures, as TarnwickColumnFigures gives them. */
+typedef struct TarnwickColumnSummary {
+    int kind;                 /* the column's kind, or TARNWICK_NO_KIND */
+    double share;             /* share of non-empty values whose likeliest kind it is */
+    double confidence;        /* mean confidence of that kind over the non-empty values */
+    uint64_t values;          /* non-empty values */
+    uint64_t empty;           /* empty values (nothing but blanks) */
+    uint64_t distinct;        /* distinct non-empty values (a lower bound when capped) */
+    int distinctCapped;       /* 1 when more distinct values came than are kept */
+    int alternatives[2];      /* the two runners-up by share, TARNWICK_NO_KIND for none */
+    double alternativeShares[2];
+    int examples;             /* how many example values TarnwickColumnExample gives (0-3) */
+} TarnwickColumnSummary;
+
+/*
+ * A column accumulator of the model. Values are classified once per
+ * distinct value (up to the number of distinct values kept, 65,536; beyond
+ * it each occurrence is classified as it comes), so its memory is bounded
+ * whatever the number of values.
+ */
+TARNWICK_KINDS_API int TarnwickColumnCreate(TarnwickKinds* model, TarnwickColumn** column);
+TARNWICK_KINDS_API int TarnwickColumnDestroy(TarnwickColumn** column);
+
+/* Adds a value that occurs count times (count may be 0, which adds nothing). */
+TARNWICK_KINDS_API int TarnwickColumnAdd(TarnwickColumn* column, const char* value,
+                                         size_t length, uint64_t count);
+
+/*
+ * Adds everything fed to another column of the same model, as if its values
+ * had been added after this column's own: merging the columns of a table's
+ * partitions, in order, gives the figures of the whole table.
+ */
+TARNWICK_KINDS_API int TarnwickColumnMerge(TarnwickColumn* column, const TarnwickColumn* from);
+
+/*
+ * The column's state as bytes, to carry it to another process:
+ * TarnwickColumnSave sets *bytes and *size (valid until the column's next
+ * call); TarnwickColumnLoad adds such bytes as TarnwickColumnMerge adds a
+ * column. Bytes of another model or format are refused.
+ */
+TARNWICK_KINDS_API int TarnwickColumnSave(TarnwickColumn* column, const char** bytes,
+                                          size_t* size);
+TARNWICK_KINDS_API int TarnwickColumnLoad(TarnwickColumn* column, const char* bytes,
+                                          size_t size);
+
+/* The column's kind and figures so far; the decision rule is in the README. */
+TARNWICK_KINDS_API int TarnwickColumnFigures(TarnwickColumn* column,
+                                             TarnwickColumnSummary* summary);
+
+/* Example value i (0 <= i < summary.examples): the first distinct values seen. */
+TARNWICK_KINDS_API int TarnwickColumnExample(TarnwickColumn* column, int i, const char** value,
+                                             size_t* length);
+
+/* How a CSV file is read. Zero-initialise, then set what differs. */
+typedef struct TarnwickCsvOptions {
+    char delimiter;        /* 0: sniffed from the first lines (, ; TAB |) */
+    int noHeader;          /* 1: the first row is data, columns are named by index */
+    uint64_t sampleRows;   /* 0: every row; otherwise the first sampleRows data rows */
+} TarnwickCsvOptions;
+
+/* What the reading of a CSV file met, beside the columns. */
+typedef struct TarnwickCsvFigures {
+    uint64_t rows;             /* data rows profiled */
+    uint64_t raggedRows;       /* rows with more or fewer fields than the header */
+    uint64_t invalidUtf8;      /* fields that are not valid UTF-8 (profiled as bytes) */
+    uint64_t longFields;       /* fields longer than 64 KiB (profiled by their first 64 KiB) */
+    char delimiter;            /* the delimiter used */
+} TarnwickCsvFigures;
+
+/*
+ * Profiles the CSV file at path ("-" for standard input): RFC 4180 fields
+ * (quotes, doubled quotes, line breaks in quotes, CRLF), a UTF-8 BOM
+ * skipped. Extra fields of a ragged row make columns of their own; missing
+ * ones count as empty. An unterminated quote fails with
+ * "Unterminated quote in <path> at line <n>"; a file that cannot be opened
+ * or read with "Cannot open file: <path>" or "Cannot read file: <path>".
+ *   options: null for the defaults.
+ */
+TARNWICK_KINDS_API int TarnwickProfileCsv(TarnwickKinds* model, const char* path,
+                                          const TarnwickCsvOptions* options,
+                                          TarnwickProfile** profile);
+TARNWICK_KINDS_API int TarnwickProfileDestroy(TarnwickProfile** profile);
+TARNWICK_KINDS_API int TarnwickProfileFigures(const TarnwickProfile* profile,
+                                              TarnwickCsvFigures* figures, int* columns);
+/*
+ * Column i of the profile: its header text (the header field, or the
+ * 0-based index as text without a header) and its accumulator, which the
+ * profile owns.
+ */
+TARNWICK_KINDS_API int TarnwickProfileColumn(TarnwickProfile* profile, int i,
+                                             const char** header, size_t* headerLength,
+                                             TarnwickColumn** column);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* TARNWICK_KINDS_H */
