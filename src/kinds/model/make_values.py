@@ -339,6 +339,8 @@ class Pools:
 class Context:
     """One kind's random sources: a seeded generator and Faker instances seeded on first use."""
 
+    # Built once per locale and reseeded per kind, so a kind's values do not depend on the kinds
+    # generated before it.
     fakers = {}
 
     def __init__(self, seed, split, kind, pools):
