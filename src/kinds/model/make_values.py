@@ -682,7 +682,8 @@ def url(ctx):
         host += ":%d" % rng.choice([8080, 8000, 3000, 443, 8443, 5000, 9000, 21, 8888, rng.randint(1024, 65535)])
     path = ""
     for _ in range(pick(rng, [(20, 0), (30, 1), (25, 2), (15, 3), (10, 4)])):
-        segment = pick(rng, [(50, "word"), (15, "slug"), (15, "id"), (10, "Word"), (10, "date")])
+        segment = pick(rng, [(45, "word"), (15, "slug"), (15, "id"), (8, "Word"), (8, "date"), (6, "title"),
+                             (3, "escaped")])
         w = ctx.pools.common_words
         if segment == "word":
             segment = rng.choice(w)
@@ -692,6 +693,11 @@ def url(ctx):
             segment = str(rng.randint(1, 999999))
         elif segment == "Word":
             segment = rng.choice(w).title()
+        elif segment == "title":
+            # Article titles as wikis spell them: "Lake_Placid_Municipal_Airport".
+            segment = "_".join(rng.choice(w).title() for _ in range(rng.randint(1, 4)))
+        elif segment == "escaped":
+            segment = rng.choice(w).title() + rng.choice(["%C3%A9", "%20", "%C3%BC", "%2C_"]) + rng.choice(w)
         else:
             segment = str(rng.randint(2000, 2025))
         path += "/" + segment
@@ -1091,10 +1097,24 @@ def none_code(ctx):
 
 
 def none_airport(ctx):
+    """Codes of airports and their small local kin ("00A", "1N7", "K2P5")."""
     rng = ctx.rng
-    if rng.random() < 0.6:
-        return random_letters(rng, 3)
-    return rng.choice("KEKLCRYZUS") + random_letters(rng, 3)
+    digit = lambda: rng.choice(string.digits)
+    return pick(rng, [
+        (40, lambda: random_letters(rng, 3)), (25, lambda: rng.choice("KEKLCRYZUS") + random_letters(rng, 3)),
+        (10, lambda: digit() + digit() + random_letters(rng, 1)), (10, lambda: digit() + random_letters(rng, 1) + digit()),
+        (10, lambda: random_letters(rng, 1) + digit() + random_letters(rng, 1) + digit()),
+        (5, lambda: "%s-%04d" % (random_letters(rng, 2), rng.randint(1, 9999))),
+    ])()
+
+
+def none_token_list(ctx):
+    """Several tokens in one field: keywords, tags, codes."""
+    rng, w = ctx.rng, ctx.pools.common_words
+    token = pick(rng, [(50, lambda: rng.choice(w)), (25, lambda: rng.choice(w).title()),
+                       (25, lambda: random_letters(rng, rng.randint(3, 4)))])
+    items = [token() for _ in range(rng.randint(2, 5))]
+    return rng.choice([", ", ",", "; ", ";", "|", " / "]).join(items)
 
 
 def none_sku(ctx):
@@ -1435,6 +1455,7 @@ NONE_FAMILIES = [
     (3, none_missing), (3, none_postcode), (2, none_plate), (2, none_duration), (1, none_ordinal), (6, none_faker),
     (3, none_list_names), (3, none_label), (2, none_month), (1, none_isbn), (1, none_masked), (1, none_script_word),
     (1, none_mixed_case), (1, none_number_word), (1, none_score), (4, none_place_feature), (2, none_numbered_title),
+    (2, none_token_list),
 ]
 
 GENERATORS = {
