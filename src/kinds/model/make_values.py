@@ -1448,6 +1448,48 @@ def none_numbered_title(ctx):
                       (20, "%s %d" % (title, rng.randint(1990, 2025))), (15, "%s No. %d" % (title, rng.randint(1, 99)))])
 
 
+def none_near_miss(ctx):
+    """A value spelt like a format kind whose check fails: the shape alone names no kind."""
+    rng = ctx.rng
+    form = rng.randrange(8)
+    if form == 0:
+        octets = ipv4(ctx).split(".")
+        octets[rng.randrange(4)] = str(rng.randint(256, 999))
+        return ".".join(octets)
+    if form == 1:
+        year = rng.randint(1950, 2030)
+        month, day = rng.choice([(2, 30), (2, 31), (4, 31), (6, 31), (9, 31), (11, 31), (13, 5), (0, 12), (12, 32)])
+        return rng.choice(["%04d-%02d-%02d" % (year, month, day), "%02d/%02d/%04d" % (day, month, year),
+                           "%02d.%02d.%04d" % (day, month, year)])
+    if form == 2:
+        return "%02d:%02d" % (rng.randint(25, 99), rng.randint(0, 99)) if rng.random() < 0.5 else \
+            "%02d:%02d:%02d" % (rng.randint(0, 23), rng.randint(60, 99), rng.randint(0, 59))
+    if form == 3:
+        value = list(iban(ctx).replace(" ", ""))
+        at = rng.randrange(4, len(value))
+        value[at] = str((int(value[at]) + rng.randint(1, 9)) % 10) if value[at].isdigit() else "7"
+        return "".join(value)
+    if form == 4:
+        groups = mac_address(ctx).replace("-", ":").split(":")
+        return ":".join(groups[: rng.choice([4, 5, 7 if len(groups) == 6 else 5])]) if len(groups) == 6 \
+            else ":".join(["%02x" % rng.randrange(256) for _ in range(rng.choice([4, 5, 7]))])
+    if form == 5:
+        address = email(ctx)
+        return rng.choice([address.split("@")[0] + "@", address.replace("@", " at "),
+                           address.split("@")[0] + "@" + address.split("@")[1].split(".")[0]])
+    if form == 6:
+        return "#" + "".join(rng.choice("0123456789abcdefg") for _ in range(rng.choice([2, 5, 7])))
+    hexdigits = "0123456789abcdef"
+    return "-".join("".join(rng.choice(hexdigits) for _ in range(n)) for n in rng.choice([(8, 4, 4, 12), (8, 4, 4, 4, 11), (7, 4, 4, 4, 12)]))
+
+
+def none_phrase(ctx):
+    """Names of things in sentence case: "Blue widget", "Annual report draft"."""
+    rng = ctx.rng
+    words = [rng.choice(ctx.pools.common_words) for _ in range(rng.randint(2, 4))]
+    return " ".join([words[0].capitalize()] + [w.lower() for w in words[1:]])
+
+
 NONE_FAMILIES = [
     (12, none_code), (5, none_airport), (8, none_sku), (8, none_identifier), (9, none_word), (6, none_title),
     (5, none_path), (5, none_money), (3, none_percent), (3, none_iso6709), (2, none_fraction), (3, none_range),
@@ -1455,7 +1497,7 @@ NONE_FAMILIES = [
     (3, none_missing), (3, none_postcode), (2, none_plate), (2, none_duration), (1, none_ordinal), (6, none_faker),
     (3, none_list_names), (3, none_label), (2, none_month), (1, none_isbn), (1, none_masked), (1, none_script_word),
     (1, none_mixed_case), (1, none_number_word), (1, none_score), (4, none_place_feature), (2, none_numbered_title),
-    (2, none_token_list),
+    (2, none_token_list), (8, none_near_miss), (8, none_phrase),
 ]
 
 GENERATORS = {
