@@ -91,15 +91,15 @@ void Column::AddTrimmed(std::string_view value, std::uint64_t count) {
 }
 
 void Column::Classify(std::string_view value, std::uint64_t count, Sums& sums) {
-    const std::vector<KindModel::Ranked>& ranking = m_model.Classify(value);
+    const std::vector<double>& confidences = m_model.Score(value);
     const std::size_t background = sums.top.size() - 1;
-    const auto slot = [&](int kind) {
+    const auto slot = [&](std::size_t state) {
+        const int kind = m_model.KindOfState(state);
         return kind == KindModel::kNoKind ? background : static_cast<std::size_t>(kind);
     };
-    sums.top[slot(ranking.front().kind)] += count;
-    for (const KindModel::Ranked& entry : ranking) {
-        sums.mass[slot(entry.kind)] +=
-            count * static_cast<std::uint64_t>(std::llround(entry.confidence * kScale));
+    sums.top[slot(m_model.Likeliest())] += count;
+    for (std::size_t h = 0; h < confidences.size(); ++h) {
+        sums.mass[slot(h)] += count * static_cast<std::uint64_t>(std::llround(confidences[h] * kScale));
     }
 }
 

@@ -429,21 +429,30 @@ char Extractor::MediaTypeState(std::string_view value, const KindLists::Match& m
     return 'n';
 }
 
-char Extractor::WordShare(const std::vector<std::string_view>& words, std::uint64_t lists) const {
+char Extractor::WordShare(std::uint64_t lists) const {
     std::size_t total = 0;
     std::size_t known = 0;
-    for (std::string_view word : words) {
-        const std::string_view bare = Bare(word);
-        if (bare.empty()) {
-            continue;
+    for (std::uint64_t bits : m_wordBits) {
+        if (bits != kNoWord) {
+            ++total;
+            known += (bits & lists) != 0 ? 1 : 0;
         }
-        ++total;
-        known += (m_lists.LookupFolded(bare) & lists) != 0 ? 1 : 0;
     }
     if (total == 0 || known == 0) {
         return 'n';
     }
     return known == total ? 'a' : known * 2 >= total ? 'm' : 's';
+}
+
+// The lists of each word, each word looked up once; a value of one word is its own word.
+void Extractor::LookUpWords(std::string_view value, const KindLists::Match& match) const {
+    m_wordBits.clear();
+    for (std::string_view word : m_words) {
+        const std::string_view bare = Bare(word);
+        m_wordBits.push_back(bare.empty()        ? kNoWord
+                             : bare == value     ? match.folded
+                                                 : m_lists.LookupFolded(bare));
+    }
 }
 
 void Extractor::ExtractMembership(std::string_view value, std::string& results) const {
@@ -460,11 +469,12 @@ void Extractor::ExtractMembership(std::string_view value, std::string& results) 
     results += ExactFolded(match, Bit(kTimeZones));
     results += MediaTypeState(value, match);
     results += ExactFolded(match, Bit(kCities));
-    const bool named = !m_words.empty();
-    results += YesNo(named && Holds(m_lists.LookupFolded(Bare(m_words.front())), Bit(kGivenNames)));
-    results += YesNo(named && Holds(m_lists.LookupFolded(Bare(m_words.back())), Bit(kFamilyNames)));
-    results += WordShare(m_words, ListBits({kWords}));
-    results += WordShare(m_words, ListBits({kGivenNames, kFamilyNames}));
+    LookUpWords(value, match);
+    const bool named = !m_wordBits.empty();
+    results += YesNo(named && m_wordBits.front() != kNoWord && Holds(m_wordBits.front(), Bit(kGivenNames)));
+    results += YesNo(named && m_wordBits.back() != kNoWord && Holds(m_wordBits.back(), Bit(kFamilyNames)));
+    results += WordShare(ListBits({kWords}));
+    results += WordShare(ListBits({kGivenNames, kFamilyNames}));
     const char last = value.empty() ? ' ' : value.back();
     results += YesNo(m_words.size() >= 2 && (last == '.' || last == '!' || last == '?'));
     for (int list : m_extra) {

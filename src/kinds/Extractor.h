@@ -50,7 +50,8 @@ class Extractor {
     char SubdivisionState(std::string_view value, const KindLists::Match& match) const;
     char MediaTypeState(std::string_view value, const KindLists::Match& match) const;
     // The share of the words (without punctuation) that some of the lists holds.
-    char WordShare(const std::vector<std::string_view>& words, std::uint64_t lists) const;
+    char WordShare(std::uint64_t lists) const;
+    void LookUpWords(std::string_view value, const KindLists::Match& match) const;
     std::uint64_t ListBits(std::initializer_list<std::size_t> builtIns) const;
     int Bit(std::size_t builtIn) const { return m_builtIn[builtIn]; }
 
@@ -61,6 +62,9 @@ class Extractor {
     std::vector<int> m_extra;
     // Reused for the words of a value.
     mutable std::vector<std::string_view> m_words;
+    // The lists of each word, or kNoWord for a word of punctuation only.
+    static constexpr std::uint64_t kNoWord = ~std::uint64_t{0};
+    mutable std::vector<std::uint64_t> m_wordBits;
     mutable std::string m_scratch;
 };
 

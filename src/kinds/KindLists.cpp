@@ -7,12 +7,6 @@
 
 namespace tarnwick::kinds {
 
-namespace {
-
-constexpr std::size_t kExpectedValues = 200000;
-
-}  // namespace
-
 int KindLists::NewList(const std::string& name) {
     if (m_names.size() == kMaximumLists) {
         throw KindsError("Too many lists (at most 64): " + name);
@@ -28,13 +22,12 @@ void KindLists::AddValue(int list, std::string_view value) {
         return;
     }
     const std::uint64_t bit = std::uint64_t{1} << list;
-    std::uint64_t& exact = m_exact[std::string(value)];
-    if ((exact & bit) == 0) {
+    if ((m_exact.Find(value) & bit) == 0) {
         ++m_entries[static_cast<std::size_t>(list)];
     }
-    exact |= bit;
+    m_exact.Or(value, bit);
     FoldCase(value, m_key);
-    m_folded[m_key] |= bit;
+    m_folded.Or(m_key, bit);
 }
 
 int KindLists::AddFile(const std::string& name, const std::string& path) {
@@ -43,11 +36,6 @@ int KindLists::AddFile(const std::string& name, const std::string& path) {
         throw KindsError("Cannot open file: " + path);
     }
     const int list = NewList(name);
-    // The shipped lists hold some 170,000 values: one table of the right size from the start.
-    if (m_exact.empty()) {
-        m_exact.reserve(kExpectedValues);
-        m_folded.reserve(kExpectedValues);
-    }
     std::string line;
     while (std::getline(file, line)) {
         AddValue(list, line);
@@ -77,19 +65,15 @@ int KindLists::Find(std::string_view name) const {
 
 KindLists::Match KindLists::Lookup(std::string_view value) const {
     Match match;
-    m_key.assign(value);
-    const auto exact = m_exact.find(m_key);
-    if (exact != m_exact.end()) {
-        match.exact = exact->second;
-    }
+    // What no list holds in any case no list holds as it is spelt.
     match.folded = LookupFolded(value);
+    match.exact = match.folded == 0 ? 0 : m_exact.Find(value);
     return match;
 }
 
 std::uint64_t KindLists::LookupFolded(std::string_view value) const {
     FoldCase(value, m_key);
-    const auto folded = m_folded.find(m_key);
-    return folded == m_folded.end() ? 0 : folded->second;
+    return m_folded.Find(m_key);
 }
 
 }  // namespace tarnwick::kinds

@@ -6,8 +6,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
+
+#include "kinds/BitsTable.h"
 
 namespace tarnwick::kinds {
 
@@ -42,8 +43,8 @@ class KindLists {
 
     std::vector<std::string> m_names;
     std::vector<std::size_t> m_entries;
-    std::unordered_map<std::string, std::uint64_t> m_exact;
-    std::unordered_map<std::string, std::uint64_t> m_folded;
+    BitsTable m_exact;
+    BitsTable m_folded;
     // Reused for the folded key of a lookup.
     mutable std::string m_key;
 };

@@ -3,9 +3,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 
-#include "Bulwark/Trap.h"
-#include "classifier/FieldClassifier.h"
 #include "kinds/KindsError.h"
 #include "kinds/Text.h"
 
@@ -45,8 +45,7 @@ KindModel::KindModel(const std::string& folder)
     : m_folder(folder),
       m_manifest(Manifest::Read(folder)),
       m_lists(LoadLists(folder, m_manifest)),
-      m_extractor(m_lists),
-      m_network(std::make_unique<FieldClassifier>()) {
+      m_extractor(m_lists) {
     const std::vector<Extractor::Test>& tests = m_extractor.Tests();
     bool same = tests.size() == m_manifest.tests.size();
     for (std::size_t t = 0; same && t < tests.size(); ++t) {
@@ -56,17 +55,7 @@ KindModel::KindModel(const std::string& folder)
         throw KindsError("Kinds model " + folder +
                          " was built for other tests than this library's: rebuild it");
     }
-    const std::string network = folder + "/" + m_manifest.network;
-    if (!IsFile(network)) {
-        throw KindsError("Kinds model " + folder + " is incomplete: missing " + m_manifest.network);
-    }
-    try {
-        m_network->InitializeThruFile(String(network));
-    } catch (const TrapException& trap) {
-        throw KindsError("Kinds model " + folder +
-                         " has a network that does not load: " + trap.GetMessage());
-    }
-    MapStates();
+    LoadNetwork(folder + "/" + m_manifest.network);
     MapRequirements();
     m_fingerprint = 0xcbf29ce484222325ULL;
     for (const Manifest::Kind& kind : m_manifest.kinds) {
@@ -79,66 +68,79 @@ KindModel::KindModel(const std::string& folder)
 
 KindModel::~KindModel() = default;
 
-void KindModel::MapStates() {
-    m_kindOfLetter.fill(kUnknownState);
-    m_kindOfLetter[static_cast<unsigned char>(m_manifest.background)] = kNoKind;
-    for (std::size_t k = 0; k < m_manifest.kinds.size(); ++k) {
-        m_kindOfLetter[static_cast<unsigned char>(m_manifest.kinds[k].letter)] =
-            static_cast<int>(k);
+void KindModel::LoadNetwork(const std::string& path) {
+    const auto incomplete = [&](const std::string& what) {
+        return KindsError("Kinds model " + m_folder + " is incomplete: " + what);
+    };
+    std::ifstream file(path, std::ios::binary);
+    if (!file || !IsFile(path)) {
+        throw incomplete("missing " + m_manifest.network);
     }
-    // Every state of the network must be a kind of the manifest, and every kind a state.
-    Extract("");
-    const Vector<FieldClassifier::RankedState>& ranking = m_network->Rank(m_results);
-    if (static_cast<std::size_t>(ranking.Size()) != m_manifest.kinds.size() + 1) {
-        throw KindsError("Kinds model " + m_folder + " is incomplete: its network has " +
-                         std::to_string(ranking.Size()) + " states for " +
-                         std::to_string(m_manifest.kinds.size() + 1) + " kinds");
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // The hypothesis line names the states in the network's order: H = "Kind" A, B, ...
+    const std::size_t line = text.find("\nH = \"");
+    const std::size_t quote = line == std::string::npos ? line : text.find('"', line + 6);
+    if (quote == std::string::npos) {
+        throw incomplete(m_manifest.network + " has no hypothesis line");
     }
-    for (std::int32_t s = 0; s < ranking.Size(); ++s) {
-        const std::string_view name = ranking.At(s).name;
-        if (name.empty() || m_kindOfLetter[static_cast<unsigned char>(name[0])] == kUnknownState) {
-            throw KindsError("Kinds model " + m_folder + " is incomplete: state " +
-                             std::string(name) + " is no kind of its manifest");
+    std::string states;
+    for (std::size_t i = quote + 1; i < text.size() && text[i] != '\n'; ++i) {
+        if (text[i] != ',' && text[i] != ' ' && text[i] != '\r' && (text[i - 1] == ' ' || text[i - 1] == '"')) {
+            states += text[i];
         }
     }
+    std::array<int, 256> kindOfLetter;
+    kindOfLetter.fill(kUnknownState);
+    kindOfLetter[static_cast<unsigned char>(m_manifest.background)] = kNoKind;
+    for (std::size_t k = 0; k < m_manifest.kinds.size(); ++k) {
+        kindOfLetter[static_cast<unsigned char>(m_manifest.kinds[k].letter)] = static_cast<int>(k);
+    }
+    for (char state : states) {
+        if (state == m_manifest.background) {
+            m_backgroundState = m_kindOfState.size();
+        }
+        m_kindOfState.push_back(kindOfLetter[static_cast<unsigned char>(state)]);
+        if (m_kindOfState.back() == kUnknownState) {
+            throw incomplete("state " + std::string(1, state) + " is no kind of its manifest");
+        }
+    }
+    if (states.size() != m_manifest.kinds.size() + 1) {
+        throw incomplete("its network has " + std::to_string(states.size()) + " states for " +
+                         std::to_string(m_manifest.kinds.size() + 1) + " kinds");
+    }
+    try {
+        m_scorer = std::make_unique<Scorer>(text, states, m_extractor.Tests());
+    } catch (const KindsError& error) {
+        throw incomplete(error.what());
+    }
+    m_allowed.assign(states.size(), 1);
 }
 
 void KindModel::MapRequirements() {
-    m_requiredTest.assign(m_manifest.kinds.size(), -1);
-    m_requiredStates.assign(m_manifest.kinds.size(), "");
+    m_stateRequirements.assign(m_kindOfState.size(), StateRequirement());
     const std::vector<Extractor::Test>& tests = m_extractor.Tests();
     for (const Extractor::Requirement& requirement : Extractor::Requirements()) {
         const int kind = FindKind(requirement.kind);
-        for (std::size_t t = 0; kind != kNoKind && t < tests.size(); ++t) {
-            if (tests[t].label == requirement.test) {
-                m_requiredTest[static_cast<std::size_t>(kind)] = static_cast<int>(t);
-                m_requiredStates[static_cast<std::size_t>(kind)] = requirement.states;
+        for (std::size_t h = 0; kind != kNoKind && h < m_kindOfState.size(); ++h) {
+            for (std::size_t t = 0; m_kindOfState[h] == kind && t < tests.size(); ++t) {
+                if (tests[t].label == requirement.test) {
+                    m_stateRequirements[h].test = static_cast<int>(t);
+                    for (char state : requirement.states) {
+                        m_stateRequirements[h].allows[static_cast<unsigned char>(state)] = true;
+                    }
+                }
             }
         }
     }
 }
 
-void KindModel::ApplyRequirements() {
-    double kept = 0;
-    for (Ranked& entry : m_ranking) {
-        if (entry.kind != kNoKind) {
-            const std::size_t kind = static_cast<std::size_t>(entry.kind);
-            const int test = m_requiredTest[kind];
-            if (test >= 0 && m_requiredStates[kind].find(
-                                 m_results[static_cast<std::size_t>(test)]) == std::string::npos) {
-                entry.confidence = 0;
-            }
-        }
-        kept += entry.confidence;
+void KindModel::AllowStates() {
+    for (std::size_t h = 0; h < m_kindOfState.size(); ++h) {
+        const StateRequirement& requirement = m_stateRequirements[h];
+        m_allowed[h] = static_cast<char>(
+            requirement.test < 0 ||
+            requirement.allows[static_cast<unsigned char>(m_results[static_cast<std::size_t>(requirement.test)])]);
     }
-    if (kept <= 0) {
-        return;
-    }
-    for (Ranked& entry : m_ranking) {
-        entry.confidence /= kept;
-    }
-    std::stable_sort(m_ranking.begin(), m_ranking.end(),
-                     [](const Ranked& a, const Ranked& b) { return a.confidence > b.confidence; });
 }
 
 int KindModel::FindKind(std::string_view id) const {
@@ -155,25 +157,45 @@ const std::string& KindModel::Extract(std::string_view value) {
     return m_results;
 }
 
-const std::vector<KindModel::Ranked>& KindModel::Classify(std::string_view value) {
-    m_ranking.clear();
+const std::vector<double>& KindModel::Score(std::string_view value) {
     value = TrimBlanks(value);
     if (value.empty()) {
         m_results.clear();
-        m_ranking.push_back({kNoKind, 1.0});
-        for (std::size_t k = 0; k < m_manifest.kinds.size(); ++k) {
-            m_ranking.push_back({static_cast<int>(k), 0.0});
-        }
-        return m_ranking;
+        m_confidences.assign(m_kindOfState.size(), 0.0);
+        m_confidences[m_backgroundState] = 1.0;
+        return m_confidences;
     }
     Extract(value);
-    const Vector<FieldClassifier::RankedState>& ranking = m_network->Rank(m_results);
-    for (std::int32_t s = 0; s < ranking.Size(); ++s) {
-        const FieldClassifier::RankedState& state = ranking.At(s);
-        m_ranking.push_back(
-            {m_kindOfLetter[static_cast<unsigned char>(state.name[0])], state.confidence});
+    AllowStates();
+    m_scorer->Confidences(m_results, m_allowed, m_confidences);
+    return m_confidences;
+}
+
+std::size_t KindModel::Likeliest() const {
+    std::size_t best = 0;
+    for (std::size_t h = 1; h < m_confidences.size(); ++h) {
+        best = m_confidences[h] > m_confidences[best] ? h : best;
     }
-    ApplyRequirements();
+    return best;
+}
+
+const std::vector<KindModel::Ranked>& KindModel::Classify(std::string_view value, std::size_t top) {
+    Score(value);
+    // Equal confidences keep the network's order of states, as the library's ranking does.
+    m_order.resize(m_confidences.size());
+    for (std::size_t h = 0; h < m_order.size(); ++h) {
+        m_order[h] = h;
+    }
+    top = std::min(top, m_order.size());
+    std::partial_sort(m_order.begin(), m_order.begin() + static_cast<std::ptrdiff_t>(top), m_order.end(),
+                      [&](std::size_t a, std::size_t b) {
+                          return m_confidences[a] > m_confidences[b] ||
+                                 (m_confidences[a] == m_confidences[b] && a < b);
+                      });
+    m_ranking.clear();
+    for (std::size_t i = 0; i < top; ++i) {
+        m_ranking.push_back({m_kindOfState[m_order[i]], m_confidences[m_order[i]]});
+    }
     return m_ranking;
 }
 

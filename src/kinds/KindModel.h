@@ -12,10 +12,7 @@
 #include "kinds/Extractor.h"
 #include "kinds/KindLists.h"
 #include "kinds/Manifest.h"
-
-namespace tarnwick {
-class FieldClassifier;
-}
+#include "kinds/Scorer.h"
 
 namespace tarnwick::kinds {
 
@@ -39,37 +36,54 @@ class KindModel {
     const Manifest& GetManifest() const { return m_manifest; }
     const std::vector<Manifest::Kind>& Kinds() const { return m_manifest.kinds; }
     const Extractor& GetExtractor() const { return m_extractor; }
+    const Scorer& GetScorer() const { return *m_scorer; }
+    // The kind of hypothesis state h of the network (kNoKind for the background).
+    int KindOfState(std::size_t h) const { return m_kindOfState[h]; }
     // A digest of the kinds and tests: column states carried between processes must agree.
     std::uint64_t Fingerprint() const { return m_fingerprint; }
     int FindKind(std::string_view id) const;
 
     // Every kind and the background, likeliest first (ties in the network's order); an empty
     // value is of no kind with confidence 1. Valid until the next call.
-    const std::vector<Ranked>& Classify(std::string_view value);
+    const std::vector<Ranked>& Classify(std::string_view value,
+                                        std::size_t top = static_cast<std::size_t>(-1));
+    // The confidence of each hypothesis state of the network (KindOfState names its kind),
+    // without ranking them; valid until the next call.
+    const std::vector<double>& Score(std::string_view value);
+    // The state of the greatest confidence of the last Score (the first of equals).
+    std::size_t Likeliest() const;
     // The test-result string of the last value classified or extracted.
     const std::string& Extract(std::string_view value);
     const std::string& Results() const { return m_results; }
 
   private:
-    void MapStates();
+    // Reads the trained network's states and probabilities.
+    void LoadNetwork(const std::string& path);
     void MapRequirements();
-    // Takes the kinds whose requirement the value fails out of the ranking.
-    void ApplyRequirements();
+    // Whether each state may be the value's (a kind whose requirement it fails may not).
+    void AllowStates();
 
     std::string m_folder;
     Manifest m_manifest;
     KindLists m_lists;
     Extractor m_extractor;
-    std::unique_ptr<FieldClassifier> m_network;
-    // The kind of each first character of a hypothesis state (kNoKind for the background).
-    std::array<int, 256> m_kindOfLetter{};
-    // Per kind: the position of its required test in a test-result string (-1 for none) and
-    // the states that allow it.
-    std::vector<int> m_requiredTest;
-    std::vector<std::string> m_requiredStates;
+    std::unique_ptr<Scorer> m_scorer;
+    // The kind of each hypothesis state in the network's order (kNoKind for the background).
+    std::vector<int> m_kindOfState;
+    // Per hypothesis state: the position of its kind's required test in a test-result string
+    // (-1 for none) and the test states that allow it.
+    struct StateRequirement {
+        int test = -1;
+        std::array<bool, 256> allows{};
+    };
+    std::vector<StateRequirement> m_stateRequirements;
+    std::size_t m_backgroundState = 0;
     std::uint64_t m_fingerprint = 0;
     std::string m_results;
     std::vector<Ranked> m_ranking;
+    std::vector<char> m_allowed;
+    std::vector<std::size_t> m_order;
+    std::vector<double> m_confidences;
 };
 
 }  // namespace tarnwick::kinds

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <set>
@@ -23,9 +25,16 @@ constexpr std::string_view kLetters =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr char kBackgroundLetter = '_';
 
+// Makes the folder and any missing folder above it.
 void MakeFolder(const std::string& path) {
-    if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
-        throw KindsError("Cannot make folder: " + path);
+    for (std::size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1)) {
+        const std::string folder = path.substr(0, slash);
+        if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
+            throw KindsError("Cannot make folder: " + folder + ": " + std::strerror(errno));
+        }
+        if (slash == std::string::npos) {
+            return;
+        }
     }
 }
 

@@ -211,7 +211,8 @@ int TarnwickKindsClassify(TarnwickKinds* model, const char* value, size_t length
     }
     return Guarded([&] {
         const std::vector<KindModel::Ranked>& ranking =
-            model->model.Classify(std::string_view(value == nullptr ? "" : value, length));
+            model->model.Classify(std::string_view(value == nullptr ? "" : value, length),
+                                  static_cast<std::size_t>(std::max(0, *capacity)));
         const int room = std::max(0, std::min(*capacity, static_cast<int>(ranking.size())));
         WriteRanking(ranking, room, kinds, confidences);
         *capacity = room;
@@ -235,7 +236,8 @@ int TarnwickKindsClassifyMany(TarnwickKinds* model, size_t count, const char* co
                 throw KindsError("Null value at index " + std::to_string(v));
             }
             const std::vector<KindModel::Ranked>& ranking = model->model.Classify(
-                std::string_view(values[v] == nullptr ? "" : values[v], lengths[v]));
+                std::string_view(values[v] == nullptr ? "" : values[v], lengths[v]),
+                static_cast<std::size_t>(top));
             WriteRanking(ranking, top, kinds + v * static_cast<size_t>(top),
                          confidences + v * static_cast<size_t>(top));
         }

@@ -1,0 +1,86 @@
+#include "kinds/BitsTable.h"
+
+#include <cstring>
+
+#include "kinds/KindsError.h"
+
+namespace tarnwick::kinds {
+
+std::uint64_t BitsTable::Hash(std::string_view key) {
+    // FNV-1a over 8 bytes at a time, then a final mix, so short keys spread over all slots.
+    std::uint64_t hash = 0xcbf29ce484222325ULL ^ key.size();
+    std::size_t i = 0;
+    for (; i + 8 <= key.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, key.data() + i, 8);
+        hash = (hash ^ word) * 0x100000001b3ULL;
+        hash ^= hash >> 29;
+    }
+    for (; i < key.size(); ++i) {
+        hash = (hash ^ static_cast<unsigned char>(key[i])) * 0x100000001b3ULL;
+    }
+    hash ^= hash >> 32;
+    hash *= 0xd6e8feb86659fd93ULL;
+    hash ^= hash >> 32;
+    return hash;
+}
+
+std::size_t BitsTable::Probe(std::string_view key, std::uint64_t hash) const {
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& slot = m_slots[i];
+        if (slot.length == 0 ||
+            (slot.hash == hash && slot.length == key.size() &&
+             std::memcmp(m_arena.data() + slot.offset, key.data(), key.size()) == 0)) {
+            return i;
+        }
+    }
+}
+
+void BitsTable::Grow() {
+    std::vector<Slot> old;
+    old.swap(m_slots);
+    m_slots.assign(old.empty() ? 1024 : old.size() * 2, Slot());
+    const std::size_t mask = m_slots.size() - 1;
+    for (const Slot& slot : old) {
+        if (slot.length != 0) {
+            std::size_t i = slot.hash & mask;
+            while (m_slots[i].length != 0) {
+                i = (i + 1) & mask;
+            }
+            m_slots[i] = slot;
+        }
+    }
+}
+
+void BitsTable::Or(std::string_view key, std::uint64_t bits) {
+    if (key.empty()) {
+        return;
+    }
+    // At most half full, so that probes stay short.
+    if ((m_size + 1) * 2 > m_slots.size()) {
+        Grow();
+    }
+    const std::uint64_t hash = Hash(key);
+    Slot& slot = m_slots[Probe(key, hash)];
+    if (slot.length == 0) {
+        if (m_arena.size() + key.size() > UINT32_MAX) {
+            throw KindsError("The lists are too large");
+        }
+        slot.hash = hash;
+        slot.offset = static_cast<std::uint32_t>(m_arena.size());
+        slot.length = static_cast<std::uint32_t>(key.size());
+        m_arena.append(key);
+        ++m_size;
+    }
+    slot.bits |= bits;
+}
+
+std::uint64_t BitsTable::Find(std::string_view key) const {
+    if (key.empty() || m_slots.empty()) {
+        return 0;
+    }
+    return m_slots[Probe(key, Hash(key))].bits;
+}
+
+}  // namespace tarnwick::kinds

@@ -1,0 +1,42 @@
+// A table from byte strings to bit sets, built once and then only read: open addressing over
+// one array of slots and one arena of the keys' bytes, so that a lookup costs about one
+// cache line of slots and one of key bytes. The lists' values are looked up this way for
+// every value classified.
+#ifndef TARNWICK_KINDS_BITSTABLE_H
+#define TARNWICK_KINDS_BITSTABLE_H
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarnwick::kinds {
+
+class BitsTable {
+  public:
+    // Sets bits in the entry of key, adding the key when it is new.
+    void Or(std::string_view key, std::uint64_t bits);
+    // The bits of key, 0 when it is absent.
+    std::uint64_t Find(std::string_view key) const;
+    std::size_t Size() const { return m_size; }
+
+  private:
+    struct Slot {
+        std::uint64_t hash = 0;
+        std::uint64_t bits = 0;
+        std::uint32_t offset = 0;
+        std::uint32_t length = 0;  // 0 for an empty slot: keys are never empty
+    };
+
+    static std::uint64_t Hash(std::string_view key);
+    std::size_t Probe(std::string_view key, std::uint64_t hash) const;
+    void Grow();
+
+    std::vector<Slot> m_slots;
+    std::string m_arena;
+    std::size_t m_size = 0;
+};
+
+}  // namespace tarnwick::kinds
+
+#endif

@@ -1,0 +1,155 @@
+#include "kinds/Scorer.h"
+
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "kinds/KindsError.h"
+
+namespace tarnwick::kinds {
+
+namespace {
+
+constexpr double kNegligible = 40.0;
+
+// scores[h] += row[h]: the one loop of a value's scoring, made in a version for AVX2 too,
+// chosen when the program starts, since a row holds a few dozen states.
+__attribute__((target_clones("avx2", "default"))) void AddRow(double* __restrict scores,
+                                                               const double* __restrict row,
+                                                               std::size_t n) {
+    for (std::size_t h = 0; h < n; ++h) {
+        scores[h] += row[h];
+    }
+}
+
+// Reads "P(T12=y|H=A) = 0.123" or "P(H=A) = 0.03": the test number (0 for a prior), the test
+// state, the hypothesis state and the value.
+bool ReadProbabilityLine(std::string_view line, int& test, char& state, char& h, double& value) {
+    if (line.substr(0, 2) != "P(") {
+        return false;
+    }
+    const std::size_t close = line.find(')');
+    const std::size_t equals = line.find('=', close == std::string_view::npos ? line.size() : close);
+    if (close == std::string_view::npos || equals == std::string_view::npos) {
+        return false;
+    }
+    const std::string_view key = line.substr(2, close - 2);
+    value = std::strtod(std::string(line.substr(equals + 1)).c_str(), nullptr);
+    if (key.size() == 3 && key.substr(0, 2) == "H=") {
+        test = 0;
+        h = key[2];
+        return true;
+    }
+    // T<n>=<s>|H=<h>
+    const std::size_t bar = key.find("|H=");
+    const std::size_t is = key.find('=');
+    if (key.empty() || key[0] != 'T' || bar == std::string_view::npos || is + 2 != bar ||
+        bar + 4 != key.size()) {
+        return false;
+    }
+    test = std::atoi(std::string(key.substr(1, is - 1)).c_str());
+    state = key[is + 1];
+    h = key[bar + 3];
+    return test > 0;
+}
+
+}  // namespace
+
+Scorer::Scorer(const std::string& trained, const std::string& states,
+               const std::vector<Extractor::Test>& tests)
+    : m_states(states), m_logPrior(states.size(), std::numeric_limits<double>::quiet_NaN()),
+      m_stateIndex(tests.size()) {
+    std::array<int, 256> hIndex;
+    hIndex.fill(-1);
+    for (std::size_t h = 0; h < states.size(); ++h) {
+        hIndex[static_cast<unsigned char>(states[h])] = static_cast<int>(h);
+    }
+    std::size_t rows = 0;
+    for (std::size_t t = 0; t < tests.size(); ++t) {
+        m_firstRow.push_back(rows);
+        m_stateIndex[t].fill(-1);
+        for (std::size_t s = 0; s < tests[t].states.size(); ++s) {
+            m_stateIndex[t][static_cast<unsigned char>(tests[t].states[s])] = static_cast<signed char>(s);
+        }
+        rows += tests[t].states.size();
+    }
+    m_rows.assign(rows * States(), std::numeric_limits<double>::quiet_NaN());
+    std::size_t begin = 0;
+    while (begin < trained.size()) {
+        std::size_t end = trained.find('\n', begin);
+        end = end == std::string::npos ? trained.size() : end;
+        int test = 0;
+        char state = 0;
+        char h = 0;
+        double value = 0;
+        if (ReadProbabilityLine(std::string_view(trained).substr(begin, end - begin), test, state, h,
+                                value) &&
+            hIndex[static_cast<unsigned char>(h)] >= 0) {
+            const std::size_t hi = static_cast<std::size_t>(hIndex[static_cast<unsigned char>(h)]);
+            if (test == 0) {
+                m_logPrior[hi] = std::log(value);
+            } else if (static_cast<std::size_t>(test) <= tests.size()) {
+                const int s = m_stateIndex[static_cast<std::size_t>(test) - 1][static_cast<unsigned char>(state)];
+                if (s >= 0) {
+                    m_rows[(m_firstRow[static_cast<std::size_t>(test) - 1] + static_cast<std::size_t>(s)) *
+                               States() + hi] = std::log(value);
+                }
+            }
+        }
+        begin = end + 1;
+    }
+    for (double entry : m_logPrior) {
+        if (std::isnan(entry)) {
+            throw KindsError("the trained network lacks a prior probability");
+        }
+    }
+    for (double entry : m_rows) {
+        if (std::isnan(entry)) {
+            throw KindsError("the trained network lacks the probability of a test state");
+        }
+    }
+}
+
+double Scorer::LogProbability(std::size_t test, char state, std::size_t h) const {
+    const int s = m_stateIndex.at(test)[static_cast<unsigned char>(state)];
+    if (s < 0) {
+        return 0;
+    }
+    return m_rows[(m_firstRow[test] + static_cast<std::size_t>(s)) * States() + h];
+}
+
+void Scorer::Confidences(std::string_view results, const std::vector<char>& allowed,
+                         std::vector<double>& confidences) const {
+    const std::size_t n = States();
+    m_scores.assign(m_logPrior.begin(), m_logPrior.end());
+    double* __restrict scores = m_scores.data();
+    const std::size_t tests = std::min(results.size(), m_firstRow.size());
+    for (std::size_t t = 0; t < tests; ++t) {
+        const int s = m_stateIndex[t][static_cast<unsigned char>(results[t])];
+        if (s < 0) {
+            continue;  // not observed
+        }
+        AddRow(scores, &m_rows[(m_firstRow[t] + static_cast<std::size_t>(s)) * n], n);
+    }
+    double best = -std::numeric_limits<double>::infinity();
+    for (std::size_t h = 0; h < n; ++h) {
+        if (allowed[h] != 0 && scores[h] > best) {
+            best = scores[h];
+        }
+    }
+    confidences.assign(n, 0.0);
+    double sum = 0;
+    for (std::size_t h = 0; h < n; ++h) {
+        // A state this far below the best has a confidence under 1e-17 of it, lost in the sum.
+        if (allowed[h] != 0 && scores[h] - best > -kNegligible) {
+            confidences[h] = std::exp(scores[h] - best);
+            sum += confidences[h];
+        }
+    }
+    for (double& confidence : confidences) {
+        confidence /= sum;
+    }
+}
+
+}  // namespace tarnwick::kinds

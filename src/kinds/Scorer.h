@@ -1,0 +1,46 @@
+// The kinds network's probabilities as a table of logarithms, read from its trained file:
+// each test state gives one row of log probabilities over the hypothesis states, and a value's
+// scores are the sum of its rows. The same naive Bayes product as the library's inference,
+// computed in the log domain in one pass, which a model asked for millions of values needs.
+#ifndef TARNWICK_KINDS_SCORER_H
+#define TARNWICK_KINDS_SCORER_H
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kinds/Extractor.h"
+
+namespace tarnwick::kinds {
+
+class Scorer {
+  public:
+    // states: the hypothesis states' first characters in the network's order. Throws
+    // KindsError when the trained text lacks a probability of some test state.
+    Scorer(const std::string& trained, const std::string& states,
+           const std::vector<Extractor::Test>& tests);
+
+    std::size_t States() const { return m_states.size(); }
+    // The log probability of a test's state under hypothesis state h, or 0 when the state
+    // is "-" (not observed).
+    double LogProbability(std::size_t test, char state, std::size_t h) const;
+    // The confidence of every hypothesis state for a test-result string (normalised to sum
+    // to one), with the states whose entry in allowed is 0 left at 0, and states whose
+    // confidence is below 1e-17 of the likeliest's taken as 0.
+    void Confidences(std::string_view results, const std::vector<char>& allowed,
+                     std::vector<double>& confidences) const;
+
+  private:
+    std::string m_states;
+    std::vector<double> m_logPrior;
+    // m_rows[(m_firstRow[test] + stateIndex) * States() + h]
+    std::vector<double> m_rows;
+    std::vector<std::size_t> m_firstRow;
+    std::vector<std::array<signed char, 256>> m_stateIndex;
+    mutable std::vector<double> m_scores;
+};
+
+}  // namespace tarnwick::kinds
+
+#endif
