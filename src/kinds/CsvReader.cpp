@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 
 namespace tarnwick::kinds {
@@ -228,15 +229,16 @@ char SniffDelimiter(std::string_view text, bool complete) {
 // One read: the buffer, the record being scanned and the figures, owned by the call.
 class Scan {
   public:
-    Scan(Source& source, const std::string& name, const CsvOptions& options, CsvSink& sink)
-        : m_source(source), m_name(name), m_options(options), m_sink(sink) {
+    // first: the room of the first read, which is all a short input in memory needs.
+    Scan(Source& source, std::size_t first, const std::string& name, const CsvOptions& options,
+         CsvSink& sink)
+        : m_source(source), m_name(name), m_options(options), m_sink(sink), m_buffer(first + 1) {
         m_fieldRoom = options.maximumField == std::numeric_limits<std::size_t>::max()
                           ? options.maximumField
                           : options.maximumField + 1;
     }
 
     CsvFigures Run() {
-        m_buffer.resize(kBlock + 1);
         Begin();
         while (!m_stopped) {
             ScanBuffer();
@@ -265,7 +267,8 @@ class Scan {
     void Begin() {
         bool ended = false;
         while (m_end < kSniffBytes + 3 && !ended) {
-            const std::size_t got = m_source.Fill(m_buffer.data() + m_end, kBlock - m_end);
+            const std::size_t got =
+                m_source.Fill(m_buffer.data() + m_end, m_buffer.size() - 1 - m_end);
             m_end += got;
             ended = got == 0;
         }
@@ -284,10 +287,16 @@ class Scan {
         }
         m_figures.delimiter = delimiter;
         m_delimiter = static_cast<unsigned char>(delimiter);
-        std::fill(std::begin(m_unquoted), std::end(m_unquoted), kPlain);
-        std::fill(std::begin(m_quoted), std::end(m_quoted), kPlain);
-        m_unquoted[m_delimiter] = m_unquoted['\n'] = m_unquoted['\r'] = kSpecial;
-        m_quoted['"'] = m_quoted['\n'] = m_quoted['\r'] = kSpecial;
+        Mark(m_unquoted, {m_delimiter, '\n', '\r'});
+        Mark(m_quoted, {'"', '\n', '\r'});
+    }
+
+    // The bytes that stop a scan loop.
+    static void Mark(Class (&table)[256], std::initializer_list<unsigned char> special) {
+        std::fill(std::begin(table), std::end(table), kPlain);
+        for (const unsigned char byte : special) {
+            table[byte] = kSpecial;
+        }
     }
 
     // Moves what the record being scanned keeps to the front when the room left is short,
@@ -561,8 +570,8 @@ class Scan {
     bool m_ended = false;
     bool m_afterCr = false;
     unsigned char m_delimiter = ',';
-    unsigned char m_unquoted[256];
-    unsigned char m_quoted[256];
+    Class m_unquoted[256];
+    Class m_quoted[256];
 
     State m_state = State::kRecordStart;
     std::size_t m_record = 0;   // where the record being scanned starts in the buffer
@@ -586,13 +595,13 @@ class Scan {
 
 CsvFigures CsvReader::Read(const std::string& path, const CsvOptions& options, CsvSink& sink) {
     FileSource source(path);
-    return Scan(source, path, options, sink).Run();
+    return Scan(source, kBlock, path, options, sink).Run();
 }
 
 CsvFigures CsvReader::ReadBytes(std::string_view bytes, const std::string& name,
                                 const CsvOptions& options, CsvSink& sink) {
     BytesSource source(bytes);
-    return Scan(source, name, options, sink).Run();
+    return Scan(source, std::min(kBlock, bytes.size() + 1), name, options, sink).Run();
 }
 
 }  // namespace tarnwick::kinds
