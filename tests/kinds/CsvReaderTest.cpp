@@ -448,9 +448,11 @@ TEST(CsvDelimiter, AQuoteOrALineBreakIsRefused) {
 // One filler line brings the records to the block's end at every offset in turn.
 TEST(CsvBlocks, RecordsAcrossTheEndOfABlockReadAsAnyOther) {
     const std::string records =
-        "\"a\"\"b\",\"c\r\nd\"\r\ne,\"\"\rf\"g\",h\r\n\r\n\"\"\"\"\n\xC3\xA9\xE2\x82\xAC,\"q\"r\n";
+        "\"a\"\"b\",\"c\r\nd\"\r\ne,\"\"\rf\"g\",h\r\n\r\n\"\"\"\"\n\xC3\xA9\xE2\x82\xAC,"
+        "\"q\"r\n\xC3,\xA9\n";
     const Rows expected{
-        {"a\"b", "c\r\nd"}, {"e", ""}, {"f\"g\"", "h"}, {"\""}, {"\xC3\xA9\xE2\x82\xAC", "qr"}};
+        {"a\"b", "c\r\nd"}, {"e", ""}, {"f\"g\"", "h"}, {"\""}, {"\xC3\xA9\xE2\x82\xAC", "qr"},
+        {"\xC3", "\xA9"}};
     for (std::size_t offset = 0; offset <= records.size() + 1; ++offset) {
         const std::string filler(kBlock - offset - 1, 'x');
         CsvOptions options = WithoutHeader(',');
@@ -459,9 +461,10 @@ TEST(CsvBlocks, RecordsAcrossTheEndOfABlockReadAsAnyOther) {
         ASSERT_EQ(expected.size() + 1, read.rows.size()) << "offset " << offset;
         EXPECT_TRUE(Fields{filler} == read.rows[0]) << "offset " << offset;
         EXPECT_EQ(expected, Rows(read.rows.begin() + 1, read.rows.end())) << "offset " << offset;
-        EXPECT_EQ(0u, read.figures.invalidUtf8) << "offset " << offset;
+        // Halves of one character in two fields are two invalid fields, wherever they are.
+        EXPECT_EQ(2u, read.figures.invalidUtf8) << "offset " << offset;
         // A CRLF cut by the block's end is one line break, inside quotes or not.
-        EXPECT_EQ("Unterminated quote in input.csv at line 9",
+        EXPECT_EQ("Unterminated quote in input.csv at line 10",
                   ErrorOf([&] { ReadBytes(filler + "\n" + records + "\"open", options); }))
             << "offset " << offset;
     }
