@@ -89,6 +89,44 @@ class FileSource : public Source {
     bool m_owned = true;
 };
 
+// Past the line feed that ends the bytes in the buffer, room for a whole word read from it.
+constexpr std::size_t kPadding = 8;
+
+constexpr std::uint64_t Broadcast(unsigned char byte) {
+    return 0x0101010101010101ULL * byte;
+}
+
+constexpr std::uint64_t kHighBits = Broadcast(0x80);
+constexpr std::uint64_t kQuotes = Broadcast('"');
+constexpr std::uint64_t kLineFeeds = Broadcast('\n');
+constexpr std::uint64_t kCarriageReturns = Broadcast('\r');
+
+// The high bit of each byte of word that is zero, and of no other (no borrow crosses bytes).
+std::uint64_t ZeroBytes(std::uint64_t word) {
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+    return ~(((word & kLow7) + kLow7) | word | kLow7);
+}
+
+// The first byte at or after at that is one of three, read a word at a time: the line feed
+// after the bytes stops the search, and the padding after it keeps every word in the buffer.
+std::size_t FindAnyOf(const unsigned char* data, std::size_t at, std::uint64_t first,
+                      std::uint64_t second, std::uint64_t third) {
+    while (true) {
+        std::uint64_t word;
+        std::memcpy(&word, data + at, 8);
+        const std::uint64_t found =
+            ZeroBytes(word ^ first) | ZeroBytes(word ^ second) | ZeroBytes(word ^ third);
+        if (found != 0) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+            return at + static_cast<std::size_t>(__builtin_clzll(found)) / 8;
+#else
+            return at + static_cast<std::size_t>(__builtin_ctzll(found)) / 8;
+#endif
+        }
+        at += 8;
+    }
+}
+
 bool IsContinuation(unsigned char byte) {
     return (byte & 0xC0) == 0x80;
 }
@@ -108,13 +146,18 @@ bool HasHighBytes(const unsigned char* bytes, std::size_t size) {
     for (; at < size; ++at) {
         any |= bytes[at];
     }
-    return (any & 0x8080808080808080ULL) != 0;
+    return (any & kHighBits) != 0;
 }
 
 // Well-formed UTF-8: no overlong forms, no surrogates, nothing beyond U+10FFFF.
 bool IsValidUtf8(const unsigned char* bytes, std::size_t size) {
     std::size_t at = 0;
     while (at < size) {
+        // Runs of ASCII, most of any text, eight bytes at a time.
+        if (size - at >= 8 && !HasHighBytes(bytes + at, 8)) {
+            at += 8;
+            continue;
+        }
         const unsigned char lead = bytes[at];
         if (lead < 0x80) {
             ++at;
@@ -228,15 +271,20 @@ char SniffDelimiter(std::string_view text, bool complete) {
 // One read: the buffer, the record being scanned and the figures, owned by the call.
 class Scan {
   public:
-    Scan(Source& source, const std::string& name, const CsvOptions& options, CsvSink& sink)
-        : m_source(source), m_name(name), m_options(options), m_sink(sink) {
+    // first: the room of the first read, which is all a short input in memory needs.
+    Scan(Source& source, std::size_t first, const std::string& name, const CsvOptions& options,
+         CsvSink& sink)
+        : m_source(source),
+          m_name(name),
+          m_options(options),
+          m_sink(sink),
+          m_buffer(first + kPadding) {
         m_fieldRoom = options.maximumField == std::numeric_limits<std::size_t>::max()
                           ? options.maximumField
                           : options.maximumField + 1;
     }
 
     CsvFigures Run() {
-        m_buffer.resize(kBlock + 1);
         Begin();
         while (!m_stopped) {
             ScanBuffer();
@@ -252,7 +300,6 @@ class Scan {
 
   private:
     enum class State { kRecordStart, kFieldStart, kUnquoted, kQuoted, kQuoteInQuoted };
-    enum Class : unsigned char { kPlain, kSpecial };
 
     struct Field {
         std::size_t begin;  // from the record's start
@@ -260,12 +307,13 @@ class Scan {
     };
 
     unsigned char* Data() { return reinterpret_cast<unsigned char*>(m_buffer.data()); }
+    std::size_t Room() const { return m_buffer.size() - kPadding - m_end; }
 
     // Reads the first bytes (enough to sniff on), skips the BOM and settles the delimiter.
     void Begin() {
         bool ended = false;
         while (m_end < kSniffBytes + 3 && !ended) {
-            const std::size_t got = m_source.Fill(m_buffer.data() + m_end, kBlock - m_end);
+            const std::size_t got = m_source.Fill(m_buffer.data() + m_end, Room());
             m_end += got;
             ended = got == 0;
         }
@@ -284,10 +332,7 @@ class Scan {
         }
         m_figures.delimiter = delimiter;
         m_delimiter = static_cast<unsigned char>(delimiter);
-        std::fill(std::begin(m_unquoted), std::end(m_unquoted), kPlain);
-        std::fill(std::begin(m_quoted), std::end(m_quoted), kPlain);
-        m_unquoted[m_delimiter] = m_unquoted['\n'] = m_unquoted['\r'] = kSpecial;
-        m_quoted['"'] = m_quoted['\n'] = m_quoted['\r'] = kSpecial;
+        m_delimiters = Broadcast(m_delimiter);
     }
 
     // Moves what the record being scanned keeps to the front when the room left is short,
@@ -297,13 +342,13 @@ class Scan {
         if (m_ended) {
             return false;
         }
-        if (m_buffer.size() - 1 - m_end < kBlock / 2) {
+        if (Room() < kBlock / 2) {
             Compact();
-            if (m_buffer.size() - 1 - m_end < kBlock / 2) {
-                m_buffer.resize(m_end + kBlock + 1);
+            if (Room() < kBlock / 2) {
+                m_buffer.resize(m_end + kBlock + kPadding);
             }
         }
-        const std::size_t got = m_source.Fill(m_buffer.data() + m_end, m_buffer.size() - 1 - m_end);
+        const std::size_t got = m_source.Fill(m_buffer.data() + m_end, Room());
         m_end += got;
         Data()[m_end] = '\n';
         m_ended = got == 0;
@@ -316,6 +361,7 @@ class Scan {
         unsigned char* data = Data();
         std::size_t packed = 0;
         if (m_state != State::kRecordStart) {
+            m_moved = true;
             for (Field& field : m_fields) {
                 std::memmove(data + packed, data + m_record + field.begin, field.length);
                 field.begin = packed;
@@ -363,6 +409,7 @@ class Scan {
                     m_record = at;
                     m_fields.clear();
                     m_fieldCount = 0;
+                    m_moved = false;
                     m_state = State::kFieldStart;
                     [[fallthrough]];
                 }
@@ -386,9 +433,7 @@ class Scan {
                     [[fallthrough]];
                 }
                 case State::kUnquoted: {
-                    while (m_unquoted[data[at]] == kPlain) {
-                        ++at;
-                    }
+                    at = FindAnyOf(data, at, m_delimiters, kLineFeeds, kCarriageReturns);
                     Append(m_segment, at);
                     if (at == end) {
                         m_segment = m_position = at;
@@ -411,9 +456,7 @@ class Scan {
                     continue;
                 }
                 case State::kQuoted: {
-                    while (m_quoted[data[at]] == kPlain) {
-                        ++at;
-                    }
+                    at = FindAnyOf(data, at, kQuotes, kLineFeeds, kCarriageReturns);
                     if (at == end) {
                         Append(m_segment, at);
                         m_segment = m_position = at;
@@ -477,6 +520,7 @@ class Scan {
         unsigned char* to = Data() + m_record + m_fieldEnd;
         if (to != Data() + begin) {
             std::memmove(to, Data() + begin, count);
+            m_moved = true;
         }
         m_fieldEnd += count;
     }
@@ -503,7 +547,10 @@ class Scan {
                 std::string_view(reinterpret_cast<const char*>(record + field.begin), length);
             extent = field.begin + field.length;
         }
-        if (HasHighBytes(record, extent)) {
+        // Fields still in place between ASCII separators are whole characters of their record
+        // when the record is valid UTF-8; otherwise each is checked.
+        const bool checked = !m_moved && IsValidUtf8(record, extent);
+        if (!checked && HasHighBytes(record, extent)) {
             for (const std::string_view view : m_views) {
                 m_figures.invalidUtf8 +=
                     !IsValidUtf8(reinterpret_cast<const unsigned char*>(view.data()), view.size());
@@ -555,14 +602,14 @@ class Scan {
     CsvSink& m_sink;
     CsvFigures m_figures;
 
-    std::vector<char> m_buffer;  // the bytes read, then a line feed that stops every scan loop
+    // The bytes read, then a line feed that stops every search, then room for its last word.
+    std::vector<char> m_buffer;
     std::size_t m_end = 0;
     std::size_t m_position = 0;
     bool m_ended = false;
     bool m_afterCr = false;
     unsigned char m_delimiter = ',';
-    unsigned char m_unquoted[256];
-    unsigned char m_quoted[256];
+    std::uint64_t m_delimiters = 0;
 
     State m_state = State::kRecordStart;
     std::size_t m_record = 0;   // where the record being scanned starts in the buffer
@@ -572,6 +619,7 @@ class Scan {
     std::size_t m_fieldRoom = 0;
     bool m_fieldKept = false;
     std::uint64_t m_fieldCount = 0;
+    bool m_moved = false;  // some field of the record left the place it was read in
     std::uint64_t m_line = 1;
     std::uint64_t m_fieldLine = 1;
     std::vector<Field> m_fields;
@@ -586,13 +634,13 @@ class Scan {
 
 CsvFigures CsvReader::Read(const std::string& path, const CsvOptions& options, CsvSink& sink) {
     FileSource source(path);
-    return Scan(source, path, options, sink).Run();
+    return Scan(source, kBlock, path, options, sink).Run();
 }
 
 CsvFigures CsvReader::ReadBytes(std::string_view bytes, const std::string& name,
                                 const CsvOptions& options, CsvSink& sink) {
     BytesSource source(bytes);
-    return Scan(source, name, options, sink).Run();
+    return Scan(source, std::min(kBlock, bytes.size() + 1), name, options, sink).Run();
 }
 
 }  // namespace tarnwick::kinds

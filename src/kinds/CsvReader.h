@@ -36,8 +36,9 @@ struct CsvFigures {
     char delimiter = ',';
 };
 
-// "Cannot open file: <path>", "Cannot read file: <path>" or
-// "Unterminated quote in <path> at line <n>", n being the line where the open field began.
+// "Cannot open file: <path>", "Cannot read file: <path>",
+// "Unterminated quote in <path> at line <n>", n being the line where the open field began, or
+// "A quote or a line break cannot be the delimiter of <path>" for such a delimiter given.
 class CsvError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
