@@ -184,6 +184,7 @@ typedef struct TarnwickCsvFigures {
     uint64_t raggedRows;       /* rows with more or fewer fields than the header */
     uint64_t invalidUtf8;      /* fields that are not valid UTF-8 (profiled as bytes) */
     uint64_t longFields;       /* fields longer than 64 KiB (profiled by their first 64 KiB) */
+    uint64_t droppedFields;    /* fields beyond the 4,096th of a row, left out */
     char delimiter;            /* the delimiter used */
 } TarnwickCsvFigures;
 

@@ -1,0 +1,431 @@
+#include "kinds/Checks.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "kinds/Text.h"
+
+namespace tarnwick::kinds {
+
+namespace {
+
+bool IsLabelCharacter(char c) {
+    return IsAsciiLetter(c) || IsDigit(c) || c == '-' || IsNonAscii(c);
+}
+
+bool IsLabel(std::string_view label) {
+    if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-') {
+        return false;
+    }
+    for (char c : label) {
+        if (!IsLabelCharacter(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsLocalPartCharacter(char c) {
+    return IsAsciiLetter(c) || IsDigit(c) || IsNonAscii(c) ||
+           std::string_view("!#$%&'*+/=?^_`{|}~.-").find(c) != std::string_view::npos;
+}
+
+bool HasLetter(std::string_view text) {
+    for (char c : text) {
+        if (IsAsciiLetter(c)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Digits with an optional sign, in groups of three after the first when separated.
+bool IsGroupedDigits(std::string_view text) {
+    if (AllDigits(text)) {
+        return true;
+    }
+    for (char separator : {',', '_', '\'', ' '}) {
+        std::vector<std::string_view> groups;
+        SplitAt(text, separator, groups);
+        if (groups.size() < 2 || groups[0].empty() || groups[0].size() > 3 ||
+            !AllDigits(groups[0])) {
+            continue;
+        }
+        bool grouped = true;
+        for (std::size_t i = 1; i < groups.size() && grouped; ++i) {
+            grouped = groups[i].size() == 3 && AllDigits(groups[i]);
+        }
+        if (grouped) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string_view WithoutSign(std::string_view value) {
+    if (!value.empty() && (value.front() == '+' || value.front() == '-')) {
+        value.remove_prefix(1);
+    }
+    return value;
+}
+
+}  // namespace
+
+bool IsHostName(std::string_view value) {
+    if (value.size() > 253 || value.find('.') == std::string_view::npos) {
+        return false;
+    }
+    if (value.back() == '.') {
+        value.remove_suffix(1);
+    }
+    std::vector<std::string_view> labels;
+    SplitAt(value, '.', labels);
+    for (std::string_view label : labels) {
+        if (!IsLabel(label)) {
+            return false;
+        }
+    }
+    // A top-level label is never all digits: that is a number or an address.
+    return labels.size() >= 2 && !AllDigits(labels.back());
+}
+
+bool IsEmail(std::string_view value) {
+    const std::size_t at = value.rfind('@');
+    if (at == std::string_view::npos || at == 0 || at > 64) {
+        return false;
+    }
+    const std::string_view local = value.substr(0, at);
+    for (char c : local) {
+        if (!IsLocalPartCharacter(c)) {
+            return false;
+        }
+    }
+    return local.front() != '.' && local.back() != '.' && IsHostName(value.substr(at + 1));
+}
+
+bool IsUrl(std::string_view value) {
+    const std::size_t colon = value.find("://");
+    if (colon == std::string_view::npos || colon == 0 || colon > 16 || !IsAsciiLetter(value[0])) {
+        return false;
+    }
+    for (char c : value.substr(0, colon)) {
+        if (!IsAsciiLetter(c) && !IsDigit(c) && c != '+' && c != '.' && c != '-') {
+            return false;
+        }
+    }
+    const std::string_view rest = value.substr(colon + 3);
+    if (rest.empty()) {
+        return false;
+    }
+    if (rest.front() == '/') {
+        return value.substr(0, colon) == "file";
+    }
+    for (char c : rest) {
+        if (IsBlank(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+char Ipv4State(std::string_view value) {
+    std::vector<std::string_view> parts;
+    SplitAt(value, '.', parts);
+    if (parts.size() != 4) {
+        return 'n';
+    }
+    bool inRange = true;
+    for (std::string_view part : parts) {
+        int number = 0;
+        if (part.size() > 3 || !ReadNumber(part, number)) {
+            return 'n';
+        }
+        inRange = inRange && number <= 255 && !(part.size() > 1 && part[0] == '0');
+    }
+    return inRange ? 'y' : 's';
+}
+
+bool IsIpv6(std::string_view value) {
+    const std::size_t zone = value.find('%');
+    if (zone != std::string_view::npos) {
+        value = value.substr(0, zone);
+    }
+    if (value.size() < 2 || value.find(':') == std::string_view::npos) {
+        return false;
+    }
+    const std::size_t gap = value.find("::");
+    if (gap != std::string_view::npos && value.find("::", gap + 1) != std::string_view::npos) {
+        return false;
+    }
+    std::vector<std::string_view> groups;
+    SplitAt(value, ':', groups);
+    int count = 0;
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        const std::string_view group = groups[i];
+        if (group.empty()) {
+            continue;  // part of the one "::", or its ends
+        }
+        if (i + 1 == groups.size() && group.find('.') != std::string_view::npos) {
+            if (Ipv4State(group) != 'y') {
+                return false;
+            }
+            count += 2;
+            continue;
+        }
+        if (group.size() > 4 || !AllHexDigits(group)) {
+            return false;
+        }
+        ++count;
+    }
+    if (gap == std::string_view::npos) {
+        return count == 8 && !groups.front().empty() && !groups.back().empty();
+    }
+    // Outside the gap no group may be empty.
+    if ((value.front() == ':' && gap != 0) || (value.back() == ':' && gap + 2 != value.size())) {
+        return false;
+    }
+    return count < 8;
+}
+
+std::string_view MacDigits(std::string_view value, char* digits) {
+    std::vector<std::string_view> groups;
+    std::size_t width = 0;
+    if (value.size() == 17 && (value[2] == ':' || value[2] == '-')) {
+        SplitAt(value, value[2], groups);
+        width = 2;
+    } else if (value.size() == 14 && value[4] == '.') {
+        SplitAt(value, '.', groups);
+        width = 4;
+    }
+    if (width == 0 || groups.size() * width != 12) {
+        return {};
+    }
+    std::size_t n = 0;
+    for (std::string_view group : groups) {
+        if (group.size() != width || !AllHexDigits(group)) {
+            return {};
+        }
+        for (char c : group) {
+            digits[n++] = IsLower(c) ? static_cast<char>(c - 'a' + 'A') : c;
+        }
+    }
+    return std::string_view(digits, 12);
+}
+
+bool IsUuid(std::string_view value) {
+    if (value.size() == 38 && value.front() == '{' && value.back() == '}') {
+        value = value.substr(1, 36);
+    } else if (value.substr(0, 9) == "urn:uuid:") {
+        value.remove_prefix(9);
+    }
+    if (value.size() != 36) {
+        return false;
+    }
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash ? value[i] != '-' : !IsHexDigit(value[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+char HexDigestState(std::string_view value) {
+    if (!AllHexDigits(value)) {
+        return 'n';
+    }
+    switch (value.size()) {
+        case 32:
+            return 'm';
+        case 40:
+            return 's';
+        case 64:
+        case 128:
+            return 'x';
+        default:
+            break;
+    }
+    bool digit = false;
+    bool letter = false;
+    for (char c : value) {
+        digit = digit || IsDigit(c);
+        letter = letter || !IsDigit(c);
+    }
+    return value.size() >= 8 && digit && letter ? 'o' : 'n';
+}
+
+bool IsHexColor(std::string_view value) {
+    if (value.size() < 4 || value.front() != '#') {
+        return false;
+    }
+    const std::string_view digits = value.substr(1);
+    const std::size_t n = digits.size();
+    return (n == 3 || n == 4 || n == 6 || n == 8) && AllHexDigits(digits);
+}
+
+char IbanState(std::string_view value) {
+    std::string compact;
+    for (char c : value) {
+        if (c != ' ') {
+            compact.push_back(IsLower(c) ? static_cast<char>(c - 'a' + 'A') : c);
+        }
+    }
+    if (compact.size() < 15 || compact.size() > 34 || !IsUpper(compact[0]) ||
+        !IsUpper(compact[1]) || !IsDigit(compact[2]) || !IsDigit(compact[3])) {
+        return 'n';
+    }
+    // The country and check digits move to the end; letters count as 10 to 35.
+    const std::string rotated = compact.substr(4) + compact.substr(0, 4);
+    int remainder = 0;
+    for (char c : rotated) {
+        if (IsDigit(c)) {
+            remainder = (remainder * 10 + (c - '0')) % 97;
+        } else if (IsUpper(c)) {
+            remainder = (remainder * 100 + (c - 'A' + 10)) % 97;
+        } else {
+            return 'n';
+        }
+    }
+    return remainder == 1 ? 'y' : 's';
+}
+
+bool IsInteger(std::string_view value) {
+    return IsGroupedDigits(WithoutSign(value));
+}
+
+bool IsDecimal(std::string_view value) {
+    value = WithoutSign(value);
+    std::string_view exponent;
+    const std::size_t e = value.find_first_of("eE");
+    if (e != std::string_view::npos) {
+        exponent = WithoutSign(value.substr(e + 1));
+        value = value.substr(0, e);
+        if (!AllDigits(exponent)) {
+            return false;
+        }
+    }
+    const std::size_t dot = value.find('.');
+    if (dot == std::string_view::npos) {
+        return !exponent.empty() && AllDigits(value);
+    }
+    const std::string_view whole = value.substr(0, dot);
+    const std::string_view fraction = value.substr(dot + 1);
+    if (whole.empty() && fraction.empty()) {
+        return false;
+    }
+    return (whole.empty() || IsGroupedDigits(whole)) && (fraction.empty() || AllDigits(fraction));
+}
+
+bool IsVersion(std::string_view value) {
+    if (!value.empty() && (value.front() == 'v' || value.front() == 'V')) {
+        value.remove_prefix(1);
+    }
+    const std::size_t epoch = value.find(':');
+    if (epoch != std::string_view::npos) {
+        if (!AllDigits(value.substr(0, epoch))) {
+            return false;
+        }
+        value.remove_prefix(epoch + 1);
+    }
+    // The numeric release: numbers joined by dots, at least two.
+    std::size_t i = 0;
+    int numbers = 0;
+    for (;;) {
+        const std::size_t begin = i;
+        while (i < value.size() && IsDigit(value[i])) {
+            ++i;
+        }
+        if (i == begin) {
+            return false;
+        }
+        ++numbers;
+        if (i < value.size() && value[i] == '.' && i + 1 < value.size() && IsDigit(value[i + 1])) {
+            ++i;
+            continue;
+        }
+        break;
+    }
+    if (numbers < 2 && epoch == std::string_view::npos && (i == value.size() || value[i] != '-')) {
+        return false;
+    }
+    const std::string_view rest = value.substr(i);
+    if (rest.empty()) {
+        return true;
+    }
+    if (std::string_view("-+~.").find(rest.front()) == std::string_view::npos &&
+        !IsAsciiLetter(rest.front())) {
+        return false;
+    }
+    for (char c : rest) {
+        if (!IsAsciiLetter(c) && !IsDigit(c) &&
+            std::string_view("-+~._").find(c) == std::string_view::npos) {
+            return false;
+        }
+    }
+    return rest.size() <= 32;
+}
+
+bool IsPortProtocol(std::string_view value) {
+    const std::size_t slash = value.find('/');
+    if (slash == std::string_view::npos) {
+        return false;
+    }
+    int port = 0;
+    if (!ReadNumber(value.substr(0, slash), port) || port > 65535) {
+        return false;
+    }
+    std::string protocol;
+    FoldCase(value.substr(slash + 1), protocol);
+    return protocol == "tcp" || protocol == "udp" || protocol == "sctp" || protocol == "ddp";
+}
+
+char PhoneState(std::string_view value) {
+    int digits = 0;
+    bool punctuation = false;
+    std::size_t end = value.size();
+    // An extension ends the number: "x123", "ext. 12".
+    for (std::string_view mark : {"ext", "x"}) {
+        const std::size_t at = value.find(mark);
+        if (at != std::string_view::npos && at > 0) {
+            end = std::min(end, at);
+        }
+    }
+    for (std::size_t i = 0; i < end; ++i) {
+        const char c = value[i];
+        if (IsDigit(c)) {
+            ++digits;
+        } else if (c == '+' && i == 0) {
+            punctuation = true;
+        } else if (c == ' ' || c == '-' || c == '.' || c == '(' || c == ')' || c == '/') {
+            punctuation = true;
+        } else {
+            return 'n';
+        }
+    }
+    if (digits < 7 || digits > 15) {
+        return 'n';
+    }
+    for (std::size_t i = end; i < value.size(); ++i) {
+        if (!IsDigit(value[i]) && !IsAsciiLetter(value[i]) && value[i] != '.' && value[i] != ' ') {
+            return 'n';
+        }
+    }
+    return punctuation ? 'y' : 'd';
+}
+
+bool IsBooleanWord(std::string_view value) {
+    if (value.size() > 5 || HasLetter(value) == false) {
+        return false;
+    }
+    std::string folded;
+    FoldCase(value, folded);
+    for (std::string_view word : {"true", "false", "yes", "no", "y", "n", "t", "f", "on", "off"}) {
+        if (folded == word) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace tarnwick::kinds

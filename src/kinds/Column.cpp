@@ -1,0 +1,242 @@
+#include "kinds/Column.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "kinds/KindsError.h"
+#include "kinds/Text.h"
+
+namespace tarnwick::kinds {
+
+namespace {
+
+// Confidences are summed in units of 2^-20.
+constexpr double kScale = 1048576.0;
+constexpr std::string_view kSavedMagic = "TWKC1";
+
+// A column is of a kind when that kind has the greatest mean confidence, it is the likeliest
+// kind of at least this share of the values, and its mean confidence reaches this.
+constexpr double kMinimumShare = 0.6;
+constexpr double kMinimumConfidence = 0.5;
+// Whole numbers agree with a column of decimals once this share of its values have a fraction.
+constexpr double kDecimalShare = 0.1;
+
+void Put(std::string& bytes, std::uint64_t number) {
+    for (int i = 0; i < 8; ++i) {
+        bytes.push_back(static_cast<char>((number >> (8 * i)) & 0xff));
+    }
+}
+
+std::uint64_t Take(std::string_view& bytes) {
+    if (bytes.size() < 8) {
+        throw KindsError("Column state is cut short");
+    }
+    std::uint64_t number = 0;
+    for (int i = 0; i < 8; ++i) {
+        number |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[i])) << (8 * i);
+    }
+    bytes.remove_prefix(8);
+    return number;
+}
+
+}  // namespace
+
+Column::Column(KindModel& model) : m_model(model) {
+    const std::size_t entries = model.Kinds().size() + 1;
+    m_overflow.top.assign(entries, 0);
+    m_overflow.mass.assign(entries, 0);
+}
+
+bool Column::IsEmpty(std::string_view trimmed) {
+    if (trimmed.empty()) {
+        return true;
+    }
+    if (trimmed.size() > 4) {
+        return false;
+    }
+    for (std::string_view marker : {"NA", "N/A", "n/a", "NaN", "nan", "null", "NULL", "None",
+                                    "none", "-", "--", "?", "#N/A"}) {
+        if (trimmed == marker) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void Column::Add(std::string_view value, std::uint64_t count) {
+    AddTrimmed(TrimBlanks(value), count);
+}
+
+void Column::AddTrimmed(std::string_view value, std::uint64_t count) {
+    if (count == 0) {
+        return;
+    }
+    if (IsEmpty(value)) {
+        m_empty += count;
+        return;
+    }
+    m_values += count;
+    const auto found = m_index.find(value);
+    if (found != m_index.end()) {
+        m_entries[found->second].count += count;
+        return;
+    }
+    if (m_entries.size() == kMaximumDistinct) {
+        m_capped = true;
+        Classify(value, count, m_overflow);
+        return;
+    }
+    m_entries.push_back({std::string(value), count});
+    m_index.emplace(m_entries.back().value, m_entries.size() - 1);
+}
+
+void Column::Classify(std::string_view value, std::uint64_t count, Sums& sums) {
+    const std::vector<KindModel::Ranked>& ranking = m_model.Classify(value);
+    const std::size_t background = sums.top.size() - 1;
+    const auto slot = [&](int kind) {
+        return kind == KindModel::kNoKind ? background : static_cast<std::size_t>(kind);
+    };
+    sums.top[slot(ranking.front().kind)] += count;
+    for (const KindModel::Ranked& entry : ranking) {
+        sums.mass[slot(entry.kind)] +=
+            count * static_cast<std::uint64_t>(std::llround(entry.confidence * kScale));
+    }
+}
+
+void Column::Merge(const Column& other) {
+    if (&other.m_model != &m_model && other.m_model.Fingerprint() != m_model.Fingerprint()) {
+        throw KindsError("Columns of different kinds models cannot be merged");
+    }
+    for (std::size_t k = 0; k < m_overflow.top.size(); ++k) {
+        m_overflow.top[k] += other.m_overflow.top[k];
+        m_overflow.mass[k] += other.m_overflow.mass[k];
+    }
+    // The other's overflow values were counted by it; its entries are added as values.
+    const std::uint64_t overflowValues = other.m_values - [&] {
+        std::uint64_t kept = 0;
+        for (const Entry& entry : other.m_entries) {
+            kept += entry.count;
+        }
+        return kept;
+    }();
+    m_values += overflowValues;
+    m_empty += other.m_empty;
+    m_capped = m_capped || other.m_capped;
+    for (const Entry& entry : other.m_entries) {
+        AddTrimmed(entry.value, entry.count);
+    }
+}
+
+const std::string& Column::Save() {
+    m_saved.assign(kSavedMagic);
+    Put(m_saved, m_model.Fingerprint());
+    Put(m_saved, m_overflow.top.size());
+    for (std::size_t k = 0; k < m_overflow.top.size(); ++k) {
+        Put(m_saved, m_overflow.top[k]);
+        Put(m_saved, m_overflow.mass[k]);
+    }
+    Put(m_saved, m_values);
+    Put(m_saved, m_empty);
+    Put(m_saved, m_capped ? 1 : 0);
+    Put(m_saved, m_entries.size());
+    for (const Entry& entry : m_entries) {
+        Put(m_saved, entry.count);
+        Put(m_saved, entry.value.size());
+        m_saved += entry.value;
+    }
+    return m_saved;
+}
+
+void Column::Load(std::string_view bytes) {
+    if (bytes.substr(0, kSavedMagic.size()) != kSavedMagic) {
+        throw KindsError("Not a saved column state");
+    }
+    bytes.remove_prefix(kSavedMagic.size());
+    if (Take(bytes) != m_model.Fingerprint() || Take(bytes) != m_overflow.top.size()) {
+        throw KindsError("The column state is of another kinds model");
+    }
+    // Read whole before anything is added, so that bad bytes change nothing.
+    Column loaded(m_model);
+    for (std::size_t k = 0; k < loaded.m_overflow.top.size(); ++k) {
+        loaded.m_overflow.top[k] = Take(bytes);
+        loaded.m_overflow.mass[k] = Take(bytes);
+    }
+    loaded.m_values = Take(bytes);
+    loaded.m_empty = Take(bytes);
+    loaded.m_capped = Take(bytes) != 0;
+    const std::uint64_t entries = Take(bytes);
+    std::uint64_t kept = 0;
+    for (std::uint64_t e = 0; e < entries; ++e) {
+        const std::uint64_t count = Take(bytes);
+        const std::uint64_t size = Take(bytes);
+        if (size > bytes.size() || loaded.m_entries.size() == kMaximumDistinct || count == 0) {
+            throw KindsError("Column state is cut short or malformed");
+        }
+        loaded.m_entries.push_back({std::string(bytes.substr(0, size)), count});
+        bytes.remove_prefix(size);
+        kept += count;
+    }
+    if (!bytes.empty() || kept > loaded.m_values) {
+        throw KindsError("Column state is malformed");
+    }
+    Merge(loaded);
+}
+
+Column::Figures Column::Decide() {
+    Sums sums = m_overflow;
+    for (const Entry& entry : m_entries) {
+        Classify(entry.value, entry.count, sums);
+    }
+    Figures figures;
+    figures.values = m_values;
+    figures.empty = m_empty;
+    figures.distinct = m_entries.size();
+    figures.distinctCapped = m_capped;
+    figures.examples = static_cast<int>(std::min<std::size_t>(m_entries.size(), kExamples));
+    if (m_values == 0) {
+        return figures;
+    }
+    const std::size_t kinds = sums.top.size() - 1;
+    std::vector<std::uint64_t> agreeing = sums.top;
+    std::vector<std::uint64_t> mass = sums.mass;
+    const int decimal = m_model.FindKind("decimal");
+    const int integer = m_model.FindKind("integer");
+    if (decimal >= 0 && integer >= 0 &&
+        sums.top[decimal] >= kDecimalShare * static_cast<double>(m_values)) {
+        agreeing[decimal] += sums.top[integer];
+        mass[decimal] += sums.mass[integer];
+    }
+    std::size_t best = 0;
+    for (std::size_t k = 1; k < kinds; ++k) {
+        if (mass[k] > mass[best]) {
+            best = k;
+        }
+    }
+    const double values = static_cast<double>(m_values);
+    figures.share = static_cast<double>(agreeing[best]) / values;
+    figures.confidence = static_cast<double>(mass[best]) / kScale / values;
+    if (mass[best] >= mass[kinds] && figures.share >= kMinimumShare &&
+        figures.confidence >= kMinimumConfidence) {
+        figures.kind = static_cast<int>(best);
+    }
+    // The runners-up: the other kinds that are the likeliest of most values.
+    for (int a = 0; a < 2; ++a) {
+        std::uint64_t most = 0;
+        for (std::size_t k = 0; k < kinds; ++k) {
+            const bool taken = static_cast<int>(k) == figures.kind ||
+                               (a == 1 && static_cast<int>(k) == figures.alternatives[0]);
+            if (!taken && sums.top[k] > most) {
+                most = sums.top[k];
+                figures.alternatives[a] = static_cast<int>(k);
+            }
+        }
+        figures.alternativeShares[a] = static_cast<double>(most) / values;
+    }
+    return figures;
+}
+
+std::string_view Column::Example(int i) const {
+    return m_entries.at(static_cast<std::size_t>(i)).value;
+}
+
+}  // namespace tarnwick::kinds

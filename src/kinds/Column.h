@@ -1,0 +1,76 @@
+// A column's accumulator: the values of one column counted by distinct value (up to a bound,
+// beyond which each occurrence is classified as it comes), and the decision of its kind.
+#ifndef TARNWICK_KINDS_COLUMN_H
+#define TARNWICK_KINDS_COLUMN_H
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "kinds/KindModel.h"
+
+namespace tarnwick::kinds {
+
+class Column {
+  public:
+    // Distinct values kept per column: bounds the memory whatever the number of rows.
+    static constexpr std::size_t kMaximumDistinct = 65536;
+    static constexpr int kExamples = 3;
+
+    struct Figures {
+        int kind = KindModel::kNoKind;
+        double share = 0;
+        double confidence = 0;
+        std::uint64_t values = 0;
+        std::uint64_t empty = 0;
+        std::uint64_t distinct = 0;
+        bool distinctCapped = false;
+        int alternatives[2] = {KindModel::kNoKind, KindModel::kNoKind};
+        double alternativeShares[2] = {0, 0};
+        int examples = 0;
+    };
+
+    explicit Column(KindModel& model);
+
+    void Add(std::string_view value, std::uint64_t count);
+    void Merge(const Column& other);
+    // The state as bytes, and the state of such bytes added to this column.
+    const std::string& Save();
+    void Load(std::string_view bytes);
+    Figures Decide();
+    std::string_view Example(int i) const;
+
+    // True for a value that stands for a missing one: blanks only, or a usual marker.
+    static bool IsEmpty(std::string_view trimmed);
+
+  private:
+    struct Entry {
+        std::string value;
+        std::uint64_t count;
+    };
+    // Sums per kind (the background last): occurrences whose likeliest kind it is, and the
+    // confidences in fixed point, so that any order of adding gives the same figures.
+    struct Sums {
+        std::vector<std::uint64_t> top;
+        std::vector<std::uint64_t> mass;
+    };
+
+    void AddTrimmed(std::string_view value, std::uint64_t count);
+    void Classify(std::string_view value, std::uint64_t count, Sums& sums);
+
+    KindModel& m_model;
+    std::deque<Entry> m_entries;
+    std::unordered_map<std::string_view, std::size_t> m_index;
+    Sums m_overflow;
+    std::uint64_t m_values = 0;
+    std::uint64_t m_empty = 0;
+    bool m_capped = false;
+    std::string m_saved;
+};
+
+}  // namespace tarnwick::kinds
+
+#endif

@@ -1,0 +1,67 @@
+// The CSV reader the kinds layer profiles columns with. It streams a file once, whatever kind
+// of file the path names, in blocks, and hands each record to a sink as views of its fields:
+// quotes removed, doubled quotes undone, line breaks inside quotes kept as they are. Records end
+// with LF, CRLF or a lone CR; a UTF-8 BOM at the start is skipped, and so are empty lines. A
+// quote inside an unquoted field is an ordinary byte; bytes after a closing quote, up to the
+// next delimiter or line end, are kept as part of the field. Only the current record is held,
+// and of it at most maximumColumns fields of maximumField bytes, so memory stays bounded
+// whatever the file.
+//
+// The figures count what the whole read met, the header's fields included: fields that are not
+// valid UTF-8 (delivered as they are), fields cut to maximumField (never inside a UTF-8
+// sequence), fields beyond maximumColumns (dropped). A row is ragged when its number of fields,
+// dropped ones included, differs from the header's (without a header, the first row's).
+#ifndef TARNWICK_KINDS_CSVREADER_H
+#define TARNWICK_KINDS_CSVREADER_H
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarnwick::kinds {
+
+struct CsvOptions {
+    char delimiter = 0;                 // 0: sniffed from the first lines among , ; TAB |
+    bool header = true;                 // the first row is the header
+    std::uint64_t sampleRows = 0;       // 0: every data row; else stop after this many data rows
+    std::size_t maximumField = 65536;   // a longer field is cut to this many bytes and counted
+    std::size_t maximumColumns = 4096;  // fields beyond are dropped and counted
+};
+
+struct CsvFigures {
+    std::uint64_t rows = 0, raggedRows = 0, invalidUtf8 = 0, longFields = 0, droppedFields = 0;
+    char delimiter = ',';
+};
+
+// "Cannot open file: <path>", "Cannot read file: <path>" or
+// "Unterminated quote in <path> at line <n>", n being the line where the open field began.
+class CsvError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+class CsvSink {
+  public:
+    virtual ~CsvSink() = default;
+    // Once, when options.header and a first row exists.
+    virtual void Header(const std::vector<std::string_view>& fields) = 0;
+    // Each data row; the views are valid during the call.
+    virtual void Row(const std::vector<std::string_view>& fields) = 0;
+};
+
+class CsvReader {
+  public:
+    // path "-" is standard input; any kind of file (regular, pipe, FIFO, device) is read once,
+    // streaming. A FIFO without a writer waits here for one.
+    CsvFigures Read(const std::string& path, const CsvOptions& options, CsvSink& sink);
+    // Reads bytes as the file called name would be read.
+    CsvFigures ReadBytes(std::string_view bytes, const std::string& name, const CsvOptions& options,
+                         CsvSink& sink);
+};
+
+}  // namespace tarnwick::kinds
+
+#endif

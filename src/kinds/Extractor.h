@@ -1,0 +1,56 @@
+// Turns a value into the test-result string of the kinds network: shape tests, check tests
+// of the format kinds and membership tests against the lists, one character each.
+#ifndef TARNWICK_KINDS_EXTRACTOR_H
+#define TARNWICK_KINDS_EXTRACTOR_H
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kinds/KindLists.h"
+
+namespace tarnwick::kinds {
+
+class Extractor {
+  public:
+    struct Test {
+        std::string label;   // what it looks at, as the definition names it
+        std::string states;  // its states, one character each
+    };
+
+    // The lists of the built-in membership tests, by name; a model's other lists each get a
+    // membership test of their own after the built-in tests.
+    static const std::vector<std::string>& BuiltInLists();
+
+    // The lists stay owned by the caller and must outlive the extractor.
+    explicit Extractor(const KindLists& lists);
+
+    const std::vector<Test>& Tests() const { return m_tests; }
+    // The test-result string of a value (trimmed of blanks first), one character per test.
+    void Extract(std::string_view value, std::string& results) const;
+    // The network definition's test lines: "T1 = \"label\" a, b" for every test.
+    std::string DefinitionLines() const;
+
+  private:
+    void ExtractShape(std::string_view value, std::string& results) const;
+    void ExtractFormats(std::string_view value, std::string& results) const;
+    void ExtractMembership(std::string_view value, std::string& results) const;
+    char DomainState(std::string_view value) const;
+    char SubdivisionState(std::string_view value, const KindLists::Match& match) const;
+    char MediaTypeState(std::string_view value, const KindLists::Match& match) const;
+    char WordShare(const std::vector<std::string_view>& words) const;
+    int Bit(std::size_t builtIn) const { return m_builtIn[builtIn]; }
+
+    const KindLists& m_lists;
+    std::vector<Test> m_tests;
+    // The list index of each built-in list (-1 when the model has none), and the user lists.
+    std::vector<int> m_builtIn;
+    std::vector<int> m_extra;
+    // Reused for the words of a value.
+    mutable std::vector<std::string_view> m_words;
+    mutable std::string m_scratch;
+};
+
+}  // namespace tarnwick::kinds
+
+#endif

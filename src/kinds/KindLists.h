@@ -1,0 +1,53 @@
+// The shipped lists (and a user's own), looked up exactly and with ASCII case folded: one
+// table from every list value to the set of lists that hold it.
+#ifndef TARNWICK_KINDS_KINDLISTS_H
+#define TARNWICK_KINDS_KINDLISTS_H
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace tarnwick::kinds {
+
+class KindLists {
+  public:
+    // At most this many lists, one bit each.
+    static constexpr std::size_t kMaximumLists = 64;
+
+    struct Match {
+        std::uint64_t exact = 0;   // lists that hold the value as it is spelt
+        std::uint64_t folded = 0;  // lists that hold it in any ASCII case
+    };
+
+    // Adds a list read from a file of one value a line; returns its index. Throws KindsError
+    // when the file cannot be read or there are too many lists.
+    int AddFile(const std::string& name, const std::string& path);
+    // Adds a list from values in memory.
+    int Add(const std::string& name, const std::vector<std::string>& values);
+    // The index of the list with this name, or -1.
+    int Find(std::string_view name) const;
+    std::size_t Size() const { return m_names.size(); }
+    const std::string& Name(int list) const { return m_names[static_cast<std::size_t>(list)]; }
+    std::size_t Entries(int list) const { return m_entries[static_cast<std::size_t>(list)]; }
+
+    Match Lookup(std::string_view value) const;
+    // The folded bits only (words of a value).
+    std::uint64_t LookupFolded(std::string_view value) const;
+
+  private:
+    int NewList(const std::string& name);
+    void AddValue(int list, std::string_view value);
+
+    std::vector<std::string> m_names;
+    std::vector<std::size_t> m_entries;
+    std::unordered_map<std::string, std::uint64_t> m_exact;
+    std::unordered_map<std::string, std::uint64_t> m_folded;
+    // Reused for the folded key of a lookup.
+    mutable std::string m_key;
+};
+
+}  // namespace tarnwick::kinds
+
+#endif

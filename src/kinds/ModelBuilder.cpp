@@ -1,0 +1,200 @@
+#include "kinds/ModelBuilder.h"
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <map>
+#include <set>
+
+#include "Bulwark/SmartString.h"
+#include "classifier/FieldClassifier.h"
+#include "kinds/Extractor.h"
+#include "kinds/KindLists.h"
+#include "kinds/KindsError.h"
+#include "kinds/Text.h"
+
+namespace tarnwick::kinds {
+
+namespace {
+
+// The first characters of the kinds' states, in the order of the kinds; the background has
+// its own.
+constexpr std::string_view kLetters =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr char kBackgroundLetter = '_';
+
+void MakeFolder(const std::string& path) {
+    if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
+        throw KindsError("Cannot make folder: " + path);
+    }
+}
+
+void CopyFile(const std::string& from, const std::string& to) {
+    std::ifstream in(from, std::ios::binary);
+    if (!in) {
+        throw KindsError("Cannot open file: " + from);
+    }
+    std::ofstream out(to, std::ios::binary);
+    out << in.rdbuf();
+    out.close();
+    if (!out) {
+        throw KindsError("Cannot write file: " + to);
+    }
+}
+
+bool IsWellFormedId(const std::string& id) {
+    if (id.empty() || id.size() > 40 || !IsLower(id.front()) || id.back() == '-') {
+        return false;
+    }
+    for (char c : id) {
+        if (!IsLower(c) && !IsDigit(c) && c != '-') {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::vector<std::pair<std::string, std::string>> ReadPairs(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        throw KindsError("Cannot open file: " + path);
+    }
+    std::vector<std::pair<std::string, std::string>> pairs;
+    std::string line;
+    std::size_t number = 0;
+    while (std::getline(file, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        const std::size_t tab = line.find('\t');
+        if (tab == std::string::npos) {
+            throw KindsError("No tab in line " + std::to_string(number) + " of " + path);
+        }
+        pairs.emplace_back(line.substr(0, tab), line.substr(tab + 1));
+    }
+    return pairs;
+}
+
+}  // namespace
+
+std::vector<ModelBuilder::Labelled> ModelBuilder::ReadValues(const std::string& path) {
+    std::vector<Labelled> values;
+    for (auto& [kind, value] : ReadPairs(path)) {
+        values.push_back({std::move(kind), std::move(value)});
+    }
+    return values;
+}
+
+std::vector<ModelBuilder::KindSpec> ModelBuilder::ReadKinds(const std::string& path) {
+    std::vector<KindSpec> kinds;
+    for (auto& [id, name] : ReadPairs(path)) {
+        kinds.push_back({std::move(id), std::move(name)});
+    }
+    return kinds;
+}
+
+void ModelBuilder::AddKind(const KindSpec& kind) {
+    m_kinds.push_back(kind);
+}
+
+void ModelBuilder::AddList(const std::string& name, const std::string& path) {
+    m_lists.push_back({name, "lists/" + name + ".txt"});
+    m_listSources.push_back(path);
+}
+
+void ModelBuilder::AddPackage(const std::string& name, const std::string& version) {
+    m_packages.push_back({name, version});
+}
+
+void ModelBuilder::CheckKinds() const {
+    if (m_kinds.size() > kLetters.size()) {
+        throw KindsError("Too many kinds: at most " + std::to_string(kLetters.size()));
+    }
+    std::set<std::string> ids;
+    for (const KindSpec& kind : m_kinds) {
+        if (!IsWellFormedId(kind.id) || kind.id == kBackground) {
+            throw KindsError("Malformed kind id (lower-case letters, digits and hyphens): " +
+                             kind.id);
+        }
+        if (!ids.insert(kind.id).second) {
+            throw KindsError("Kind id given twice: " + kind.id);
+        }
+    }
+    std::map<std::string, std::size_t> counts;
+    for (const Labelled& value : m_values) {
+        if (value.kind != kBackground && ids.count(value.kind) == 0) {
+            throw KindsError("Value of an unknown kind: " + value.kind);
+        }
+        ++counts[value.kind];
+    }
+    for (const KindSpec& kind : m_kinds) {
+        if (counts[kind.id] < kMinimumValues) {
+            throw KindsError("Kind " + kind.id + " has " + std::to_string(counts[kind.id]) +
+                             " values; it needs at least " + std::to_string(kMinimumValues));
+        }
+    }
+    if (counts[kBackground] < kMinimumValues) {
+        throw KindsError("The background of no kind needs at least " +
+                         std::to_string(kMinimumValues) + " values");
+    }
+}
+
+void ModelBuilder::Build(const std::string& folder, const std::string& work) {
+    CheckKinds();
+    MakeFolder(folder);
+    MakeFolder(folder + "/lists");
+    MakeFolder(work);
+    Manifest manifest;
+    manifest.background = kBackgroundLetter;
+    manifest.packages = m_packages;
+    manifest.lists = m_lists;
+    KindLists lists;
+    for (std::size_t l = 0; l < m_lists.size(); ++l) {
+        const std::string target = folder + "/" + m_lists[l].file;
+        CopyFile(m_listSources[l], target);
+        lists.AddFile(m_lists[l].name, target);
+    }
+    const Extractor extractor(lists);
+    for (const Extractor::Test& test : extractor.Tests()) {
+        manifest.tests.push_back(test.label);
+    }
+    std::map<std::string, char> letterOf{{kBackground, kBackgroundLetter}};
+    std::string states;
+    for (std::size_t k = 0; k < m_kinds.size(); ++k) {
+        manifest.kinds.push_back({kLetters[k], m_kinds[k].id, m_kinds[k].name});
+        letterOf[m_kinds[k].id] = kLetters[k];
+        states += std::string(1, kLetters[k]) + ", ";
+    }
+    states += kBackgroundLetter;
+
+    const std::string definition = folder + "/kinds.def";
+    {
+        std::ofstream file(definition, std::ios::binary);
+        file << "# The kinds of short values; the tests are those of the kinds extractor.\n";
+        file << "H = \"Kind\" " << states << "\n" << extractor.DefinitionLines();
+        if (!file) {
+            throw KindsError("Cannot write file: " + definition);
+        }
+    }
+    const std::string samples = work + "/kinds.samples";
+    {
+        std::ofstream file(samples, std::ios::binary);
+        std::string results;
+        for (const Labelled& value : m_values) {
+            extractor.Extract(value.value, results);
+            file << ";TESTS\t" << letterOf[value.kind] << "\t" << results << "\n";
+        }
+        if (!file) {
+            throw KindsError("Cannot write file: " + samples);
+        }
+    }
+    FieldClassifier engine;
+    engine.Train(String(definition), String(samples), String(folder + "/" + manifest.network));
+    manifest.Write(folder);
+}
+
+}  // namespace tarnwick::kinds

@@ -1,0 +1,118 @@
+#include "kinds/Text.h"
+
+namespace tarnwick::kinds {
+
+namespace {
+
+constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
+
+}  // namespace
+
+std::string_view TrimBlanks(std::string_view value) {
+    for (;;) {
+        if (!value.empty() && IsBlank(value.front())) {
+            value.remove_prefix(1);
+        } else if (value.substr(0, kNoBreakSpace.size()) == kNoBreakSpace) {
+            value.remove_prefix(kNoBreakSpace.size());
+        } else {
+            break;
+        }
+    }
+    for (;;) {
+        if (!value.empty() && IsBlank(value.back())) {
+            value.remove_suffix(1);
+        } else if (value.size() >= kNoBreakSpace.size() &&
+                   value.substr(value.size() - kNoBreakSpace.size()) == kNoBreakSpace) {
+            value.remove_suffix(kNoBreakSpace.size());
+        } else {
+            break;
+        }
+    }
+    return value;
+}
+
+void FoldCase(std::string_view value, std::string& into) {
+    into.resize(value.size());
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        into[i] = FoldAscii(value[i]);
+    }
+}
+
+bool AllDigits(std::string_view text) {
+    if (text.empty()) {
+        return false;
+    }
+    for (char c : text) {
+        if (!IsDigit(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool AllHexDigits(std::string_view text) {
+    if (text.empty()) {
+        return false;
+    }
+    for (char c : text) {
+        if (!IsHexDigit(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void SplitWords(std::string_view value, std::vector<std::string_view>& words) {
+    words.clear();
+    std::size_t i = 0;
+    while (i < value.size()) {
+        while (i < value.size() && IsBlank(value[i])) {
+            ++i;
+        }
+        const std::size_t begin = i;
+        while (i < value.size() && !IsBlank(value[i])) {
+            ++i;
+        }
+        if (i > begin) {
+            words.push_back(value.substr(begin, i - begin));
+        }
+    }
+}
+
+void SplitAt(std::string_view text, char separator, std::vector<std::string_view>& pieces) {
+    pieces.clear();
+    std::size_t begin = 0;
+    for (;;) {
+        const std::size_t end = text.find(separator, begin);
+        if (end == std::string_view::npos) {
+            pieces.push_back(text.substr(begin));
+            return;
+        }
+        pieces.push_back(text.substr(begin, end - begin));
+        begin = end + 1;
+    }
+}
+
+std::size_t CodePoints(std::string_view text) {
+    std::size_t count = 0;
+    for (char c : text) {
+        // Continuation bytes belong to the code point before them.
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+bool ReadNumber(std::string_view text, int& number) {
+    if (text.empty() || text.size() > 9 || !AllDigits(text)) {
+        return false;
+    }
+    number = 0;
+    for (char c : text) {
+        number = number * 10 + (c - '0');
+    }
+    return true;
+}
+
+}  // namespace tarnwick::kinds

@@ -1,0 +1,160 @@
+// The check tests of the format kinds, each on the spellings it must take and the near misses
+// it must refuse.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "kinds/Checks.h"
+
+namespace tarnwick::kinds {
+namespace {
+
+struct Case {
+    const char* value;
+    bool expected;
+};
+
+void ExpectEach(bool (*check)(std::string_view), std::initializer_list<Case> cases) {
+    for (const Case& c : cases) {
+        EXPECT_EQ(check(c.value), c.expected) << '"' << c.value << '"';
+    }
+}
+
+TEST(ChecksTest, DatesInCommonSpellings) {
+    ExpectEach(IsDate, {{"2024-03-05", true},
+                        {"05/03/2024", true},
+                        {"3/5/24", true},
+                        {"05.03.2024", true},
+                        {"5 Mar 2024", true},
+                        {"March 5, 2024", true},
+                        {"20240305", true},
+                        {"05-Mar-2024", true},
+                        {"Tue, 5 Mar 2024", true},
+                        {"2024-02-29", true},
+                        {"2023-02-29", false},
+                        {"2024-13-01", false},
+                        {"31/04/2024", false},
+                        {"1.2.3", false},
+                        {"12345678", false},
+                        {"March 2024", false},
+                        {"2024", false}});
+}
+
+TEST(ChecksTest, TimesAndDateTimes) {
+    ExpectEach(IsTime, {{"14:05", true},
+                        {"14:05:09", true},
+                        {"2:05 PM", true},
+                        {"14:05:09.123", true},
+                        {"14:05Z", true},
+                        {"25:00", false},
+                        {"14:5", false},
+                        {"13:05 PM", false},
+                        {"443/tcp", false}});
+    ExpectEach(IsDateTime, {{"2024-03-05T14:05:09Z", true},
+                            {"2024-03-05 14:05", true},
+                            {"2024-03-05T14:05:09.123+01:00", true},
+                            {"Tue, 05 Mar 2024 14:05:09 +0000", true},
+                            {"2024-03-05", false},
+                            {"2024-03-05T25:05", false}});
+}
+
+TEST(ChecksTest, Numbers) {
+    ExpectEach(IsInteger, {{"42", true},
+                           {"-7", true},
+                           {"+3", true},
+                           {"1,234,567", true},
+                           {"1,23", false},
+                           {"12.5", false},
+                           {"", false},
+                           {"-", false}});
+    ExpectEach(IsDecimal, {{"0.5", true},
+                           {"-12.75", true},
+                           {".5", true},
+                           {"1e-5", true},
+                           {"1.2E+10", true},
+                           {"1,234.50", true},
+                           {"1.2.3", false},
+                           {"e5", false},
+                           {".", false},
+                           {"12", false}});
+}
+
+TEST(ChecksTest, Addresses) {
+    EXPECT_EQ(Ipv4State("192.168.0.1"), 'y');
+    EXPECT_EQ(Ipv4State("300.1.1.1"), 's');
+    EXPECT_EQ(Ipv4State("1.2.3"), 'n');
+    ExpectEach(IsIpv6, {{"2001:db8::1", true},
+                        {"::1", true},
+                        {"::", true},
+                        {"fe80::1%eth0", true},
+                        {"::ffff:192.0.2.1", true},
+                        {"2001:0db8:0000:0000:0000:0000:0000:0001", true},
+                        {"2001:db8::1::2", false},
+                        {"12:34", false},
+                        {"2001:db8:g::1", false},
+                        {"14:05:09", false}});
+    ExpectEach(IsEmail, {{"a.b@example.com", true},
+                         {"x+y@mail.co.uk", true},
+                         {"@example.com", false},
+                         {"a@b", false},
+                         {"a@@b.com", false}});
+    ExpectEach(IsUrl, {{"https://example.com/a?b=1", true},
+                       {"ftp://host:21/x", true},
+                       {"file:///etc/hosts", true},
+                       {"example.com", false},
+                       {"http:// x", false}});
+    char digits[12];
+    EXPECT_EQ(MacDigits("00:1a:2B:3c:4d:5e", digits), "001A2B3C4D5E");
+    EXPECT_EQ(MacDigits("001a.2b3c.4d5e", digits), "001A2B3C4D5E");
+    EXPECT_EQ(MacDigits("00:1a:2b:3c:4d", digits), "");
+}
+
+TEST(ChecksTest, CodesWithAChecksum) {
+    EXPECT_EQ(IbanState("DE89 3704 0044 0532 0130 00"), 'y');
+    EXPECT_EQ(IbanState("GB82WEST12345698765432"), 'y');
+    EXPECT_EQ(IbanState("GB82WEST12345698765433"), 's');
+    EXPECT_EQ(IbanState("12345"), 'n');
+    ExpectEach(IsUuid, {{"123e4567-e89b-12d3-a456-426614174000", true},
+                        {"{123E4567-E89B-12D3-A456-426614174000}", true},
+                        {"123e4567e89b12d3a456426614174000", false}});
+    EXPECT_EQ(HexDigestState("d41d8cd98f00b204e9800998ecf8427e"), 'm');
+    EXPECT_EQ(HexDigestState("da39a3ee5e6b4b0d3255bfef95601890afd80709"), 's');
+    EXPECT_EQ(HexDigestState("cafe"), 'n');
+    ExpectEach(IsHexColor, {{"#fff", true},
+                            {"#FF8800", true},
+                            {"#ff8800cc", true},
+                            {"#ff88", true},
+                            {"#ggg", false},
+                            {"ff8800", false}});
+}
+
+TEST(ChecksTest, OtherFormats) {
+    ExpectEach(IsVersion, {{"1.2.3", true},
+                           {"v2.0", true},
+                           {"1.2.3-rc1", true},
+                           {"2.36-9+deb12u15", true},
+                           {"1:2.3~beta", true},
+                           {"3", false},
+                           {"abc", false},
+                           {"1..2", false}});
+    ExpectEach(IsPortProtocol,
+               {{"443/tcp", true}, {"53/UDP", true}, {"70000/tcp", false}, {"443/http", false}});
+    EXPECT_EQ(PhoneState("+49 30 1234567"), 'y');
+    EXPECT_EQ(PhoneState("(555) 123-4567 x12"), 'y');
+    EXPECT_EQ(PhoneState("4930123456"), 'd');
+    EXPECT_EQ(PhoneState("12-34"), 'n');
+    ExpectEach(IsBooleanWord, {{"true", true},
+                               {"FALSE", true},
+                               {"Y", true},
+                               {"off", true},
+                               {"1", false},
+                               {"maybe", false}});
+    ExpectEach(IsHostName, {{"www.example.org", true},
+                            {"xn--bcher-kva.example", true},
+                            {"localhost", false},
+                            {"1.2.3.4", false},
+                            {"-a.com", false}});
+}
+
+}  // namespace
+}  // namespace tarnwick::kinds

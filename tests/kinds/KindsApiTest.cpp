@@ -1,0 +1,323 @@
+// The kinds library as a host calls it: libTarnwickKinds.so through include/tarnwick/kinds.h,
+// with the shipped model of the build tree, and standard error captured at the descriptor.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/OutputCapture.h"
+#include "support/TempDir.h"
+#include "tarnwick/kinds.h"
+
+namespace {
+
+using tarnwick::testing::Capture;
+using tarnwick::testing::TempDir;
+
+class KindsApiTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(TarnwickKindsOpen(nullptr, &m_model), 0) << TarnwickKindsLastError();
+    }
+    void TearDown() override { TarnwickKindsClose(&m_model); }
+
+    std::string Id(int kind) const {
+        if (kind == TARNWICK_NO_KIND) {
+            return "-";
+        }
+        const char* id = nullptr;
+        EXPECT_EQ(TarnwickKindsDescribe(m_model, kind, &id, nullptr), 0);
+        return id;
+    }
+    std::string Top(const std::string& value) {
+        int kinds[4];
+        double confidences[4];
+        int capacity = 4;
+        EXPECT_EQ(TarnwickKindsClassify(m_model, value.data(), value.size(), kinds, confidences,
+                                        &capacity),
+                  0);
+        return Id(kinds[0]);
+    }
+    std::string KindOf(const std::vector<std::string>& values) {
+        TarnwickColumn* column = nullptr;
+        EXPECT_EQ(TarnwickColumnCreate(m_model, &column), 0);
+        for (const std::string& value : values) {
+            TarnwickColumnAdd(column, value.data(), value.size(), 1);
+        }
+        TarnwickColumnSummary summary;
+        EXPECT_EQ(TarnwickColumnFigures(column, &summary), 0);
+        TarnwickColumnDestroy(&column);
+        return Id(summary.kind);
+    }
+
+    TarnwickKinds* m_model = nullptr;
+};
+
+TEST_F(KindsApiTest, NamesTheKindOfValuesOfEachKind) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Germany", "country-name"},
+        {"DE", "country-alpha2"},
+        {"DEU", "country-alpha3"},
+        {"276", "country-numeric"},
+        {"US-CA", "subdivision-code"},
+        {"EUR", "currency-code"},
+        {"de", "language-alpha2"},
+        {"deu", "language-alpha3"},
+        {"Latn", "script-code"},
+        {"Europe/Berlin", "time-zone"},
+        {"application/json", "mime-type"},
+        {"443/tcp", "port-protocol"},
+        {"www.example.org", "domain-name"},
+        {"+49 30 1234567", "phone-number"},
+        {"2.36-9+deb12u15", "version"},
+        {"anna@example.com", "email"},
+        {"https://example.com/a?b=1", "url"},
+        {"192.168.1.20", "ipv4"},
+        {"2001:db8::1", "ipv6"},
+        {"00:1A:2B:3C:4D:5E", "mac-address"},
+        {"123e4567-e89b-12d3-a456-426614174000", "uuid"},
+        {"2024-03-05", "date"},
+        {"14:05:09", "time"},
+        {"2024-03-05T14:05:09Z", "datetime"},
+        {"-1,234,567", "integer"},
+        {"-122.4194", "decimal"},
+        {"true", "boolean"},
+        {"#ff8800", "hex-color"},
+        {"d41d8cd98f00b204e9800998ecf8427e", "hash"},
+        {"DE89 3704 0044 0532 0130 00", "iban"},
+        {"John Smith", "person-name"},
+        {"The quick brown fox jumps over the lazy dog near the river.", "text"},
+        {"", "-"},
+        {"   ", "-"},
+        {"Q9-ZZ-1142", "-"},
+    };
+    for (const auto& [value, kind] : cases) {
+        EXPECT_EQ(Top(value), kind) << '"' << value << '"';
+    }
+    // Near misses: spelt almost like a kind, but its check fails.
+    const std::vector<std::pair<std::string, std::string>> misses = {
+        {"300.1.1.1", "ipv4"},
+        {"2023-02-29", "date"},
+        {"DE89 3704 0044 0532 0130 01", "iban"},
+        {"25:61", "time"},
+        {"00:1A:2B:3C:4D", "mac-address"},
+        {"anna@", "email"}};
+    for (const auto& [value, kind] : misses) {
+        EXPECT_NE(Top(value), kind) << '"' << value << '"';
+    }
+}
+
+TEST_F(KindsApiTest, RankingCoversEveryKindAndSumsToOne) {
+    int count = 0;
+    ASSERT_EQ(TarnwickKindsCount(m_model, &count), 0);
+    std::vector<int> kinds(static_cast<std::size_t>(count) + 5);
+    std::vector<double> confidences(kinds.size());
+    int capacity = static_cast<int>(kinds.size());
+    ASSERT_EQ(TarnwickKindsClassify(m_model, "EUR", 3, kinds.data(), confidences.data(), &capacity),
+              0);
+    EXPECT_EQ(capacity, count + 1);
+    double sum = 0;
+    for (int i = 0; i < capacity; ++i) {
+        sum += confidences[static_cast<std::size_t>(i)];
+        if (i > 0) {
+            EXPECT_LE(confidences[static_cast<std::size_t>(i)],
+                      confidences[static_cast<std::size_t>(i) - 1]);
+        }
+    }
+    EXPECT_NEAR(sum, 1.0, 1e-9);
+    // A smaller room takes the likeliest entries only.
+    capacity = 2;
+    int two[2];
+    double twoConfidences[2];
+    ASSERT_EQ(TarnwickKindsClassify(m_model, "EUR", 3, two, twoConfidences, &capacity), 0);
+    EXPECT_EQ(capacity, 2);
+    EXPECT_EQ(two[0], kinds[0]);
+    EXPECT_EQ(twoConfidences[1], confidences[1]);
+}
+
+TEST_F(KindsApiTest, ClassifyManyGivesEachValuesTopEntries) {
+    const char* values[] = {"EUR", "2024-03-05", ""};
+    const size_t lengths[] = {3, 10, 0};
+    int kinds[6];
+    double confidences[6];
+    ASSERT_EQ(TarnwickKindsClassifyMany(m_model, 3, values, lengths, 2, kinds, confidences), 0);
+    EXPECT_EQ(Id(kinds[0]), "currency-code");
+    EXPECT_EQ(Id(kinds[2]), "date");
+    EXPECT_EQ(kinds[4], TARNWICK_NO_KIND);
+    EXPECT_EQ(confidences[4], 1.0);
+    const auto refused = Capture([&] {
+        EXPECT_EQ(TarnwickKindsClassifyMany(m_model, 3, values, lengths, 0, kinds, confidences),
+                  -1);
+    });
+    EXPECT_EQ(refused.err, std::string(TarnwickKindsLastError()) + "\n");
+    EXPECT_EQ(refused.out, "");
+}
+
+TEST_F(KindsApiTest, ColumnDecisions) {
+    // Columns of one kind, with a few strays, blanks and missing markers.
+    EXPECT_EQ(KindOf({"DE", "FR", "IT", "ES", "", "NA", "PL", "xx"}), "country-alpha2");
+    EXPECT_EQ(KindOf({"12.5", "8", "101.25", "7.99", "15", "42.00"}), "decimal");
+    EXPECT_EQ(KindOf({"1990", "1991", "1992", "2001"}), "integer");
+    // No kind: empty, values of no kind, and a column split between two kinds.
+    EXPECT_EQ(KindOf({}), "-");
+    EXPECT_EQ(KindOf({"", " ", "N/A"}), "-");
+    EXPECT_EQ(KindOf({"Blue widget", "Red gadget", "Green gizmo", "Silver sprocket"}), "-");
+    EXPECT_EQ(KindOf({"anna@example.com", "2024-01-05", "bob@example.org", "2024-02-01"}), "-");
+}
+
+TEST_F(KindsApiTest, ColumnFiguresCountValuesOnceEach) {
+    TarnwickColumn* column = nullptr;
+    ASSERT_EQ(TarnwickColumnCreate(m_model, &column), 0);
+    TarnwickColumnAdd(column, "EUR", 3, 3);
+    TarnwickColumnAdd(column, " EUR ", 5, 1);
+    TarnwickColumnAdd(column, "USD", 3, 2);
+    TarnwickColumnAdd(column, "", 0, 2);
+    TarnwickColumnAdd(column, "Atlantis dollars", 16, 1);
+    TarnwickColumnSummary summary;
+    ASSERT_EQ(TarnwickColumnFigures(column, &summary), 0);
+    EXPECT_EQ(Id(summary.kind), "currency-code");
+    EXPECT_EQ(summary.values, 7u);
+    EXPECT_EQ(summary.empty, 2u);
+    EXPECT_EQ(summary.distinct, 3u);
+    EXPECT_EQ(summary.distinctCapped, 0);
+    EXPECT_NEAR(summary.share, 6.0 / 7.0, 1e-12);
+    ASSERT_EQ(summary.examples, 3);
+    const char* example = nullptr;
+    size_t length = 0;
+    ASSERT_EQ(TarnwickColumnExample(column, 0, &example, &length), 0);
+    EXPECT_EQ(std::string(example, length), "EUR");
+    TarnwickColumnDestroy(&column);
+}
+
+// Figures of a column fed in one piece, and of the same values in two columns merged or
+// carried as bytes, must be equal to the last bit.
+TEST_F(KindsApiTest, MergedAndLoadedColumnsEqualOneColumn) {
+    const std::vector<std::string> values = {"2024-01-05", "2024-02-11", "",           "x",
+                                             "2024-01-05", "5 Mar 2024", "2024-12-31", "soon"};
+    TarnwickColumn* whole = nullptr;
+    TarnwickColumn* first = nullptr;
+    TarnwickColumn* second = nullptr;
+    TarnwickColumn* carried = nullptr;
+    for (TarnwickColumn** column : {&whole, &first, &second, &carried}) {
+        ASSERT_EQ(TarnwickColumnCreate(m_model, column), 0);
+    }
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        TarnwickColumnAdd(whole, values[i].data(), values[i].size(), 1);
+        TarnwickColumnAdd(i < 3 ? first : second, values[i].data(), values[i].size(), 1);
+    }
+    const char* bytes = nullptr;
+    size_t size = 0;
+    ASSERT_EQ(TarnwickColumnSave(first, &bytes, &size), 0);
+    ASSERT_EQ(TarnwickColumnLoad(carried, bytes, size), 0);
+    ASSERT_EQ(TarnwickColumnSave(second, &bytes, &size), 0);
+    ASSERT_EQ(TarnwickColumnLoad(carried, bytes, size), 0);
+    ASSERT_EQ(TarnwickColumnMerge(first, second), 0);
+    TarnwickColumnSummary expected;
+    ASSERT_EQ(TarnwickColumnFigures(whole, &expected), 0);
+    for (TarnwickColumn* column : {first, carried}) {
+        TarnwickColumnSummary summary;
+        ASSERT_EQ(TarnwickColumnFigures(column, &summary), 0);
+        EXPECT_EQ(summary.kind, expected.kind);
+        EXPECT_EQ(summary.share, expected.share);
+        EXPECT_EQ(summary.confidence, expected.confidence);
+        EXPECT_EQ(summary.values, expected.values);
+        EXPECT_EQ(summary.empty, expected.empty);
+        EXPECT_EQ(summary.distinct, expected.distinct);
+        EXPECT_EQ(summary.alternatives[0], expected.alternatives[0]);
+        EXPECT_EQ(summary.alternativeShares[1], expected.alternativeShares[1]);
+    }
+    EXPECT_EQ(Id(expected.kind), "date");
+    // Bytes cut short or of another layout change nothing.
+    ASSERT_EQ(TarnwickColumnSave(whole, &bytes, &size), 0);
+    const std::string saved(bytes, size);
+    const auto refused = Capture([&] {
+        EXPECT_EQ(TarnwickColumnLoad(carried, saved.data(), saved.size() - 1), -1);
+        EXPECT_EQ(TarnwickColumnLoad(carried, "TWKC2", 5), -1);
+    });
+    EXPECT_EQ(refused.err, "Column state is cut short or malformed\nNot a saved column state\n");
+    TarnwickColumnSummary after;
+    ASSERT_EQ(TarnwickColumnFigures(carried, &after), 0);
+    EXPECT_EQ(after.values, expected.values);
+    for (TarnwickColumn** column : {&whole, &first, &second, &carried}) {
+        TarnwickColumnDestroy(column);
+    }
+}
+
+TEST_F(KindsApiTest, ProfilesACsvFile) {
+    TarnwickProfile* profile = nullptr;
+    ASSERT_EQ(TarnwickProfileCsv(m_model, "fixtures/kinds/orders.csv", nullptr, &profile), 0)
+        << TarnwickKindsLastError();
+    TarnwickCsvFigures figures;
+    int columns = 0;
+    ASSERT_EQ(TarnwickProfileFigures(profile, &figures, &columns), 0);
+    EXPECT_EQ(figures.rows, 10u);
+    EXPECT_EQ(figures.delimiter, ',');
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"order id", "integer"}, {"customer", "person-name"},
+        {"e-mail", "email"},     {"country", "country-alpha2"},
+        {"ordered", "date"},     {"amount", "decimal"},
+        {"product", "-"},        {"airport", "-"},
+        {"notes", "-"}};
+    ASSERT_EQ(columns, static_cast<int>(expected.size()));
+    for (int i = 0; i < columns; ++i) {
+        const char* header = nullptr;
+        size_t length = 0;
+        TarnwickColumn* column = nullptr;
+        ASSERT_EQ(TarnwickProfileColumn(profile, i, &header, &length, &column), 0);
+        TarnwickColumnSummary summary;
+        ASSERT_EQ(TarnwickColumnFigures(column, &summary), 0);
+        EXPECT_EQ(std::string(header, length), expected[static_cast<std::size_t>(i)].first);
+        EXPECT_EQ(Id(summary.kind), expected[static_cast<std::size_t>(i)].second) << header;
+    }
+    TarnwickProfileDestroy(&profile);
+}
+
+TEST(KindsModelFolderTest, RefusesFoldersThatAreNoModelOfThisFormat) {
+    TarnwickKinds* shipped = nullptr;
+    ASSERT_EQ(TarnwickKindsOpen(nullptr, &shipped), 0);
+    TarnwickKindsClose(&shipped);
+    TempDir folder;
+    const auto manifest = [&](const std::string& text) {
+        std::ofstream(folder.Path("manifest.tsv"), std::ios::binary) << text;
+    };
+    struct Case {
+        std::string manifest;  // null-free; "" leaves no manifest at all
+        std::string message;
+    };
+    const std::string where = folder.Path("").substr(0, folder.Path("").size() - 1);
+    const std::vector<Case> cases = {
+        {"", "Not a kinds model folder (no manifest.tsv): " + where},
+        {"format\t2\n",
+         "Kinds model " + where + " is of format version 2; this library reads version 1"},
+        {"network\tkinds.trained\n",
+         "Kinds model " + where + " is incomplete: its first record is not its format version"},
+        {"format\t1\nkind\tA\tx\tX\nbackground\t_\ntest\tt\n",
+         "Kinds model " + where + " was built for other tests than this library's: rebuild it"},
+        {"format\t1\nkind\tA\tx\tX\nkind\tB\tx\tY\n",
+         "Kinds model " + where + " is incomplete: kind id or letter repeated or malformed: x"},
+        {"format\t1\nlist\twords\tlists/words.txt\nkind\tA\tx\tX\nbackground\t_\ntest\tt\n",
+         "Kinds model " + where + " is incomplete: missing list lists/words.txt"},
+    };
+    for (const Case& c : cases) {
+        std::remove(folder.Path("manifest.tsv").c_str());
+        if (!c.manifest.empty()) {
+            manifest(c.manifest);
+        }
+        TarnwickKinds* model = nullptr;
+        const auto output =
+            Capture([&] { EXPECT_EQ(TarnwickKindsOpen(where.c_str(), &model), -1); });
+        EXPECT_EQ(output.err, c.message + "\n");
+        EXPECT_EQ(TarnwickKindsLastError(), c.message);
+        EXPECT_EQ(model, nullptr);
+    }
+    const auto silent = Capture([&] {
+        EXPECT_EQ(TarnwickKindsOpen(nullptr, nullptr), -1);
+        EXPECT_EQ(TarnwickColumnAdd(nullptr, "x", 1, 1), -1);
+    });
+    EXPECT_EQ(silent.err, "");
+    EXPECT_STREQ(TarnwickKindsLastError(), "Null argument");
+}
+
+}  // namespace
