@@ -344,6 +344,10 @@ std::string ReadingNote(const TarnwickCsvFigures& figures, const std::vector<Col
         met.push_back(Counted(figures.longFields, "field", "fields") +
                       " over 64 KiB (profiled by the first 64 KiB)");
     }
+    if (figures.droppedFields > 0) {
+        met.push_back(Counted(figures.droppedFields, "field", "fields") +
+                      " beyond the 4,096th of a row (left out)");
+    }
     std::string capped;
     for (const ColumnRow& row : rows) {
         if (row.summary.distinctCapped) {
@@ -394,8 +398,9 @@ CLI::App* AddColumns(CLI::App& app, ColumnsOptions& options) {
         "TSV and CSV have a header row; TSV writes \\, tab and line ends in fields as \\\\, \\t, "
         "\\n and \\r. JSON Lines gives one object per column; a byte that is not UTF-8 is "
         "written as the escape \\udc00 plus the byte. A kind of - (null in JSON) is no kind. "
-        "What the reading met (ragged rows, invalid UTF-8, over-long fields, capped distinct "
-        "counts) follows the table, or goes to standard error with the other formats.");
+        "What the reading met (ragged rows, invalid UTF-8, over-long fields, fields beyond the "
+        "4,096th of a row, capped distinct counts) follows the table, or goes to standard error "
+        "with the other formats.");
     return command;
 }
 

@@ -47,6 +47,7 @@ class CsvFigures(ctypes.Structure):
         ("raggedRows", ctypes.c_uint64),
         ("invalidUtf8", ctypes.c_uint64),
         ("longFields", ctypes.c_uint64),
+        ("droppedFields", ctypes.c_uint64),
         ("delimiter", ctypes.c_char),
     ]
 
