@@ -189,6 +189,29 @@ class FormatsTest(WorkFolder):
         self.assertIn("  Two\\nlines  ", out.decode("utf-8"))
 
 
+    def test_what_the_reading_met_is_one_note_after_the_table_or_on_standard_error(self):
+        # (file content, rows, what the note says it met)
+        cases = [
+            (b"code,note\n" + b"x" * 70000 + b",a\nSE,b\n", 2,
+             "1 field over 64 KiB (profiled by the first 64 KiB)"),
+            (b"code,note\nSE," + b",".join([b"a"] * 4099) + b"\n", 1,
+             "1 ragged row (missing fields count as empty, extra fields make columns of their own); "
+             "4 fields beyond the 4,096th of a row (left out)"),
+            (b"code,note\nSE,\xff\nDK,b\n", 2, "1 field of invalid UTF-8 (profiled as bytes)"),
+        ]
+        for content, rows, met in cases:
+            path = self.folder / "met.csv"
+            path.write_bytes(content)
+            note = f"the reading of {rows} row{'s' if rows > 1 else ''} met {met}"
+            with self.subTest(met=met):
+                status, out, err = columns(str(path))
+                self.assertEqual((0, ""), (status, err))
+                self.assertTrue(out.decode("utf-8").endswith(f"\nNote: {note}.\n"))
+                status, out, err = columns("--format", "json", str(path))
+                self.assertEqual((0, f"tarnwick: note: {note}\n"), (status, err))
+                self.assertTrue(all(json.loads(line) for line in out.splitlines()))
+
+
 class ReadingTest(WorkFolder):
     def test_no_header_names_columns_by_index_and_profiles_the_first_row(self):
         profile = profiled("--no-header", SEMICOLON)
