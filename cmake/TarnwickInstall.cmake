@@ -11,13 +11,14 @@ set(TARNWICK_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/Tarnwick
 set(TARNWICK_INSTALL_PKGCONFIGDIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig
   CACHE STRING "Where tarnwick.pc is installed, relative to the prefix")
 
-install(TARGETS Tarnwick EXPORT TarnwickTargets
+install(TARGETS Tarnwick TarnwickKinds EXPORT TarnwickTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
     COMPONENT Runtime
     NAMELINK_COMPONENT Development
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
 )
 install(FILES ${PROJECT_SOURCE_DIR}/include/tarnwick/tarnwick.h
+  ${PROJECT_SOURCE_DIR}/include/tarnwick/kinds.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tarnwick
   COMPONENT Development
 )
@@ -63,7 +64,8 @@ endif()
 tarnwick_pkgconfig_path(pkgconfig_libdir "${CMAKE_INSTALL_LIBDIR}")
 tarnwick_pkgconfig_path(pkgconfig_includedir "${CMAKE_INSTALL_INCLUDEDIR}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/tarnwick.pc.in ${PROJECT_BINARY_DIR}/tarnwick.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/tarnwick.pc
+configure_file(${CMAKE_CURRENT_LIST_DIR}/tarnwick-kinds.pc.in ${PROJECT_BINARY_DIR}/tarnwick-kinds.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/tarnwick.pc ${PROJECT_BINARY_DIR}/tarnwick-kinds.pc
   DESTINATION ${TARNWICK_INSTALL_PKGCONFIGDIR}
   COMPONENT Development
 )

@@ -46,7 +46,7 @@ bool IsGroupedDigits(std::string_view text) {
         return true;
     }
     for (char separator : {',', '_', '\'', ' '}) {
-        std::vector<std::string_view> groups;
+        static thread_local std::vector<std::string_view> groups;
         SplitAt(text, separator, groups);
         if (groups.size() < 2 || groups[0].empty() || groups[0].size() > 3 ||
             !AllDigits(groups[0])) {
@@ -79,7 +79,7 @@ bool IsHostName(std::string_view value) {
     if (value.back() == '.') {
         value.remove_suffix(1);
     }
-    std::vector<std::string_view> labels;
+    static thread_local std::vector<std::string_view> labels;
     SplitAt(value, '.', labels);
     for (std::string_view label : labels) {
         if (!IsLabel(label)) {
@@ -130,7 +130,7 @@ bool IsUrl(std::string_view value) {
 }
 
 char Ipv4State(std::string_view value) {
-    std::vector<std::string_view> parts;
+    static thread_local std::vector<std::string_view> parts;
     SplitAt(value, '.', parts);
     if (parts.size() != 4) {
         return 'n';
@@ -158,7 +158,7 @@ bool IsIpv6(std::string_view value) {
     if (gap != std::string_view::npos && value.find("::", gap + 1) != std::string_view::npos) {
         return false;
     }
-    std::vector<std::string_view> groups;
+    static thread_local std::vector<std::string_view> groups;
     SplitAt(value, ':', groups);
     int count = 0;
     for (std::size_t i = 0; i < groups.size(); ++i) {
@@ -189,7 +189,7 @@ bool IsIpv6(std::string_view value) {
 }
 
 std::string_view MacDigits(std::string_view value, char* digits) {
-    std::vector<std::string_view> groups;
+    static thread_local std::vector<std::string_view> groups;
     std::size_t width = 0;
     if (value.size() == 17 && (value[2] == ':' || value[2] == '-')) {
         SplitAt(value, value[2], groups);
@@ -265,6 +265,9 @@ bool IsHexColor(std::string_view value) {
 }
 
 char IbanState(std::string_view value) {
+    if (value.size() < 15 || !IsAsciiLetter(value[0]) || !IsAsciiLetter(value[1])) {
+        return 'n';
+    }
     std::string compact;
     for (char c : value) {
         if (c != ' ') {

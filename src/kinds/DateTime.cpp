@@ -32,7 +32,7 @@ int MonthOf(std::string_view word) {
     if (!word.empty() && word.back() == '.') {
         word.remove_suffix(1);
     }
-    std::string folded;
+    static thread_local std::string folded;
     FoldCase(word, folded);
     for (std::size_t m = 0; m < kMonths.size(); ++m) {
         if (folded == kMonths[m] || folded == kMonthNames[m] || (m == 8 && folded == "sept")) {
@@ -74,7 +74,7 @@ bool ReadYear(std::string_view word, int& year) {
 // either order with a year of 2 or 4 digits last.
 bool IsNumericDate(std::string_view value) {
     for (char separator : {'-', '/', '.'}) {
-        std::vector<std::string_view> parts;
+        static thread_local std::vector<std::string_view> parts;
         SplitAt(value, separator, parts);
         if (parts.size() != 3) {
             continue;
@@ -110,8 +110,9 @@ bool IsNumericDate(std::string_view value) {
 // A date with the month by name: "5 Mar 2024", "March 5, 2024", "05-Mar-2024",
 // "Tue, 5 March 2024", "2024-Mar-05".
 bool IsNamedMonthDate(std::string_view value) {
-    std::vector<std::string_view> words;
-    std::string spaced(value);
+    static thread_local std::vector<std::string_view> words;
+    static thread_local std::string spaced;
+    spaced.assign(value);
     for (char& c : spaced) {
         if (c == ',' || c == '-' || c == '/') {
             c = ' ';
@@ -163,7 +164,7 @@ bool IsZone(std::string_view zone) {
 
 // H:MM, H:MM:SS or H:MM:SS.fff.
 bool IsClock(std::string_view value, int& hours) {
-    std::vector<std::string_view> parts;
+    static thread_local std::vector<std::string_view> parts;
     SplitAt(value, ':', parts);
     if (parts.size() < 2 || parts.size() > 3 || parts[0].size() > 2 ||
         !ReadNumber(parts[0], hours) || hours > 24) {
@@ -217,18 +218,20 @@ bool IsTimeWithZone(std::string_view value) {
 }  // namespace
 
 bool IsDate(std::string_view value) {
-    if (value.size() < 6 || value.size() > 32) {
+    if (value.size() < 6 || value.size() > 32 ||
+        value.find_first_of("0123456789") == std::string_view::npos) {
         return false;
     }
     return IsNumericDate(value) || IsNamedMonthDate(value);
 }
 
 bool IsTime(std::string_view value) {
-    return value.size() >= 4 && value.size() <= 24 && IsTimeWithZone(value);
+    return value.find(':') != std::string_view::npos && value.size() >= 4 && value.size() <= 24 &&
+           IsTimeWithZone(value);
 }
 
 bool IsDateTime(std::string_view value) {
-    if (value.size() < 12 || value.size() > 48) {
+    if (value.size() < 12 || value.size() > 48 || value.find(':') == std::string_view::npos) {
         return false;
     }
     // The date ends at a "T" or at a blank; the rest is the time with its zone.

@@ -7,6 +7,12 @@
 
 namespace tarnwick::kinds {
 
+namespace {
+
+constexpr std::size_t kExpectedValues = 200000;
+
+}  // namespace
+
 int KindLists::NewList(const std::string& name) {
     if (m_names.size() == kMaximumLists) {
         throw KindsError("Too many lists (at most 64): " + name);
@@ -37,6 +43,11 @@ int KindLists::AddFile(const std::string& name, const std::string& path) {
         throw KindsError("Cannot open file: " + path);
     }
     const int list = NewList(name);
+    // The shipped lists hold some 170,000 values: one table of the right size from the start.
+    if (m_exact.empty()) {
+        m_exact.reserve(kExpectedValues);
+        m_folded.reserve(kExpectedValues);
+    }
     std::string line;
     while (std::getline(file, line)) {
         AddValue(list, line);

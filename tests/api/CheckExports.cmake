@@ -1,6 +1,14 @@
-# Lists the dynamic symbols the library defines and fails on any but the seven functions.
+# Lists the dynamic symbols a library defines and fails on any but its functions: the seven of
+# libTarnwick, or those of the version script EXPORTS_MAP names.
 set(expected Analyze AnalyzeFile CreateBayesianEngine DestroyBayesianEngine InitializeThruFile
     InitializeThruParam Train)
+if(EXPORTS_MAP)
+  file(STRINGS ${EXPORTS_MAP} names REGEX "^ +[A-Za-z]+;$")
+  list(TRANSFORM names STRIP)
+  list(TRANSFORM names REPLACE ";$" "")
+  string(REPLACE ";;" ";" expected "${names}")
+  list(SORT expected)
+endif()
 execute_process(COMMAND nm -D --defined-only ${LIBRARY} OUTPUT_VARIABLE listing RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "nm failed on ${LIBRARY}")

@@ -1,0 +1,27 @@
+# Builds the kinds model twice from the same generated lists and values and fails unless both
+# folders hold the same files byte for byte; the trained file may differ only in the date that
+# its header gives.
+foreach(run a b)
+  file(REMOVE_RECURSE ${WORK_DIR}/${run})
+  execute_process(COMMAND ${BUILDER} ${KINDS} ${GENERATED} ${WORK_DIR}/${run}/model ${WORK_DIR}/${run}/work
+    OUTPUT_QUIET RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "building the model failed (${status})")
+  endif()
+endforeach()
+file(GLOB_RECURSE files RELATIVE ${WORK_DIR}/a/model ${WORK_DIR}/a/model/*)
+list(LENGTH files count)
+if(count LESS 5)
+  message(FATAL_ERROR "the model folder holds only: ${files}")
+endif()
+foreach(name ${files})
+  file(READ ${WORK_DIR}/a/model/${name} first)
+  file(READ ${WORK_DIR}/b/model/${name} second)
+  if(name STREQUAL "kinds.trained")
+    string(REGEX REPLACE "\n# Date of training: [^\n]*" "" first "${first}")
+    string(REGEX REPLACE "\n# Date of training: [^\n]*" "" second "${second}")
+  endif()
+  if(NOT first STREQUAL second)
+    message(FATAL_ERROR "two builds of the model differ in ${name}")
+  endif()
+endforeach()
