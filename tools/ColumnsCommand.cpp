@@ -393,7 +393,7 @@ CLI::App* AddColumns(CLI::App& app, ColumnsOptions& options) {
     command->add_option("--sample", options.sample, "Profile only the first N rows")
         ->type_name("N")
         ->check(RowCountCheck());
-    AddKindsFolderOption(command, options.kindsFolder);
+    AddKindsOptions(command, options.kindsFolder);
     command->footer(
         "TSV and CSV have a header row; TSV writes \\, tab and line ends in fields as \\\\, \\t, "
         "\\n and \\r. JSON Lines gives one object per column; a byte that is not UTF-8 is "

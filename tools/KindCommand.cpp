@@ -132,7 +132,7 @@ CLI::App* AddKind(CLI::App& app, KindOptions& options) {
     command->add_option("--format", options.format, "tsv (the default), csv or json (JSON Lines)")
         ->type_name("FORMAT")
         ->check(CLI::IsMember({"tsv", "csv", "json"}));
-    AddKindsFolderOption(command, options.kindsFolder);
+    AddKindsOptions(command, options.kindsFolder);
     command->footer(
         "Prints a header row, then one row per value: the value, then each kind's id and its "
         "confidence, likeliest first; - (null in JSON) is no kind. An empty line is an empty "

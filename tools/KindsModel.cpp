@@ -90,12 +90,16 @@ std::string ExactNumber(double number) {
     return JsonNumber(number);
 }
 
-void AddKindsFolderOption(CLI::App* command, std::string& folder) {
+void AddKindsOptions(CLI::App* command, std::string& folder) {
     command
         ->add_option("--kinds", folder,
                      "Model folder to use instead of the shipped model (a manifest.tsv, the "
                      "trained network and its lists)")
         ->type_name("FOLDER");
+    CLI::Option* quiet = command->add_flag("-q,--quiet",
+                                           "Taken as by every command; the kinds library prints "
+                                           "no progress, warnings or summaries");
+    command->add_flag("--progress", "Taken as by every command")->excludes(quiet);
 }
 
 }  // namespace tarnwick_tool

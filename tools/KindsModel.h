@@ -53,8 +53,10 @@ class DelimitedRow {
 // The shortest decimal text that reads back as the same double (as JSON writes it).
 std::string ExactNumber(double number);
 
-// The option --kinds FOLDER of both commands.
-void AddKindsFolderOption(CLI::App* command, std::string& folder);
+// The options of both commands: --kinds FOLDER, and --quiet and --progress, which every
+// command of the tool takes (the kinds library writes nothing to standard output, so they
+// change nothing here).
+void AddKindsOptions(CLI::App* command, std::string& folder);
 
 }  // namespace tarnwick_tool
 

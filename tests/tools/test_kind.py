@@ -145,6 +145,16 @@ class KindTest(WorkFolder):
                     self.assertEqual("", done[1])
                     self.assertIn("see 'tarnwick kind --help'", done[2])
 
+    def test_quiet_and_progress_are_taken_before_or_after_the_command_as_by_every_command(self):
+        expected = kind("GB")
+        for words in (["-q", "kind", "GB"], ["kind", "--quiet", "GB"], ["--progress", "kind", "GB"]):
+            with self.subTest(words=words):
+                done = subprocess.run([TOOL, *words], capture_output=True, timeout=TIMEOUT, check=False)
+                self.assertEqual(expected, (done.returncode, done.stdout.decode(), done.stderr.decode()))
+        done = subprocess.run([TOOL, "-q", "columns", "--format", "json", "-"], input=b"code\nGB\n",
+                              capture_output=True, timeout=TIMEOUT, check=False)
+        self.assertEqual((0, b""), (done.returncode, done.stderr))
+
     def test_a_value_that_begins_with_a_dash_follows_a_double_dash(self):
         found = rankings("--", "--not-an-option", "-x")
         self.assertEqual(["--not-an-option", "-x"], [value for _, value, _ in found])
