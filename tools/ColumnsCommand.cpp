@@ -145,48 +145,59 @@ std::string Fixed(double number) {
     return text;
 }
 
-// Text as a table shows it on one line: line ends, tabs and other control characters as
-// escapes, a byte that is not UTF-8 as \xNN, cut to width characters.
-std::string Displayed(const std::string& text, std::size_t width) {
-    std::string shown;
-    std::size_t characters = 0;
-    const auto escape = [&](const char* form, unsigned int code) {
-        char piece[8];
-        std::snprintf(piece, sizeof piece, form, code);
-        shown += piece;
-        characters += std::char_traits<char>::length(piece);
-    };
-    for (std::size_t i = 0; i < text.size() && characters < width + 3;) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        const std::size_t length = c >= 0x80 ? Utf8Length(std::string_view(text).substr(i)) : 1;
-        if (c == '\n' || c == '\t' || c == '\r') {
-            escape(c == '\n' ? "\\n" : c == '\t' ? "\\t" : "\\r", 0);
-        } else if (c < 0x20 || c == 0x7F || length == 0) {
-            escape("\\x%02x", c);
-        } else {
-            shown.append(text, i, length);
-            ++characters;
-        }
-        i += length == 0 ? 1 : length;
+// The character at the start of text as a table shows it on one line: line ends and tabs as
+// \n, \r and \t, other control characters and bytes that are not UTF-8 as \xNN. Sets the
+// number of bytes of text it stands for.
+std::string ShownCharacter(std::string_view text, std::size_t& bytes) {
+    const unsigned char c = static_cast<unsigned char>(text[0]);
+    bytes = c >= 0x80 ? Utf8Length(text) : 1;
+    if (bytes > 1) {
+        return std::string(text.substr(0, bytes));
     }
-    if (characters <= width) {
-        return shown;
+    bytes = 1;
+    switch (c) {
+        case '\n':
+            return "\\n";
+        case '\r':
+            return "\\r";
+        case '\t':
+            return "\\t";
+        default:
+            break;
     }
-    // Cut back to width - 3 characters, then mark the cut.
-    std::string cut;
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < shown.size() && kept < width - 3;) {
-        const std::size_t length = static_cast<unsigned char>(shown[i]) >= 0x80
-                                       ? Utf8Length(std::string_view(shown).substr(i))
-                                       : 1;
-        cut.append(shown, i, length);
-        i += length;
-        ++kept;
+    if (c < 0x20 || c >= 0x7F) {
+        char escape[8];
+        std::snprintf(escape, sizeof escape, "\\x%02x", c);
+        return escape;
     }
-    return cut + "...";
+    return std::string(1, static_cast<char>(c));
 }
 
 // The characters of valid UTF-8 text.
+std::size_t Width(const std::string& text);
+
+// Text as a table shows it: on one line, cut to width characters with "..." at the cut.
+std::string Displayed(std::string_view text, std::size_t width) {
+    std::vector<std::string> shown;
+    std::size_t characters = 0;
+    for (std::size_t i = 0, bytes = 0; i < text.size() && characters <= width; i += bytes) {
+        shown.push_back(ShownCharacter(text.substr(i), bytes));
+        characters += Width(shown.back());
+    }
+    std::string displayed;
+    if (characters <= width) {
+        for (const std::string& piece : shown) {
+            displayed += piece;
+        }
+        return displayed;
+    }
+    for (std::size_t i = 0, kept = 0; kept + Width(shown[i]) <= width - 3; ++i) {
+        displayed += shown[i];
+        kept += Width(shown[i]);
+    }
+    return displayed + "...";
+}
+
 std::size_t Width(const std::string& text) {
     std::size_t characters = 0;
     for (unsigned char c : text) {
