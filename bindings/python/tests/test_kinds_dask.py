@@ -7,6 +7,7 @@ import math
 import os
 import pathlib
 import subprocess
+import sys
 import unittest
 
 import tarnwick
@@ -84,6 +85,14 @@ class DaskProfileTest(unittest.TestCase):
         expected = tarnwick.kinds.profile(frame)
         self.assertEqual([2, 2], expected["empty"].tolist())
         self.assertSameProfile(expected, tarnwick.dask.profile(self.pieces(frame, [2, 3, 6])))
+
+    def test_the_example_finds_the_tool_python_and_dask_in_agreement(self):
+        if not os.environ.get("TARNWICK_TOOL"):
+            self.skipTest("TARNWICK_TOOL names no tool to compare with")
+        script = pathlib.Path(__file__).resolve().parents[3] / "examples" / "kinds_columns" / "profile_columns.py"
+        done = subprocess.run([sys.executable, str(script), PEOPLE, "--workers", "1"], capture_output=True, text=True, timeout=300, check=False)
+        self.assertEqual(0, done.returncode, done.stderr)
+        self.assertIn("The tool, Python and Dask (workers: 1, partitions: 2) give the same profile.", done.stdout)
 
     def test_failures_reach_the_client_as_tarnwick_errors(self):
         collection = dask.dataframe.from_pandas(self.frame, npartitions=2)
