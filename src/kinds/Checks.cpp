@@ -197,6 +197,9 @@ std::string_view MacDigits(std::string_view value, char* digits) {
     } else if (value.size() == 14 && value[4] == '.') {
         SplitAt(value, '.', groups);
         width = 4;
+    } else if (value.size() == 12 && AllHexDigits(value)) {
+        groups.assign(1, value);
+        width = 12;
     }
     if (width == 0 || groups.size() * width != 12) {
         return {};

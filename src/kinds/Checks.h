@@ -14,7 +14,7 @@ bool IsUrl(std::string_view value);
 char Ipv4State(std::string_view value);
 bool IsIpv6(std::string_view value);
 // The 12 hex digits of a MAC address in its common spellings (6 pairs with ':' or '-', 3
-// quads with '.'), or an empty view.
+// quads with '.', 12 bare), or an empty view.
 std::string_view MacDigits(std::string_view value, char* digits);
 bool IsUuid(std::string_view value);
 // 'm' 32, 's' 40, 'x' 64 or 128 hex digits, 'o' other hex of at least 8 with a digit and a

@@ -36,7 +36,7 @@ const std::vector<Extractor::Test>& ShapeAndFormatTests() {
     static const std::vector<Extractor::Test> tests = {
         {"length in characters", "abcdefghijkl"},
         {"letters and digits", "LDMN"},
-        {"letter case", "ultmn"},
+        {"letter case (upper, lower, title, sentence, mixed)", "ultsmn"},
         {"share of digits", "nshma"},
         {"number of words", "12347"},
         {"first character", "uldspn"},
@@ -123,6 +123,42 @@ std::string_view Bare(std::string_view word) {
 }
 
 }  // namespace
+
+const std::vector<Extractor::Requirement>& Extractor::Requirements() {
+    static const std::vector<Requirement> requirements = {
+        {"email", "e-mail address", "y"},
+        {"url", "URL with a scheme", "y"},
+        {"ipv4", "IPv4 address", "y"},
+        {"ipv6", "IPv6 address", "y"},
+        {"mac-address", "MAC address (known vendor, other)", "ys"},
+        {"uuid", "UUID layout", "y"},
+        {"hash", "hex digest length (MD5, SHA-1, SHA-256, other)", "msx"},
+        {"hex-color", "hex colour", "y"},
+        {"iban", "IBAN (check holds, fails)", "y"},
+        {"date", "calendar date", "y"},
+        {"time", "time of day", "y"},
+        {"datetime", "date and time", "y"},
+        {"integer", "whole number", "y"},
+        {"decimal", "decimal number", "y"},
+        {"version", "software version", "y"},
+        {"port-protocol", "port and protocol", "y"},
+        {"phone-number", "phone number (punctuated, bare digits)", "yd"},
+        {"boolean", "true/false word", "y"},
+        {"domain-name", "host name (public suffix, other)", "y"},
+        {"subdivision-code", "in the list of ISO 3166-2 codes (exact, any case, shape)", "yfs"},
+        {"country-name", "in the list of country names", "yf"},
+        {"country-alpha2", "in the list of ISO 3166-1 alpha-2 codes", "yf"},
+        {"country-alpha3", "in the list of ISO 3166-1 alpha-3 codes", "yf"},
+        {"country-numeric", "in the list of ISO 3166-1 numeric codes", "y"},
+        {"currency-code", "in the list of ISO 4217 codes", "yf"},
+        {"language-alpha2", "in the list of ISO 639-1 codes", "yf"},
+        {"language-alpha3", "in the list of ISO 639-2/639-3 codes", "yf"},
+        {"script-code", "in the list of ISO 15924 codes", "yf"},
+        {"time-zone", "in the list of IANA time zones", "yf"},
+        {"mime-type", "in the list of media types (exact, any case, shape)", "yfs"},
+    };
+    return requirements;
+}
 
 const std::vector<std::string>& Extractor::BuiltInLists() {
     static const std::vector<std::string> names = {"country-names",
@@ -251,9 +287,18 @@ void Extractor::ExtractShape(std::string_view value, std::string& results) const
             title = !IsUpper(bare[i]);
         }
     }
+    // Sentence case: a capital first word, then words all in lower case ("Blue widget").
+    bool sentence = m_words.size() >= 2 && !Bare(m_words.front()).empty() &&
+                    IsUpper(Bare(m_words.front()).front());
+    for (std::size_t w = 0; w < m_words.size() && sentence; ++w) {
+        const std::string_view bare = Bare(m_words[w]);
+        for (std::size_t i = w == 0 ? 1 : 0; i < bare.size() && sentence; ++i) {
+            sentence = !IsUpper(bare[i]);
+        }
+    }
     char letterCase = 'n';
     if (upper + lower > 0) {
-        letterCase = lower == 0 ? 'u' : upper == 0 ? 'l' : title ? 't' : 'm';
+        letterCase = lower == 0 ? 'u' : upper == 0 ? 'l' : title ? 't' : sentence ? 's' : 'm';
     }
     results += letterCase;
 

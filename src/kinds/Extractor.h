@@ -18,6 +18,15 @@ class Extractor {
         std::string states;  // its states, one character each
     };
 
+    // A kind that a value can only have when one of its tests is in one of these states: a
+    // value that fails a kind's check or is in none of its lists is never of that kind.
+    struct Requirement {
+        std::string kind;
+        std::string test;    // the test's label
+        std::string states;  // the states that allow the kind
+    };
+    static const std::vector<Requirement>& Requirements();
+
     // The lists of the built-in membership tests, by name; a model's other lists each get a
     // membership test of their own after the built-in tests.
     static const std::vector<std::string>& BuiltInLists();

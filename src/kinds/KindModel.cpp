@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "Bulwark/Trap.h"
 #include "classifier/FieldClassifier.h"
 #include "kinds/KindsError.h"
@@ -65,6 +67,7 @@ KindModel::KindModel(const std::string& folder)
                          " has a network that does not load: " + trap.GetMessage());
     }
     MapStates();
+    MapRequirements();
     m_fingerprint = 0xcbf29ce484222325ULL;
     for (const Manifest::Kind& kind : m_manifest.kinds) {
         m_fingerprint = Mix(Mix(m_fingerprint, std::string_view(&kind.letter, 1)), kind.id);
@@ -100,6 +103,44 @@ void KindModel::MapStates() {
     }
 }
 
+void KindModel::MapRequirements() {
+    m_requiredTest.assign(m_manifest.kinds.size(), -1);
+    m_requiredStates.assign(m_manifest.kinds.size(), "");
+    const std::vector<Extractor::Test>& tests = m_extractor.Tests();
+    for (const Extractor::Requirement& requirement : Extractor::Requirements()) {
+        const int kind = FindKind(requirement.kind);
+        for (std::size_t t = 0; kind != kNoKind && t < tests.size(); ++t) {
+            if (tests[t].label == requirement.test) {
+                m_requiredTest[static_cast<std::size_t>(kind)] = static_cast<int>(t);
+                m_requiredStates[static_cast<std::size_t>(kind)] = requirement.states;
+            }
+        }
+    }
+}
+
+void KindModel::ApplyRequirements() {
+    double kept = 0;
+    for (Ranked& entry : m_ranking) {
+        if (entry.kind != kNoKind) {
+            const std::size_t kind = static_cast<std::size_t>(entry.kind);
+            const int test = m_requiredTest[kind];
+            if (test >= 0 && m_requiredStates[kind].find(
+                                 m_results[static_cast<std::size_t>(test)]) == std::string::npos) {
+                entry.confidence = 0;
+            }
+        }
+        kept += entry.confidence;
+    }
+    if (kept <= 0) {
+        return;
+    }
+    for (Ranked& entry : m_ranking) {
+        entry.confidence /= kept;
+    }
+    std::stable_sort(m_ranking.begin(), m_ranking.end(),
+                     [](const Ranked& a, const Ranked& b) { return a.confidence > b.confidence; });
+}
+
 int KindModel::FindKind(std::string_view id) const {
     for (std::size_t k = 0; k < m_manifest.kinds.size(); ++k) {
         if (m_manifest.kinds[k].id == id) {
@@ -132,6 +173,7 @@ const std::vector<KindModel::Ranked>& KindModel::Classify(std::string_view value
         m_ranking.push_back(
             {m_kindOfLetter[static_cast<unsigned char>(state.name[0])], state.confidence});
     }
+    ApplyRequirements();
     return m_ranking;
 }
 

@@ -52,6 +52,9 @@ class KindModel {
 
   private:
     void MapStates();
+    void MapRequirements();
+    // Takes the kinds whose requirement the value fails out of the ranking.
+    void ApplyRequirements();
 
     std::string m_folder;
     Manifest m_manifest;
@@ -60,6 +63,10 @@ class KindModel {
     std::unique_ptr<FieldClassifier> m_network;
     // The kind of each first character of a hypothesis state (kNoKind for the background).
     std::array<int, 256> m_kindOfLetter{};
+    // Per kind: the position of its required test in a test-result string (-1 for none) and
+    // the states that allow it.
+    std::vector<int> m_requiredTest;
+    std::vector<std::string> m_requiredStates;
     std::uint64_t m_fingerprint = 0;
     std::string m_results;
     std::vector<Ranked> m_ranking;

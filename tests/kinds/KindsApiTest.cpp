@@ -103,7 +103,8 @@ TEST_F(KindsApiTest, NamesTheKindOfValuesOfEachKind) {
         {"DE89 3704 0044 0532 0130 01", "iban"},
         {"25:61", "time"},
         {"00:1A:2B:3C:4D", "mac-address"},
-        {"anna@", "email"}};
+        {"anna@", "email"},
+        {"XZX", "currency-code"}};
     for (const auto& [value, kind] : misses) {
         EXPECT_NE(Top(value), kind) << '"' << value << '"';
     }
@@ -163,6 +164,7 @@ TEST_F(KindsApiTest, ColumnDecisions) {
     // No kind: empty, values of no kind, and a column split between two kinds.
     EXPECT_EQ(KindOf({}), "-");
     EXPECT_EQ(KindOf({"", " ", "N/A"}), "-");
+    EXPECT_EQ(KindOf({"AB-1234", "X9Z-22", "KR-9892", "PN 7864-20"}), "-");
     EXPECT_EQ(KindOf({"Blue widget", "Red gadget", "Green gizmo", "Silver sprocket"}), "-");
     EXPECT_EQ(KindOf({"anna@example.com", "2024-01-05", "bob@example.org", "2024-02-01"}), "-");
 }

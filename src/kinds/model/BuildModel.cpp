@@ -20,6 +20,8 @@ using tarnwick::kinds::ModelBuilder;
 void PrintHeldOut(const std::string& folder, const std::string& heldOut) {
     KindModel model(folder);
     std::map<std::string, std::pair<int, int>> tally;
+    // The commonest wrong answer of each kind, with one value that got it.
+    std::map<std::string, std::map<std::string, std::pair<int, std::string>>> wrong;
     for (const ModelBuilder::Labelled& value : ModelBuilder::ReadValues(heldOut)) {
         const int kind = model.Classify(value.value).front().kind;
         const std::string answer =
@@ -27,11 +29,21 @@ void PrintHeldOut(const std::string& folder, const std::string& heldOut) {
         auto& [right, all] = tally[value.kind];
         right += answer == value.kind ? 1 : 0;
         ++all;
+        if (answer != value.kind) {
+            auto& [count, example] = wrong[value.kind][answer];
+            example = count++ == 0 ? value.value : example;
+        }
     }
     std::printf("Held-out accuracy per kind:\n");
     for (const auto& [kind, counts] : tally) {
-        std::printf("  %-18s %6.3f  (%d of %d)\n", kind.c_str(),
+        std::printf("  %-18s %6.3f  (%d of %d)", kind.c_str(),
                     static_cast<double>(counts.first) / counts.second, counts.first, counts.second);
+        for (const auto& [answer, seen] : wrong[kind]) {
+            if (seen.first * 50 >= counts.second) {
+                std::printf("  %s %d (\"%s\")", answer.c_str(), seen.first, seen.second.c_str());
+            }
+        }
+        std::printf("\n");
     }
 }
 

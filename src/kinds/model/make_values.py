@@ -165,6 +165,7 @@ TZ_NOT_CITIES = {
     "Kuwait", "Brunei", "Danmarkshavn",
 }
 TZ_CITY_AREAS = ("Africa", "America", "Asia", "Atlantic", "Australia", "Europe", "Indian", "Pacific")
+TZ_AREAS = TZ_CITY_AREAS + ("Antarctica",)
 
 # Faker address lists that hold real places (the others compose invented names).
 FAKER_CITY_LISTS = [
@@ -179,8 +180,11 @@ SUBDIVISION_CITY_TYPES = {
     "Autonomous city", "Capital city", "City", "City municipality", "City with county rights",
     "Metropolitan city", "Municipality", "Republican city", "Urban municipality",
 }
-NOT_A_TOWN = re.compile(r"(?i)\b(novads|municipality|district|county|region|province|island|"
-                        r"islands|atoll|state|territory)\b|[(),\d]")
+# Words of administrative names ("Gulbenes novads", "Gorod Minsk", "Grad Zagreb") that are not how
+# a table spells the town.
+NOT_A_TOWN = re.compile(r"(?i)\b(novads|municipality|district|county|region|province|island|islands|"
+                        r"atoll|state|territory|gorod|grad|miestas|savivaldyb\w*|rajono|hreppur|"
+                        r"sveitarf\w*|kommuneqarfik|opština|općina|obshtina)\b|[(),\d]")
 
 
 def faker_attribute(kind, locale, name):
@@ -296,6 +300,7 @@ class Pools:
         self.cities = {key: names for key, names in self.cities.items() if names}
         self.held_names = set(self.other("given-names", lists["given-names"])) | set(
             self.other("family-names", lists["family-names"]))
+        self.area_zones = [z for z in lists["time-zones"] if z.split("/")[0] in TZ_AREAS] + ["UTC"]
         self.ports = unique_sorted(services())
         self.suffixes = lists["public-suffixes"]
         self.suffix_set = set(self.suffixes)
@@ -334,6 +339,8 @@ class Pools:
 class Context:
     """One kind's random sources: a seeded generator and Faker instances seeded on first use."""
 
+    # Built once per locale and reseeded per kind, so a kind's values do not depend on the kinds
+    # generated before it.
     fakers = {}
 
     def __init__(self, seed, split, kind, pools):
@@ -423,7 +430,10 @@ def script_code(ctx):
 
 
 def time_zone(ctx):
-    return vary_case(ctx.rng, ctx.rng.choice(ctx.pools.lists["time-zones"]), lower=0.03)
+    rng, pools = ctx.rng, ctx.pools
+    # Tables mostly hold the Area/Location names; the old aliases turn up now and then.
+    names = pools.area_zones if rng.random() < 0.85 else pools.lists["time-zones"]
+    return vary_case(rng, rng.choice(names), lower=0.03)
 
 
 def mime_type(ctx):
@@ -469,7 +479,9 @@ def person_name(ctx):
     if form == "middle":
         return "%s %s %s" % (g, rng.choice(given), f)
     if form == "initial":
-        return "%s %s. %s" % (g, rng.choice(string.ascii_uppercase), f) if rng.random() < 0.6 else "%s. %s" % (g[0], f)
+        if rng.random() < 0.6:
+            return "%s %s. %s" % (g, rng.choice(string.ascii_uppercase), f)
+        return "%s. %s" % (g[0], f)
     if form == "double":
         return "%s %s-%s" % (g, f, rng.choice(family))
     if form == "upper":
@@ -550,9 +562,11 @@ def email(ctx):
     f = ascii_fold(rng.choice(ctx.pools.family)).lower().replace(" ", "").replace("'", "")
     g, f = g or "info", f or "admin"
     local = pick(rng, [
-        (25, g + "." + f), (10, g + f), (10, g[0] + f), (8, g + "_" + f), (8, "%s.%s%d" % (g, f, rng.randint(1, 99))),
-        (8, "%s%d" % (g, rng.randint(1, 9999))), (5, f + "." + g), (5, "%s+%s" % (g, rng.choice(ctx.pools.common_words))),
-        (6, rng.choice(["info", "contact", "support", "sales", "admin", "office", "hello", "noreply", "billing", "jobs"])),
+        (25, g + "." + f), (10, g + f), (10, g[0] + f), (8, g + "_" + f),
+        (8, "%s.%s%d" % (g, f, rng.randint(1, 99))), (8, "%s%d" % (g, rng.randint(1, 9999))),
+        (5, f + "." + g), (5, "%s+%s" % (g, rng.choice(ctx.pools.common_words))),
+        (6, rng.choice(["info", "contact", "support", "sales", "admin", "office", "hello", "noreply",
+                        "billing", "jobs"])),
         (5, g[0] + "." + f), (5, rng.choice(ctx.pools.common_words) + str(rng.randint(1, 999))),
         (3, "%s-%s" % (g, f)),
     ])
@@ -622,7 +636,8 @@ def ipv6(ctx):
     if form == "upper":
         return address.compressed.upper()
     if form == "zone":
-        return "fe80::%x:%x%%%s" % (rng.getrandbits(16), rng.getrandbits(16), rng.choice(["eth0", "en0", "wlan0", "1", "lo"]))
+        zone = rng.choice(["eth0", "en0", "wlan0", "1", "lo"])
+        return "fe80::%x:%x%%%s" % (rng.getrandbits(16), rng.getrandbits(16), zone)
     if form == "uncompressed":
         return ":".join("%x" % int(g, 16) for g in address.exploded.split(":"))
     return address.compressed
@@ -667,7 +682,8 @@ def url(ctx):
         host += ":%d" % rng.choice([8080, 8000, 3000, 443, 8443, 5000, 9000, 21, 8888, rng.randint(1024, 65535)])
     path = ""
     for _ in range(pick(rng, [(20, 0), (30, 1), (25, 2), (15, 3), (10, 4)])):
-        segment = pick(rng, [(50, "word"), (15, "slug"), (15, "id"), (10, "Word"), (10, "date")])
+        segment = pick(rng, [(45, "word"), (15, "slug"), (15, "id"), (8, "Word"), (8, "date"), (6, "title"),
+                             (3, "escaped")])
         w = ctx.pools.common_words
         if segment == "word":
             segment = rng.choice(w)
@@ -677,6 +693,11 @@ def url(ctx):
             segment = str(rng.randint(1, 999999))
         elif segment == "Word":
             segment = rng.choice(w).title()
+        elif segment == "title":
+            # Article titles as wikis spell them: "Lake_Placid_Municipal_Airport".
+            segment = "_".join(rng.choice(w).title() for _ in range(rng.randint(1, 4)))
+        elif segment == "escaped":
+            segment = rng.choice(w).title() + rng.choice(["%C3%A9", "%20", "%C3%BC", "%2C_"]) + rng.choice(w)
         else:
             segment = str(rng.randint(2000, 2025))
         path += "/" + segment
@@ -686,8 +707,9 @@ def url(ctx):
         path += "/"
     if rng.random() < 0.25:
         keys = ctx.pools.common_words
-        path += "?" + "&".join("%s=%s" % (rng.choice(keys), rng.choice([rng.choice(keys), str(rng.randint(0, 9999))]))
-                               for _ in range(rng.randint(1, 3)))
+        pairs = ["%s=%s" % (rng.choice(keys), rng.choice([rng.choice(keys), str(rng.randint(0, 9999))]))
+                 for _ in range(rng.randint(1, 3))]
+        path += "?" + "&".join(pairs)
     if rng.random() < 0.05:
         path += "#" + rng.choice(ctx.pools.common_words)
     return "%s://%s%s" % (scheme, host, path)
@@ -828,8 +850,10 @@ def datetime_value(ctx):
         (4, format_date(d, "{-m}/{-d}/{Y}") + " " + format_time(rng, h, m, s, "IMSp")),
         (3, format_date(d, "{d}/{m}/{Y}") + " " + hms), (3, format_date(d, "{d}.{m}.{Y}") + " %02d:%02d" % (h, m)),
         (3, format_date(d, "{a}, {d} {b} {Y}") + " %s %s" % (hms, offset(rng).replace(":", ""))),
-        (2, "%sT%02d:%02d" % (iso_date, h, m)), (3, "%sT%s.%06d%s" % (iso_date, hms, rng.randint(0, 999999), offset(rng))),
-        (2, format_date(d, "{d}-{b}-{Y}") + " " + hms), (2, format_date(d, "{Y}{m}{d}") + "T%02d%02d%02dZ" % (h, m, s)),
+        (2, "%sT%02d:%02d" % (iso_date, h, m)),
+        (3, "%sT%s.%06d%s" % (iso_date, hms, rng.randint(0, 999999), offset(rng))),
+        (2, format_date(d, "{d}-{b}-{Y}") + " " + hms),
+        (2, format_date(d, "{Y}{m}{d}") + "T%02d%02d%02dZ" % (h, m, s)),
         (2, "%s %s UTC" % (iso_date, hms)), (2, "%s %s+00" % (iso_date, hms)),
         (1, format_date(d, "{d}/{b}/{Y}") + ":%s %s" % (hms, offset(rng).replace(":", ""))),
     ])
@@ -959,19 +983,12 @@ def iban_check(country, bban):
     return "%02d" % (98 - number % 97)
 
 
-def iban_valid(value):
-    value = value.replace(" ", "").upper()
-    if not re.fullmatch(r"[A-Z]{2}\d{2}[A-Z0-9]+", value) or IBAN_FORMATS.get(value[:2], (0,))[0] != len(value):
-        return False
-    return int("".join(str(int(c, 36)) for c in value[4:] + value[:4])) % 97 == 1
-
-
 def iban(ctx):
     rng = ctx.rng
     country = rng.choice(IBAN_COMMON) if rng.random() < 0.7 else rng.choice(sorted(IBAN_FORMATS))
     alphabet = {"n": string.digits, "a": string.ascii_uppercase, "c": string.digits * 3 + string.ascii_uppercase}
-    bban = "".join(rng.choice(alphabet[kind]) for count, kind in re.findall(r"(\d+)([nac])", IBAN_FORMATS[country][1])
-                   for _ in range(int(count)))
+    layout = re.findall(r"(\d+)([nac])", IBAN_FORMATS[country][1])
+    bban = "".join(rng.choice(alphabet[kind]) for count, kind in layout for _ in range(int(count)))
     value = country + iban_check(country, bban) + bban
     if rng.random() < 0.4:
         value = " ".join(value[i:i + 4] for i in range(0, len(value), 4))
@@ -988,14 +1005,17 @@ def version(ctx):
     return pick(rng, [
         (30, core), (8, "v" + core), (10, "%s.%s" % (n(), n())), (3, "v%s.%s" % (n(), n())),
         (5, "%s.%s" % (core, n(999))), (4, core + "-" + rng.choice(["rc", "beta", "alpha", "pre"]) + n(9)),
-        (3, core + "-" + rng.choice(["rc", "beta", "alpha"]) + "." + n(9)), (2, core + rng.choice(["-alpha", "-beta", "-SNAPSHOT", "-dev"])),
+        (3, core + "-" + rng.choice(["rc", "beta", "alpha"]) + "." + n(9)),
+        (2, core + rng.choice(["-alpha", "-beta", "-SNAPSHOT", "-dev"])),
         (2, core + "+build." + n(999)), (2, core + "+" + "%07x" % rng.getrandbits(28)),
         (5, "%s.%s-%s+deb%su%s" % (n(), n(), n(), rng.randint(9, 13), rng.randint(1, 20))),
         (3, "%s-%s" % (core, n(9))), (2, "%s:%s.%s-%s" % (rng.randint(1, 3), n(), n(), n(9))),
-        (2, "1:%s.%s~%s-%s" % (n(), n(), rng.choice(["beta", "rc1", "dfsg", "pre1"]), n(9))),
-        (2, "%s-%subuntu%s" % (core, n(3), n(9))), (2, "%s.%s.%s-%s-generic" % (rng.randint(3, 6), n(), n(), n(200))),
+        (2, "1:%s.%s~%s%s" % (n(), n(), rng.choice(["beta", "rc1", "dfsg", "pre1"]), rng.choice(["", "-" + n(9)]))),
+        (2, "%s-%subuntu%s" % (core, n(3), n(9))),
+        (2, "%s.%s.%s-%s-generic" % (rng.randint(3, 6), n(), n(), n(200))),
         (3, core + rng.choice(["rc", "a", "b"]) + n(5)), (2, core + ".post" + n(5)), (1, core + ".dev" + n(9)),
-        (2, "%d.%d" % (rng.randint(2015, 2025), rng.randint(1, 12))), (1, "%d.%02d.%d" % (rng.randint(18, 25), rng.randint(1, 12), rng.randint(0, 5))),
+        (2, "%d.%d" % (rng.randint(2015, 2025), rng.randint(1, 12))),
+        (1, "%d.%02d.%d" % (rng.randint(18, 25), rng.randint(1, 12), rng.randint(0, 5))),
         (1, "V" + core), (1, "version " + core), (1, "%s.%s.%sb" % (n(), n(), n())),
     ])
 
@@ -1018,8 +1038,9 @@ def text(ctx):
         return " ".join(text_word(ctx) for _ in range(rng.randint(4, 12)))
     if form == "mixed":
         pieces = [text_word(ctx) for _ in range(rng.randint(4, 12))]
-        pieces.insert(rng.randint(0, len(pieces)), rng.choice([str(rng.randint(1, 500)), rng.choice(ctx.pools.given),
-                                                               rng.choice(ctx.pools.family), "(see note)", "-", "&"]))
+        extra = [str(rng.randint(1, 500)), rng.choice(ctx.pools.given), rng.choice(ctx.pools.family), "(see note)",
+                 "-", "&"]
+        pieces.insert(rng.randint(0, len(pieces)), rng.choice(extra))
         return sentence_case(rng, pieces)
     return sentence(ctx)
 
@@ -1076,10 +1097,24 @@ def none_code(ctx):
 
 
 def none_airport(ctx):
+    """Codes of airports and their small local kin ("00A", "1N7", "K2P5")."""
     rng = ctx.rng
-    if rng.random() < 0.6:
-        return random_letters(rng, 3)
-    return rng.choice("KEKLCRYZUS") + random_letters(rng, 3)
+    digit = lambda: rng.choice(string.digits)
+    return pick(rng, [
+        (40, lambda: random_letters(rng, 3)), (25, lambda: rng.choice("KEKLCRYZUS") + random_letters(rng, 3)),
+        (10, lambda: digit() + digit() + random_letters(rng, 1)), (10, lambda: digit() + random_letters(rng, 1) + digit()),
+        (10, lambda: random_letters(rng, 1) + digit() + random_letters(rng, 1) + digit()),
+        (5, lambda: "%s-%04d" % (random_letters(rng, 2), rng.randint(1, 9999))),
+    ])()
+
+
+def none_token_list(ctx):
+    """Several tokens in one field: keywords, tags, codes."""
+    rng, w = ctx.rng, ctx.pools.common_words
+    token = pick(rng, [(50, lambda: rng.choice(w)), (25, lambda: rng.choice(w).title()),
+                       (25, lambda: random_letters(rng, rng.randint(3, 4)))])
+    items = [token() for _ in range(rng.randint(2, 5))]
+    return rng.choice([", ", ",", "; ", ";", "|", " / "]).join(items)
 
 
 def none_sku(ctx):
@@ -1101,7 +1136,7 @@ def none_identifier(ctx):
     return pick(rng, [
         (20, "_".join(parts)), (15, parts[0] + "".join(p.title() for p in parts[1:])), (8, "-".join(parts)),
         (8, "".join(p.title() for p in parts)), (10, "%s_%d" % (parts[0], rng.randint(1, 999))),
-        (8, "%s%d" % (rng.choice(["id", "user", "item", "node", "host", "srv", "tmp", "test"]), rng.randint(1, 99999))),
+        (8, rng.choice(["id", "user", "item", "node", "host", "srv", "tmp", "test"]) + str(rng.randint(1, 99999))),
         (6, "%s%d" % (random_letters(rng, rng.randint(2, 4)), rng.randint(10, 99999))),
         (5, "_".join(parts).upper()), (4, "%s.%s" % (parts[0], parts[1])), (3, "__%s__" % parts[0]),
         (3, "%s::%s" % (parts[0].title(), parts[1])),
@@ -1135,7 +1170,8 @@ def none_path(ctx):
         (30, "/" + "/".join(segs) + ext), (15, "C:\\" + "\\".join(s.title() for s in segs) + ext),
         (20, "/".join(segs) + ext), (15, "%s_%d%s" % (segs[0], rng.randint(1, 2025), ext or ".txt")),
         (8, "~/" + "/".join(segs) + ext), (7, "./" + "/".join(segs) + ext),
-        (5, "%s%s" % (rng.choice(["IMG_", "DSC", "scan", "Document"]), rng.randint(1, 9999)) + rng.choice([".jpg", ".pdf", ".JPG"])),
+        (5, rng.choice(["IMG_", "DSC", "scan", "Document"]) + str(rng.randint(1, 9999))
+         + rng.choice([".jpg", ".pdf", ".JPG"])),
     ])
 
 
@@ -1148,8 +1184,9 @@ def none_money(ctx):
     code = rng.choice(["EUR", "USD", "GBP", "CHF", "JPY", "SEK", "CAD", "AUD"])
     return pick(rng, [
         (20, "$" + grouped), (6, "-$" + grouped), (8, "$" + whole), (10, "%s %s" % (plain, code)),
-        (8, "€" + grouped), (5, "%s €" % plain.replace(".", ",")), (6, "£" + grouped), (5, "%s %s" % (code, grouped)),
-        (3, "¥" + whole), (3, "(%s)" % ("$" + grouped)), (3, "US$" + whole), (3, "%s$" % whole), (2, "R$ " + plain.replace(".", ",")),
+        (8, "€" + grouped), (5, "%s €" % plain.replace(".", ",")), (6, "£" + grouped),
+        (5, "%s %s" % (code, grouped)), (3, "¥" + whole), (3, "(%s)" % ("$" + grouped)), (3, "US$" + whole),
+        (3, "%s$" % whole), (2, "R$ " + plain.replace(".", ",")),
         (2, "$%.1fM" % (amount / 10)), (2, "$%dk" % int(amount / 100 + 1)),
     ])
 
@@ -1172,19 +1209,21 @@ def none_iso6709(ctx):
         seconds = int(((abs(value) * 60) % 1) * 60)
         return degrees, minutes, seconds
     la, lo = deg(lat), deg(lon)
+    north, east = "N" if lat >= 0 else "S", "E" if lon >= 0 else "W"
     return pick(rng, [
         (30, dm(lat, 2) + dm(lon, 3) + rng.choice(["", "/"])),
         (20, "%+08.4f%+09.4f/" % (lat, lon)),
-        (20, "%d°%d′%d″%s %d°%d′%d″%s" % (la + ("N" if lat >= 0 else "S",) + lo + ("E" if lon >= 0 else "W",))),
+        (20, "%d°%d′%d″%s %d°%d′%d″%s" % (la + (north,) + lo + (east,))),
         (15, "%.4f, %.4f" % (lat, lon)),
-        (15, "%d°%02d'%s %d°%02d'%s" % (la[0], la[1], "N" if lat >= 0 else "S", lo[0], lo[1], "E" if lon >= 0 else "W")),
+        (15, "%d°%02d'%s %d°%02d'%s" % (la[0], la[1], north, lo[0], lo[1], east)),
         (10, "POINT(%.5f %.5f)" % (lon, lat)),
     ])
 
 
 def none_fraction(ctx):
     rng = ctx.rng
-    return pick(rng, [(50, "%d/%d" % (rng.randint(1, 9), rng.randint(2, 16))), (20, "%d %d/%d" % (rng.randint(1, 9), rng.randint(1, 3), 4)),
+    return pick(rng, [(50, "%d/%d" % (rng.randint(1, 9), rng.randint(2, 16))),
+                      (20, "%d %d/4" % (rng.randint(1, 9), rng.randint(1, 3))),
                       (15, rng.choice(["½", "¼", "¾", "⅓"])), (15, "%d:%d" % (rng.randint(1, 20), rng.randint(1, 20)))])
 
 
@@ -1194,7 +1233,8 @@ def none_range(ctx):
     b = a + rng.randint(1, 500)
     y = rng.randint(1900, 2020)
     return pick(rng, [(30, "%d-%d" % (a, b)), (15, "%d–%d" % (y, y + rng.randint(1, 10))), (10, "%d to %d" % (a, b)),
-                      (10, "%d - %d" % (a, b)), (10, "%d+" % a), (10, ">%d" % a), (8, "<= %d" % a), (7, "%d..%d" % (a, b))])
+                      (10, "%d - %d" % (a, b)), (10, "%d+" % a), (10, ">%d" % a), (8, "<= %d" % a),
+                      (7, "%d..%d" % (a, b))])
 
 
 def roman(n):
@@ -1233,7 +1273,8 @@ def none_base64(ctx):
 
 def none_size(ctx):
     rng = ctx.rng
-    return pick(rng, [(50, rng.choice(["XS", "S", "M", "L", "XL", "XXL", "3XL", "xs", "s", "m", "l", "xl", "Small", "Medium", "Large"])),
+    letters = ["XS", "S", "M", "L", "XL", "XXL", "3XL", "xs", "s", "m", "l", "xl", "Small", "Medium", "Large"]
+    return pick(rng, [(50, rng.choice(letters)),
                       (20, "EU %d" % rng.randint(35, 48)), (15, "%d/%d" % (rng.randint(28, 40), rng.randint(28, 36))),
                       (15, "US %s" % rng.choice(["6", "7.5", "8", "9.5", "10", "11", "12"]))])
 
@@ -1244,13 +1285,15 @@ def none_measure(ctx):
                        "MB", "GB", "KB", "TB", "kW", "W", "V", "mAh", "Hz", "GHz", "km/h", "mph", "°C", "°F", "min",
                        "h", "s", "ms", "px", "pt", "dB", "kcal", "bpm", "m²", "sq ft"])
     value = rng.choice([str(rng.randint(1, 999)), "%.1f" % rng.uniform(0, 500), "%.2f" % rng.uniform(0, 50)])
-    return pick(rng, [(60, value + " " + unit), (30, value + unit), (10, "%d'%d\"" % (rng.randint(4, 6), rng.randint(0, 11)))])
+    feet = "%d'%d\"" % (rng.randint(4, 6), rng.randint(0, 11))
+    return pick(rng, [(60, value + " " + unit), (30, value + unit), (10, feet)])
 
 
 def none_grade(ctx):
     rng = ctx.rng
-    return pick(rng, [(50, rng.choice("ABCDF") + rng.choice(["", "", "+", "-"])),
-                      (30, rng.choice(["AAA", "AA+", "AA", "AA-", "A+", "A-", "BBB+", "BBB", "BBB-", "BB+", "BB", "B", "CCC", "Aaa", "Aa1", "Baa2"])),
+    ratings = ["AAA", "AA+", "AA", "AA-", "A+", "A-", "BBB+", "BBB", "BBB-", "BB+", "BB", "B", "CCC", "Aaa", "Aa1",
+               "Baa2"]
+    return pick(rng, [(50, rng.choice("ABCDF") + rng.choice(["", "", "+", "-"])), (30, rng.choice(ratings)),
                       (20, rng.choice(["PG-13", "R", "PG", "G", "NC-17", "TV-MA", "5/5", "4.5 stars", "★★★"]))])
 
 
@@ -1266,7 +1309,8 @@ def none_postcode(ctx):
     rng = ctx.rng
     a = lambda n: random_letters(rng, n)
     d = lambda n: "".join(rng.choice(string.digits) for _ in range(n))
-    return pick(rng, [(20, "%s%s %s%s" % (a(2), d(1), d(1), a(2))), (15, "%s%s%s %s%s%s" % (a(1), d(1), a(1), d(1), a(1), d(1))),
+    return pick(rng, [(20, "%s%s %s%s" % (a(2), d(1), d(1), a(2))),
+                      (15, "%s%s%s %s%s%s" % (a(1), d(1), a(1), d(1), a(1), d(1))),
                       (15, "%s %s" % (d(4), a(2))), (15, "%s-%s" % (d(5), d(4))), (15, "%s-%s" % (d(2), d(3))),
                       (10, "%s-%s" % (a(2), d(4))), (10, "%s %s" % (d(3), d(2)))])
 
@@ -1282,7 +1326,8 @@ def none_plate(ctx):
 def none_duration(ctx):
     rng = ctx.rng
     return pick(rng, [(25, "%dh %dm" % (rng.randint(0, 12), rng.randint(0, 59))), (20, "PT%dM" % rng.randint(1, 90)),
-                      (15, "P%dD" % rng.randint(1, 30)), (20, "%d %s" % (rng.randint(1, 30), rng.choice(["days", "weeks", "months", "years", "hours", "minutes"]))),
+                      (15, "P%dD" % rng.randint(1, 30)),
+                      (20, "%d %s" % (rng.randint(1, 30), rng.choice(["days", "weeks", "months", "years", "hours"]))),
                       (10, "%d min" % rng.randint(1, 240)), (10, "%dy" % rng.randint(1, 20))])
 
 
@@ -1321,9 +1366,11 @@ def iso_names(name):
 
 def none_label(ctx):
     rng = ctx.rng
-    return pick(rng, [(20, "%s %s" % (rng.choice(["Room", "Gate", "Terminal", "Building", "Unit", "Suite", "Floor", "Lot", "Stand", "Platform"]),
-                                      rng.choice([str(rng.randint(1, 400)), random_letters(rng, 1) + str(rng.randint(1, 40))]))),
-                      (15, "%s%d" % (random_letters(rng, 2), rng.randint(1, 9999))), (15, "#" + rng.choice(ctx.pools.common_words)),
+    where = rng.choice(["Room", "Gate", "Terminal", "Building", "Unit", "Suite", "Floor", "Lot", "Stand", "Platform"])
+    number = rng.choice([str(rng.randint(1, 400)), random_letters(rng, 1) + str(rng.randint(1, 40))])
+    return pick(rng, [(20, "%s %s" % (where, number)),
+                      (15, "%s%d" % (random_letters(rng, 2), rng.randint(1, 9999))),
+                      (15, "#" + rng.choice(ctx.pools.common_words)),
                       (15, "@" + rng.choice(ctx.pools.common_words) + str(rng.randint(0, 99))),
                       (10, "%s=%s" % (rng.choice(ctx.pools.common_words), rng.choice(ctx.pools.common_words))),
                       (10, rng.choice(["H2O", "CO2", "NaCl", "CH4", "O2", "H2SO4", "NH3", "C6H12O6"])),
@@ -1361,13 +1408,15 @@ def none_script_word(ctx):
 def none_mixed_case(ctx):
     rng = ctx.rng
     word = rng.choice(ctx.pools.common_words)
-    return pick(rng, [(30, "i" + word.title()), (30, "e" + word.title()), (20, word.title() + "X"), (20, word[:1] + word[1:].upper())])
+    return pick(rng, [(30, "i" + word.title()), (30, "e" + word.title()), (20, word.title() + "X"),
+                      (20, word[:1] + word[1:].upper())])
 
 
 def none_number_word(ctx):
     rng = ctx.rng
-    return vary_case(rng, rng.choice(["zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten",
-                                      "twenty", "hundred", "thousand", "dozen", "half", "single", "double", "triple"]), title=0.3)
+    words = ["zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten", "twenty",
+             "hundred", "thousand", "dozen", "half", "single", "double", "triple"]
+    return vary_case(rng, rng.choice(words), title=0.3)
 
 
 def none_score(ctx):
@@ -1376,13 +1425,79 @@ def none_score(ctx):
                       (30, "%d of %d" % (rng.randint(1, 20), rng.randint(20, 40)))])
 
 
+FEATURES = ["Airport", "Field", "Heliport", "Airstrip", "Airfield", "Seaplane Base", "Park", "Lake", "River",
+            "Station", "Hospital", "High School", "Bridge", "Mall", "Center", "Stadium", "Library", "Museum",
+            "Church", "Creek", "Ranch", "Farm", "Marina", "Hotel", "Plaza", "Tower", "Dam", "Valley"]
+
+
+def none_place_feature(ctx):
+    """Names of places that are not towns: "Springfield Municipal Airport", "Miller Field"."""
+    rng, pools = ctx.rng, ctx.pools
+    first = pick(rng, [(35, lambda: rng.choice(pools.cities[pick(rng, [(3, "north-america"), (2, "world")])])),
+                       (30, lambda: rng.choice(pools.family)), (35, lambda: rng.choice(pools.common_words).title())])()
+    qualifier = pick(rng, [(70, ""), (8, "International "), (8, "Regional "), (6, "Municipal "), (4, "County "),
+                           (4, "Memorial ")])
+    value = "%s %s%s" % (first, qualifier, rng.choice(FEATURES))
+    return vary_case(rng, value, upper=0.05)
+
+
+def none_numbered_title(ctx):
+    rng = ctx.rng
+    title = rng.choice(ctx.pools.common_words).title()
+    return pick(rng, [(40, "%s %d" % (title, rng.randint(1, 20))), (25, "%s %s" % (title, roman(rng.randint(1, 12)))),
+                      (20, "%s %d" % (title, rng.randint(1990, 2025))), (15, "%s No. %d" % (title, rng.randint(1, 99)))])
+
+
+def none_near_miss(ctx):
+    """A value spelt like a format kind whose check fails: the shape alone names no kind."""
+    rng = ctx.rng
+    form = rng.randrange(8)
+    if form == 0:
+        octets = ipv4(ctx).split(".")
+        octets[rng.randrange(4)] = str(rng.randint(256, 999))
+        return ".".join(octets)
+    if form == 1:
+        year = rng.randint(1950, 2030)
+        month, day = rng.choice([(2, 30), (2, 31), (4, 31), (6, 31), (9, 31), (11, 31), (13, 5), (0, 12), (12, 32)])
+        return rng.choice(["%04d-%02d-%02d" % (year, month, day), "%02d/%02d/%04d" % (day, month, year),
+                           "%02d.%02d.%04d" % (day, month, year)])
+    if form == 2:
+        return "%02d:%02d" % (rng.randint(25, 99), rng.randint(0, 99)) if rng.random() < 0.5 else \
+            "%02d:%02d:%02d" % (rng.randint(0, 23), rng.randint(60, 99), rng.randint(0, 59))
+    if form == 3:
+        value = list(iban(ctx).replace(" ", ""))
+        at = rng.randrange(4, len(value))
+        value[at] = str((int(value[at]) + rng.randint(1, 9)) % 10) if value[at].isdigit() else "7"
+        return "".join(value)
+    if form == 4:
+        groups = mac_address(ctx).replace("-", ":").split(":")
+        return ":".join(groups[: rng.choice([4, 5, 7 if len(groups) == 6 else 5])]) if len(groups) == 6 \
+            else ":".join(["%02x" % rng.randrange(256) for _ in range(rng.choice([4, 5, 7]))])
+    if form == 5:
+        address = email(ctx)
+        return rng.choice([address.split("@")[0] + "@", address.replace("@", " at "),
+                           address.split("@")[0] + "@" + address.split("@")[1].split(".")[0]])
+    if form == 6:
+        return "#" + "".join(rng.choice("0123456789abcdefg") for _ in range(rng.choice([2, 5, 7])))
+    hexdigits = "0123456789abcdef"
+    return "-".join("".join(rng.choice(hexdigits) for _ in range(n)) for n in rng.choice([(8, 4, 4, 12), (8, 4, 4, 4, 11), (7, 4, 4, 4, 12)]))
+
+
+def none_phrase(ctx):
+    """Names of things in sentence case: "Blue widget", "Annual report draft"."""
+    rng = ctx.rng
+    words = [rng.choice(ctx.pools.common_words) for _ in range(rng.randint(2, 4))]
+    return " ".join([words[0].capitalize()] + [w.lower() for w in words[1:]])
+
+
 NONE_FAMILIES = [
     (12, none_code), (5, none_airport), (8, none_sku), (8, none_identifier), (9, none_word), (6, none_title),
     (5, none_path), (5, none_money), (3, none_percent), (3, none_iso6709), (2, none_fraction), (3, none_range),
     (2, none_roman), (3, none_hex), (3, none_base64), (2, none_size), (4, none_measure), (2, none_grade),
     (3, none_missing), (3, none_postcode), (2, none_plate), (2, none_duration), (1, none_ordinal), (6, none_faker),
     (3, none_list_names), (3, none_label), (2, none_month), (1, none_isbn), (1, none_masked), (1, none_script_word),
-    (1, none_mixed_case), (1, none_number_word), (1, none_score),
+    (1, none_mixed_case), (1, none_number_word), (1, none_score), (4, none_place_feature), (2, none_numbered_title),
+    (2, none_token_list), (8, none_near_miss), (8, none_phrase),
 ]
 
 GENERATORS = {
@@ -1520,9 +1635,11 @@ def main(argv=None):
         os.makedirs(os.path.join(args.out, "lists"), exist_ok=True)
         for name in sorted(lists):
             write_lines(os.path.join(args.out, "lists", name + ".txt"), [v + "\n" for v in lists[name]])
-        write_lines(os.path.join(args.out, "values.tsv"), generate(args.seed, "train", Pools(args.seed, lists, cities, "train")))
-        write_lines(os.path.join(args.out, "heldout.tsv"),
-                    generate(args.seed + 1, "heldout", Pools(args.seed, lists, cities, "heldout")))
+        # The split of the lists follows the seed; the held-out format values take the next one.
+        training = Pools(args.seed, lists, cities, "train")
+        heldout = Pools(args.seed, lists, cities, "heldout")
+        write_lines(os.path.join(args.out, "values.tsv"), generate(args.seed, "train", training))
+        write_lines(os.path.join(args.out, "heldout.tsv"), generate(args.seed + 1, "heldout", heldout))
         write_lines(os.path.join(args.out, "packages.tsv"), package_versions())
         write_lines(os.path.join(args.out, "LICENSES"), licences())
     except (OSError, ValueError, KeyError, subprocess.CalledProcessError) as error:
