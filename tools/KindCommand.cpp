@@ -1,5 +1,6 @@
 // tarnwick kind: the likeliest kinds of single values, through the kinds library.
 #include <iostream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,8 @@ CLI::Validator TopCheck() {
             } catch (const std::exception&) {
                 end = 0;
             }
-            if (end == 0 || end != text.size() || value < 1 || value > 1 << 20) {
+            if (end == 0 || end != text.size() || value < 1 ||
+                value > std::numeric_limits<int>::max()) {
                 return "N must be a whole number of at least 1, not " + text;
             }
             return {};
