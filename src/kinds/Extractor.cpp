@@ -86,6 +86,7 @@ const std::vector<Extractor::Test>& ShapeAndFormatTests() {
         {"first word in the list of given names", "yn"},
         {"last word in the list of family names", "yn"},
         {"share of words in the English word list", "amsn"},
+        {"share of words in the lists of given and family names", "amsn"},
         {"ends like a sentence", "yn"},
     };
     return tests;
@@ -354,6 +355,14 @@ void Extractor::ExtractFormats(std::string_view value, std::string& results) con
     results += DomainState(value);
 }
 
+std::uint64_t Extractor::ListBits(std::initializer_list<std::size_t> builtIns) const {
+    std::uint64_t bits = 0;
+    for (std::size_t builtIn : builtIns) {
+        bits |= Bit(builtIn) >= 0 ? std::uint64_t{1} << Bit(builtIn) : 0;
+    }
+    return bits;
+}
+
 char Extractor::DomainState(std::string_view value) const {
     if (!IsHostName(value)) {
         return 'n';
@@ -418,7 +427,7 @@ char Extractor::MediaTypeState(std::string_view value, const KindLists::Match& m
     return 'n';
 }
 
-char Extractor::WordShare(const std::vector<std::string_view>& words) const {
+char Extractor::WordShare(const std::vector<std::string_view>& words, std::uint64_t lists) const {
     std::size_t total = 0;
     std::size_t known = 0;
     for (std::string_view word : words) {
@@ -427,7 +436,7 @@ char Extractor::WordShare(const std::vector<std::string_view>& words) const {
             continue;
         }
         ++total;
-        known += Holds(m_lists.LookupFolded(bare), Bit(kWords)) ? 1 : 0;
+        known += (m_lists.LookupFolded(bare) & lists) != 0 ? 1 : 0;
     }
     if (total == 0 || known == 0) {
         return 'n';
@@ -452,7 +461,8 @@ void Extractor::ExtractMembership(std::string_view value, std::string& results) 
     const bool named = !m_words.empty();
     results += YesNo(named && Holds(m_lists.LookupFolded(Bare(m_words.front())), Bit(kGivenNames)));
     results += YesNo(named && Holds(m_lists.LookupFolded(Bare(m_words.back())), Bit(kFamilyNames)));
-    results += WordShare(m_words);
+    results += WordShare(m_words, ListBits({kWords}));
+    results += WordShare(m_words, ListBits({kGivenNames, kFamilyNames}));
     const char last = value.empty() ? ' ' : value.back();
     results += YesNo(m_words.size() >= 2 && (last == '.' || last == '!' || last == '?'));
     for (int list : m_extra) {

@@ -3,6 +3,8 @@
 #ifndef TARNWICK_KINDS_EXTRACTOR_H
 #define TARNWICK_KINDS_EXTRACTOR_H
 
+#include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,7 +49,9 @@ class Extractor {
     char DomainState(std::string_view value) const;
     char SubdivisionState(std::string_view value, const KindLists::Match& match) const;
     char MediaTypeState(std::string_view value, const KindLists::Match& match) const;
-    char WordShare(const std::vector<std::string_view>& words) const;
+    // The share of the words (without punctuation) that some of the lists holds.
+    char WordShare(const std::vector<std::string_view>& words, std::uint64_t lists) const;
+    std::uint64_t ListBits(std::initializer_list<std::size_t> builtIns) const;
     int Bit(std::size_t builtIn) const { return m_builtIn[builtIn]; }
 
     const KindLists& m_lists;
