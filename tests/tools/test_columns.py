@@ -198,6 +198,8 @@ class FormatsTest(WorkFolder):
              "1 ragged row (missing fields count as empty, extra fields make columns of their own); "
              "4 fields beyond the 4,096th of a row (left out)"),
             (b"code,note\nSE,\xff\nDK,b\n", 2, "1 field of invalid UTF-8 (profiled as bytes)"),
+            (b"code,id\n" + b"".join(b"SE,%d\n" % row for row in range(70000)), 70000,
+             "more distinct values than are kept in column 1 (its distinct count is a lower bound)"),
         ]
         for content, rows, met in cases:
             path = self.folder / "met.csv"
@@ -210,6 +212,19 @@ class FormatsTest(WorkFolder):
                 status, out, err = columns("--format", "json", str(path))
                 self.assertEqual((0, f"tarnwick: note: {note}\n"), (status, err))
                 self.assertTrue(all(json.loads(line) for line in out.splitlines()))
+
+    def test_a_distinct_count_that_reached_the_cap_is_marked_as_a_lower_bound(self):
+        path = self.folder / "many.csv"
+        path.write_bytes(b"code,id\n" + b"".join(b"SE,%d\n" % row for row in range(70000)))
+        status, out, err = columns("--format", "json", str(path))
+        self.assertEqual(0, status)
+        self.assertIn("more distinct values than are kept in column 1", err)
+        profile = [json.loads(line) for line in out.splitlines()]
+        self.assertEqual([(1, False), (65536, True)],
+                         [(column["distinct"], column["distinct_capped"]) for column in profile])
+        self.assertEqual([70000, 70000], [column["values"] for column in profile])
+        status, out, err = columns(str(path))
+        self.assertRegex(out.decode("utf-8").split("\n")[2], r"^1  id .*  70000  +0  +65536\+  ")
 
 
 class ReadingTest(WorkFolder):

@@ -142,6 +142,18 @@ class ProfileTest(unittest.TestCase):
                 self.assertEqual(tool_profile(path, "--sample", "2"), records(tarnwick.kinds.profile(frame, sample=2)))
 
     @unittest.skipIf(pandas is None, "needs pandas")
+    def test_a_dataframe_past_the_cap_of_distinct_values_profiles_as_its_file(self):
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "many.csv")
+            with open(path, "w") as file:
+                file.write("id,code\n" + "".join(f"{row},SE\n" for row in range(70000)))
+            frame = pandas.read_csv(path, dtype=str)
+            expected = tool_profile(path)
+            self.assertEqual([True, False], [column["distinct_capped"] for column in expected])
+            self.assertEqual(expected, records(tarnwick.kinds.profile(frame)))
+            self.assertEqual(expected, records(tarnwick.kinds.profile(path)))
+
+    @unittest.skipIf(pandas is None, "needs pandas")
     def test_missing_values_of_a_dataframe_are_empty_and_labels_are_their_text(self):
         frame = pandas.DataFrame({0: ["SE", None, "DK", math.nan], 1: [1.5, math.nan, 2.0, 3.0], 2: ["a@b.se", "c@d.dk", pandas.NA, ""]})
         with tempfile.TemporaryDirectory() as folder:

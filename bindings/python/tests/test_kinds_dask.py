@@ -94,6 +94,14 @@ class DaskProfileTest(unittest.TestCase):
         self.assertEqual(0, done.returncode, done.stderr)
         self.assertIn("The tool, Python and Dask (workers: 1, partitions: 2) give the same profile.", done.stdout)
 
+    def test_columns_past_the_cap_of_distinct_values_merge_as_in_one_process(self):
+        frame = pandas.DataFrame({"id": [str(row) for row in range(70000)], "code": ["SE", "DK"] * 35000})
+        expected = tarnwick.kinds.profile(frame)
+        self.assertEqual([True, False], expected["distinct_capped"].tolist())
+        for partitions in (2, 5):
+            with self.subTest(partitions=partitions):
+                self.assertSameProfile(expected, tarnwick.dask.profile(dask.dataframe.from_pandas(frame, npartitions=partitions)))
+
     def test_failures_reach_the_client_as_tarnwick_errors(self):
         collection = dask.dataframe.from_pandas(self.frame, npartitions=2)
         with self.assertRaises(tarnwick.TarnwickError) as raised:
