@@ -359,15 +359,21 @@ std::string ReadingNote(const TarnwickCsvFigures& figures, const std::vector<Col
         met.push_back(Counted(figures.droppedFields, "field", "fields") +
                       " beyond the 4,096th of a row (left out)");
     }
-    std::string capped;
+    std::vector<std::string> capped;
     for (const ColumnRow& row : rows) {
         if (row.summary.distinctCapped) {
-            capped += (capped.empty() ? "" : ", ") + std::to_string(row.index);
+            capped.push_back(std::to_string(row.index));
         }
     }
     if (!capped.empty()) {
-        met.push_back("more distinct values than are kept in column " + capped +
-                      " (its distinct count is a lower bound)");
+        std::string list;
+        for (const std::string& index : capped) {
+            list += (list.empty() ? "" : ", ") + index;
+        }
+        met.push_back(capped.size() == 1 ? "more distinct values than are kept in column " + list +
+                                               " (its distinct count is a lower bound)"
+                                         : "more distinct values than are kept in columns " + list +
+                                               " (their distinct counts are lower bounds)");
     }
     if (met.empty()) {
         return {};

@@ -200,6 +200,8 @@ class FormatsTest(WorkFolder):
             (b"code,note\nSE,\xff\nDK,b\n", 2, "1 field of invalid UTF-8 (profiled as bytes)"),
             (b"code,id\n" + b"".join(b"SE,%d\n" % row for row in range(70000)), 70000,
              "more distinct values than are kept in column 1 (its distinct count is a lower bound)"),
+            (b"id,other\n" + b"".join(b"%d,x%d\n" % (row, row) for row in range(70000)), 70000,
+             "more distinct values than are kept in columns 0, 1 (their distinct counts are lower bounds)"),
         ]
         for content, rows, met in cases:
             path = self.folder / "met.csv"
