@@ -352,7 +352,7 @@ bool IsVersion(std::string_view value) {
         }
         break;
     }
-    if (numbers < 2 && epoch == std::string_view::npos && (i == value.size() || value[i] != '-')) {
+    if (numbers < 2 && epoch == std::string_view::npos) {
         return false;
     }
     const std::string_view rest = value.substr(i);

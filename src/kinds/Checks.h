@@ -30,6 +30,8 @@ bool IsPortProtocol(std::string_view value);
 // 'y' a phone number with its punctuation or a leading '+', 'd' 7 to 15 bare digits, 'n'.
 char PhoneState(std::string_view value);
 bool IsBooleanWord(std::string_view value);
+// "Monday", "Thu", "Thur", "March", "Sept." in any case.
+bool IsDayOrMonthName(std::string_view value);
 // Dates, times of day and both together in their common spellings.
 bool IsDate(std::string_view value);
 bool IsTime(std::string_view value);

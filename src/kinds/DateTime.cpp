@@ -217,6 +217,28 @@ bool IsTimeWithZone(std::string_view value) {
 
 }  // namespace
 
+bool IsDayOrMonthName(std::string_view value) {
+    static constexpr std::array<std::string_view, 7> kDayNames = {
+        "monday", "tuesday", "wednesday", "thursday", "friday", "saturday", "sunday"};
+    if (value.size() < 3 || value.size() > 10) {
+        return false;
+    }
+    if (MonthOf(value) != 0) {
+        return true;
+    }
+    static thread_local std::string folded;
+    FoldCase(value, folded);
+    if (folded.back() == '.') {
+        folded.pop_back();
+    }
+    for (std::string_view day : kDayNames) {
+        if (folded.size() >= 3 && day.substr(0, folded.size()) == folded) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool IsDate(std::string_view value) {
     if (value.size() < 6 || value.size() > 32 ||
         value.find_first_of("0123456789") == std::string_view::npos) {

@@ -70,6 +70,7 @@ const std::vector<Extractor::Test>& ShapeAndFormatTests() {
         {"port and protocol", "yn"},
         {"phone number (punctuated, bare digits)", "ydn"},
         {"true/false word", "yn"},
+        {"name or abbreviation of a weekday or month", "yn"},
         {"host name (public suffix, other)", "ysn"},
         {"in the list of ISO 3166-2 codes (exact, any case, shape)", "yfsn"},
         {"in the list of country names", "yfn"},
@@ -352,6 +353,7 @@ void Extractor::ExtractFormats(std::string_view value, std::string& results) con
     results += YesNo(IsPortProtocol(value));
     results += PhoneState(value);
     results += YesNo(IsBooleanWord(value));
+    results += YesNo(IsDayOrMonthName(value));
     results += DomainState(value);
 }
 

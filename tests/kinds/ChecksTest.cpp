@@ -132,6 +132,7 @@ TEST(ChecksTest, OtherFormats) {
     ExpectEach(IsVersion, {{"1.2.3", true},
                            {"v2.0", true},
                            {"1.2.3-rc1", true},
+                           {"1-2", false},
                            {"2.36-9+deb12u15", true},
                            {"1:2.3~beta", true},
                            {"3", false},
@@ -149,6 +150,14 @@ TEST(ChecksTest, OtherFormats) {
                                {"off", true},
                                {"1", false},
                                {"maybe", false}});
+    ExpectEach(IsDayOrMonthName, {{"Monday", true},
+                                  {"thu", true},
+                                  {"Thur", true},
+                                  {"SEPT.", true},
+                                  {"March", true},
+                                  {"Mo", false},
+                                  {"Mars", false},
+                                  {"Sunny", false}});
     ExpectEach(IsHostName, {{"www.example.org", true},
                             {"xn--bcher-kva.example", true},
                             {"localhost", false},

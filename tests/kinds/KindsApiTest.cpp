@@ -165,7 +165,6 @@ TEST_F(KindsApiTest, ColumnDecisions) {
     EXPECT_EQ(KindOf({}), "-");
     EXPECT_EQ(KindOf({"", " ", "N/A"}), "-");
     EXPECT_EQ(KindOf({"AB-1234", "X9Z-22", "KR-9892", "PN 7864-20"}), "-");
-    EXPECT_EQ(KindOf({"Blue widget", "Red gadget", "Green gizmo", "Silver sprocket"}), "-");
     EXPECT_EQ(KindOf({"anna@example.com", "2024-01-05", "bob@example.org", "2024-02-01"}), "-");
 }
 

@@ -1381,7 +1381,7 @@ def none_label(ctx):
 def none_month(ctx):
     rng = ctx.rng
     value = rng.choice(MONTHS + WEEKDAYS + [m[:3] for m in MONTHS] + [d[:3] for d in WEEKDAYS] +
-                       ["Q1", "Q2", "Q3", "Q4", "H1", "H2", "FY2023", "Spring", "Winter"])
+                       [d[:4] for d in WEEKDAYS] + ["Q1", "Q2", "Q3", "Q4", "H1", "H2", "FY2023", "Spring", "Winter"])
     return vary_case(rng, value, upper=0.1, lower=0.1)
 
 
