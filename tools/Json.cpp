@@ -6,9 +6,6 @@
 
 namespace tarnwick_tool {
 
-namespace {
-
-// The length of the UTF-8 sequence at the start of text, or 0 when it is not valid UTF-8.
 std::size_t Utf8Length(std::string_view text) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char first = byte(0);
@@ -40,15 +37,16 @@ std::size_t Utf8Length(std::string_view text) {
     return code < lowest || code > 0x10FFFF || surrogate ? 0 : length;
 }
 
+namespace {
+
 void AppendEscape(unsigned int code, std::string& out) {
     char escape[8];
     std::snprintf(escape, sizeof escape, "\\u%04x", code);
     out += escape;
 }
 
-}  // namespace
-
-std::string JsonString(std::string_view text) {
+// A JSON string in which a byte that is not UTF-8 becomes the escape of invalid + the byte.
+std::string JsonStringOf(std::string_view text, unsigned int invalid) {
     std::string out = "\"";
     for (std::size_t i = 0; i < text.size();) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
@@ -66,7 +64,7 @@ std::string JsonString(std::string_view text) {
         } else if (c >= 0x80) {
             const std::size_t length = Utf8Length(text.substr(i));
             if (length == 0) {
-                AppendEscape(c, out);
+                AppendEscape(invalid + c, out);
                 ++i;
                 continue;
             }
@@ -80,6 +78,16 @@ std::string JsonString(std::string_view text) {
     }
     out += '"';
     return out;
+}
+
+}  // namespace
+
+std::string JsonString(std::string_view text) {
+    return JsonStringOf(text, 0);
+}
+
+std::string JsonExactString(std::string_view text) {
+    return JsonStringOf(text, 0xDC00);
 }
 
 std::string JsonNumber(double number) {

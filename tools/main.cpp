@@ -11,6 +11,7 @@
 
 #include "Commands.h"
 #include "FileArguments.h"
+#include "KindsCommands.h"
 #include "LibraryConsole.h"
 
 namespace tarnwick_tool {
@@ -352,6 +353,10 @@ int Main(int argc, char** argv) {
     const CLI::App* evaluateCommand = AddEvaluate(app, evaluate);
     const CLI::App* crossvalCommand = AddCrossval(app, crossval);
     AddFeatures(app, features);
+    ColumnsOptions columns;
+    KindOptions kind;
+    const CLI::App* columnsCommand = AddColumns(app, columns);
+    const CLI::App* kindCommand = AddKind(app, kind);
 
     std::vector<std::string> words(argv + 1, argv + argc);
     if (const int status = ArrangeWords(app, words); status >= 0) {
@@ -379,7 +384,12 @@ int Main(int argc, char** argv) {
         plain.Restore(*text);
     }
     plain.Restore(analyze.results);
+    plain.Restore(columns.file);
+    plain.Restore(kind.values);
 
+    if (columnsCommand->parsed() || kindCommand->parsed()) {
+        return columnsCommand->parsed() ? RunColumns(columns) : RunKind(kind);
+    }
     if (trainCommand->parsed()) {
         if (const int status = CheckStandardInput(
                 {{"DEFINITION", train.definitionFile}, {"SAMPLES", train.sampleFile}},

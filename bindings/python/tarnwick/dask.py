@@ -8,6 +8,7 @@
     strings = dask.bag.read_text("fields-*.txt").map(str.strip)
     rankings = tarnwick.dask.analyze(strings, "kinds.trained", top=3)   # a bag of rankings
     report = tarnwick.dask.evaluate(cases, "kinds.trained")             # an EvaluationReport
+    columns = tarnwick.dask.profile(dask.dataframe.read_csv("people-*.csv", dtype=str))
 
 The network (a path, read here, or definition text) travels with the tasks as bytes, so
 the workers need no shared file system, only the library and this package. Each worker
@@ -220,3 +221,40 @@ def evaluate(collection: Collection, network: Network, keep_cases: bool = False)
         parts = [dask.delayed(_evaluate_part)(part, text, digest, keep_cases) for part in collection.to_delayed()]
         return dask.delayed(EvaluationReport.combine)(parts).compute()
     raise TypeError(f"collection must be a dask.bag.Bag or dask.dataframe.DataFrame, not {type(collection).__name__}")
+
+
+def _column_states(part, kinds):
+    """Each column of a partition fed to an accumulator of this process's model, saved."""
+    import tarnwick.kinds
+
+    model = tarnwick.kinds._model(kinds)
+    states = []
+    for index in range(len(part.columns)):
+        with tarnwick.kinds._Column(model) as column:
+            column.add_series(part.iloc[:, index])
+            states.append(column.save())
+    return states
+
+
+def profile(collection: Collection, kinds=None):
+    """The kind and figures of each column of a ``dask.dataframe.DataFrame``, equal to
+    ``tarnwick.kinds.profile`` of the whole frame in one process.
+
+    Each partition's columns are fed to accumulators on the workers, which send them back
+    saved as bytes; the client merges them in partition order. ``kinds`` is the model folder
+    (None: the shipped model), which each worker opens by its path. Computes at once (on the
+    active distributed client, if any) and returns what ``tarnwick.kinds.profile`` returns.
+    """
+    import tarnwick.kinds
+
+    if _dataframe is None or not isinstance(collection, _dataframe.DataFrame):
+        raise TypeError(f"collection must be a dask.dataframe.DataFrame, not {type(collection).__name__}")
+    parts = dask.compute(*[dask.delayed(_column_states)(part, kinds) for part in collection.to_delayed()])
+    model = tarnwick.kinds._model(kinds)
+    rows = []
+    for index, label in enumerate(collection.columns):
+        with tarnwick.kinds._Column(model) as column:
+            for states in parts:
+                column.load(states[index])
+            rows.append(column.row(index, str(label)))
+    return tarnwick.kinds._result(rows)

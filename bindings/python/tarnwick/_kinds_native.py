@@ -1,0 +1,177 @@
+"""Finding and loading the kinds library, and the prototypes of its functions."""
+
+import ctypes
+import ctypes.util
+import importlib
+import os
+import threading
+from typing import List, Optional
+
+from tarnwick import TarnwickError
+
+_SONAME = "libTarnwickKinds.so.1"
+_LOCAL_NAMES = (_SONAME, "libTarnwickKinds.so")
+
+# The kind index of the background of no kind in every result.
+NO_KIND = -1
+# Up to this many example values per column.
+EXAMPLES = 3
+
+
+class ColumnSummary(ctypes.Structure):
+    _fields_ = [
+        ("kind", ctypes.c_int),
+        ("share", ctypes.c_double),
+        ("confidence", ctypes.c_double),
+        ("values", ctypes.c_uint64),
+        ("empty", ctypes.c_uint64),
+        ("distinct", ctypes.c_uint64),
+        ("distinctCapped", ctypes.c_int),
+        ("alternatives", ctypes.c_int * 2),
+        ("alternativeShares", ctypes.c_double * 2),
+        ("examples", ctypes.c_int),
+    ]
+
+
+class CsvOptions(ctypes.Structure):
+    _fields_ = [
+        ("delimiter", ctypes.c_char),
+        ("noHeader", ctypes.c_int),
+        ("sampleRows", ctypes.c_uint64),
+    ]
+
+
+class CsvFigures(ctypes.Structure):
+    _fields_ = [
+        ("rows", ctypes.c_uint64),
+        ("raggedRows", ctypes.c_uint64),
+        ("invalidUtf8", ctypes.c_uint64),
+        ("longFields", ctypes.c_uint64),
+        ("droppedFields", ctypes.c_uint64),
+        ("delimiter", ctypes.c_char),
+    ]
+
+
+_lock = threading.Lock()
+_library: Optional[ctypes.CDLL] = None
+
+
+def _installed_library_dir(package_dir: str) -> Optional[str]:
+    """The library folder of the prefix that ``cmake --install`` put this package into (the
+    kinds library lies beside the core); None for a package from pip or the source tree."""
+    try:
+        installed = importlib.import_module("tarnwick._installed")
+    except ImportError:
+        return None
+    return os.path.normpath(os.path.join(package_dir, str(installed.LIBRARY_DIR)))
+
+
+def _candidates() -> List[str]:
+    """The places to look, in order: the ``TARNWICK_KINDS_LIBRARY`` setting, the library
+    folder of the prefix the package is installed in, next to the package, the system's
+    search (as the core library is looked for)."""
+    configured = os.environ.get("TARNWICK_KINDS_LIBRARY")
+    if configured:
+        # An explicit setting must not silently fall back to some other copy.
+        return [configured]
+    package_dir = os.path.dirname(os.path.abspath(__file__))
+    folders = [_installed_library_dir(package_dir), package_dir, os.path.dirname(package_dir)]
+    found = [os.path.join(folder, name) for folder in folders if folder for name in _LOCAL_NAMES]
+    found = [path for path in found if os.path.exists(path)]
+    found.append(_SONAME)
+    system = ctypes.util.find_library("TarnwickKinds")
+    found += [system] if system and system != _SONAME else []
+    return found
+
+
+def _declare(lib: ctypes.CDLL) -> ctypes.CDLL:
+    """Gives the functions their C prototypes; all but the last error return the int status."""
+    handle = ctypes.c_void_p
+    handle_ref = ctypes.POINTER(ctypes.c_void_p)
+    text = ctypes.c_char_p
+    text_ref = ctypes.POINTER(ctypes.c_char_p)
+    # Bytes with a length: a pointer, not c_char_p, so that zero bytes pass.
+    value = ctypes.POINTER(ctypes.c_char)
+    value_ref = ctypes.POINTER(ctypes.POINTER(ctypes.c_char))
+    size = ctypes.c_size_t
+    size_ref = ctypes.POINTER(ctypes.c_size_t)
+    int_ref = ctypes.POINTER(ctypes.c_int)
+    prototypes = {
+        "TarnwickKindsOpen": [text, handle_ref],
+        "TarnwickKindsClose": [handle_ref],
+        "TarnwickKindsCount": [handle, int_ref],
+        "TarnwickKindsDescribe": [handle, ctypes.c_int, text_ref, text_ref],
+        "TarnwickKindsClassifyMany": [
+            handle, size, ctypes.POINTER(text), size_ref, ctypes.c_int, int_ref,
+            ctypes.POINTER(ctypes.c_double),
+        ],
+        "TarnwickColumnCreate": [handle, handle_ref],
+        "TarnwickColumnDestroy": [handle_ref],
+        "TarnwickColumnAdd": [handle, value, size, ctypes.c_uint64],
+        "TarnwickColumnSave": [handle, value_ref, size_ref],
+        "TarnwickColumnLoad": [handle, value, size],
+        "TarnwickColumnFigures": [handle, ctypes.POINTER(ColumnSummary)],
+        "TarnwickColumnExample": [handle, ctypes.c_int, value_ref, size_ref],
+        "TarnwickProfileCsv": [handle, text, ctypes.POINTER(CsvOptions), handle_ref],
+        "TarnwickProfileDestroy": [handle_ref],
+        "TarnwickProfileFigures": [handle, ctypes.POINTER(CsvFigures), int_ref],
+        "TarnwickProfileColumn": [handle, ctypes.c_int, value_ref, size_ref, handle_ref],
+    }
+    for name, argtypes in prototypes.items():
+        function = getattr(lib, name)
+        function.argtypes = argtypes
+        function.restype = ctypes.c_int
+    lib.TarnwickKindsLastError.argtypes = []
+    lib.TarnwickKindsLastError.restype = ctypes.c_char_p
+    return lib
+
+
+def library() -> ctypes.CDLL:
+    """The loaded kinds library, loaded on first use.
+
+    Raises TarnwickError, naming every place tried, when no copy can be loaded.
+    """
+    global _library
+    with _lock:
+        if _library is None:
+            tried = []
+            for candidate in _candidates():
+                try:
+                    _library = _declare(ctypes.CDLL(candidate))
+                    break
+                except (OSError, AttributeError) as error:
+                    tried.append(f"{candidate}: {error}")
+            else:
+                raise TarnwickError(
+                    "loading the Tarnwick kinds library",
+                    "; ".join(tried) + " (set TARNWICK_KINDS_LIBRARY to the library's path)",
+                )
+        return _library
+
+
+def check(lib: ctypes.CDLL, status: int, function: str) -> None:
+    """Raises TarnwickError with the library's kept message when a call returned -1."""
+    if status != 0:
+        message = lib.TarnwickKindsLastError().decode("utf-8", "surrogateescape")
+        raise TarnwickError(function, message or None)
+
+
+def encoded(value) -> bytes:
+    """A value as the library takes it: bytes as they are, None and NaN as empty, anything
+    else as the UTF-8 of its text (a str from bytes decoded with surrogateescape gives them
+    back)."""
+    if isinstance(value, bytes):
+        return value
+    if value is None or (isinstance(value, float) and value != value):
+        return b""
+    text = value if isinstance(value, str) else str(value)
+    try:
+        return text.encode("utf-8", "surrogateescape")
+    except UnicodeEncodeError:
+        return text.encode("utf-8", "surrogatepass")
+
+
+def decoded(pointer, length: int) -> str:
+    """Bytes the library returned, as str; bytes that are not UTF-8 become surrogates, as the
+    tool's JSON writes them."""
+    return ctypes.string_at(pointer, length).decode("utf-8", "surrogateescape")

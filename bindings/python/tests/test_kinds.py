@@ -1,0 +1,226 @@
+"""tarnwick.kinds: values and columns to kinds, with the same answers as the tool."""
+
+import json
+import math
+import os
+import pathlib
+import subprocess
+import sys
+import tempfile
+import unittest
+from unittest import mock
+
+import tarnwick
+import tarnwick.kinds
+from support import captured
+
+try:
+    import pandas
+except ImportError:
+    pandas = None
+
+KINDS_FIXTURES = pathlib.Path(__file__).resolve().parents[3] / "tests" / "tools" / "fixtures" / "kinds"
+PEOPLE = str(KINDS_FIXTURES / "people.csv")
+HEADERS = str(KINDS_FIXTURES / "headers.csv")
+SEMICOLON = str(KINDS_FIXTURES / "semicolon.csv")
+TOOL = os.environ.get("TARNWICK_TOOL")
+
+VALUES = ["ada.lovelace@example.org", "2023-01-15", "GB", "Smith, John", "12", "-5", "Lucía Pérez", "k9#x", ""]
+UNAMBIGUOUS = {"ada.lovelace@example.org": "email", "2023-01-15": "date"}
+
+
+def tool(*args, stdin=b""):
+    """The JSON Lines of a tool run that must succeed."""
+    if not TOOL:
+        raise unittest.SkipTest("TARNWICK_TOOL names no tool to compare with")
+    done = subprocess.run([TOOL, *args], input=stdin, capture_output=True, timeout=60, check=True)
+    return [json.loads(line) for line in done.stdout.decode("utf-8").splitlines()]
+
+
+def tool_profile(path, *options):
+    return tool("columns", "--format", "json", *options, path)
+
+
+def records(profile):
+    """A profile as a list of dicts, whether pandas gave a DataFrame or not."""
+    return profile.to_dict("records") if pandas is not None else profile
+
+
+class ClassifyTest(unittest.TestCase):
+    def test_rankings_are_those_of_the_tool_best_first(self):
+        for top in (1, 3, 100):
+            with self.subTest(top=top):
+                expected = [[(entry["kind"], entry["confidence"]) for entry in line["ranking"]]
+                            for line in tool("kind", "--format", "json", "--top", str(top), "--", *VALUES)]
+                self.assertEqual(expected, tarnwick.kinds.classify(VALUES, top=top))
+
+    def test_unambiguous_values_get_their_kind_and_empty_ones_none(self):
+        rankings = tarnwick.kinds.classify(VALUES)
+        for value, ranking in zip(VALUES, rankings):
+            with self.subTest(value=value):
+                self.assertEqual(3, len(ranking))
+                confidences = [confidence for _, confidence in ranking]
+                self.assertEqual(sorted(confidences, reverse=True), confidences)
+                if value in UNAMBIGUOUS:
+                    self.assertEqual(UNAMBIGUOUS[value], ranking[0][0])
+        for empty in ("", "  ", None, math.nan):
+            with self.subTest(empty=empty):
+                self.assertEqual((None, 1.0), tarnwick.kinds.classify([empty])[0][0])
+
+    def test_one_value_gives_one_ranking_and_every_spelling_of_a_value_the_same(self):
+        ranking = tarnwick.kinds.classify("2023-01-15", top=2)
+        self.assertEqual(2, len(ranking))
+        self.assertEqual(ranking, tarnwick.kinds.classify(b"2023-01-15", top=2))
+        self.assertEqual([ranking] * 2, tarnwick.kinds.classify(iter(["2023-01-15", b"2023-01-15"]), top=2))
+        self.assertEqual(tarnwick.kinds.classify(["12", "1.5"]), tarnwick.kinds.classify([12, 1.5]))
+        self.assertEqual([], tarnwick.kinds.classify([]))
+
+    def test_bytes_that_are_not_utf8_classify_as_their_surrogate_escaped_text(self):
+        self.assertEqual(tarnwick.kinds.classify(b"caf\xe9"), tarnwick.kinds.classify("caf\udce9"))
+        expected = tool("kind", "--format", "json", stdin=b"caf\xe9\n")[0]
+        self.assertEqual("caf\udce9", expected["value"])
+        self.assertEqual([(entry["kind"], entry["confidence"]) for entry in expected["ranking"]],
+                         tarnwick.kinds.classify(b"caf\xe9"))
+
+    def test_a_batch_longer_than_one_call_ranks_as_its_values_one_by_one(self):
+        values = [f"user{number}@example.org" if number % 3 else str(number) for number in range(5000)]
+        together = tarnwick.kinds.classify(values, top=2)
+        self.assertEqual([tarnwick.kinds.classify(values[place], top=2) for place in (0, 1, 4097, 4999)],
+                         [together[place] for place in (0, 1, 4097, 4999)])
+
+    def test_a_model_names_its_kinds_and_refuses_calls_once_closed(self):
+        with tarnwick.kinds.Model() as model:
+            kinds = model.kinds
+            self.assertIn("email", kinds)
+            self.assertIn("date", kinds)
+            self.assertTrue(all(isinstance(name, str) and name for name in kinds.values()))
+            self.assertEqual(tarnwick.kinds.classify(VALUES), model.classify(VALUES))
+        for call in (lambda: model.classify("GB"), lambda: model.profile(PEOPLE)):
+            with self.assertRaisesRegex(ValueError, "closed"):
+                call()
+        model.close()
+
+    def test_top_must_be_a_positive_int(self):
+        for top in (0, -1, 1.5, True, "3"):
+            with self.subTest(top=top), self.assertRaises(ValueError):
+                tarnwick.kinds.classify(["GB"], top=top)
+
+
+class ProfileTest(unittest.TestCase):
+    def test_a_path_profiles_as_the_tool_with_every_reading_option(self):
+        cases = [
+            (PEOPLE, {}, []),
+            (HEADERS, {}, []),
+            (SEMICOLON, {}, []),
+            (PEOPLE, {"sample": 4}, ["--sample", "4"]),
+            (SEMICOLON, {"header": False}, ["--no-header"]),
+            (SEMICOLON, {"delimiter": ","}, ["--delimiter", ","]),
+            (SEMICOLON, {"delimiter": ";"}, ["--delimiter", ";"]),
+        ]
+        for path, options, arguments in cases:
+            with self.subTest(path=pathlib.Path(path).name, options=options):
+                profile = tarnwick.kinds.profile(path, **options)
+                self.assertEqual(tool_profile(path, *arguments), records(profile))
+                self.assertEqual(tarnwick.kinds.KEYS, list(profile.columns) if pandas is not None else list(profile[0]))
+
+    def test_the_unambiguous_columns_get_their_kind(self):
+        kinds = {row["column"]: row["kind"] for row in records(tarnwick.kinds.profile(PEOPLE))}
+        self.assertEqual({"email": "email", "country": "country-alpha2", "joined": "date", "reference": None},
+                         {name: kinds[name] for name in ("email", "country", "joined", "reference")})
+
+    def test_a_path_object_and_bytes_name_the_same_file(self):
+        expected = records(tarnwick.kinds.profile(PEOPLE))
+        self.assertEqual(expected, records(tarnwick.kinds.profile(pathlib.Path(PEOPLE))))
+        self.assertEqual(expected, records(tarnwick.kinds.profile(os.fsencode(PEOPLE))))
+
+    @unittest.skipIf(pandas is None, "needs pandas")
+    def test_a_dataframe_profiles_as_its_csv_file(self):
+        for path, delimiter in ((PEOPLE, ","), (HEADERS, ","), (SEMICOLON, ";")):
+            with self.subTest(path=pathlib.Path(path).name):
+                frame = pandas.read_csv(path, dtype=str, keep_default_na=False, sep=delimiter)
+                self.assertEqual(tool_profile(path), records(tarnwick.kinds.profile(frame)))
+                self.assertEqual(tool_profile(path, "--sample", "2"), records(tarnwick.kinds.profile(frame, sample=2)))
+
+    @unittest.skipIf(pandas is None, "needs pandas")
+    def test_a_dataframe_past_the_cap_of_distinct_values_profiles_as_its_file(self):
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "many.csv")
+            with open(path, "w") as file:
+                file.write("id,code\n" + "".join(f"{row},SE\n" for row in range(70000)))
+            frame = pandas.read_csv(path, dtype=str)
+            expected = tool_profile(path)
+            self.assertEqual([True, False], [column["distinct_capped"] for column in expected])
+            self.assertEqual(expected, records(tarnwick.kinds.profile(frame)))
+            self.assertEqual(expected, records(tarnwick.kinds.profile(path)))
+
+    @unittest.skipIf(pandas is None, "needs pandas")
+    def test_missing_values_of_a_dataframe_are_empty_and_labels_are_their_text(self):
+        frame = pandas.DataFrame({0: ["SE", None, "DK", math.nan], 1: [1.5, math.nan, 2.0, 3.0], 2: ["a@b.se", "c@d.dk", pandas.NA, ""]})
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "missing.csv")
+            with open(path, "w") as file:
+                file.write("0,1,2\nSE,1.5,a@b.se\n,,c@d.dk\nDK,2.0,\n,3.0,\n")
+            self.assertEqual(tool_profile(path), records(tarnwick.kinds.profile(frame)))
+        self.assertEqual([2, 1, 2], tarnwick.kinds.profile(frame)["empty"].tolist())
+
+    @unittest.skipIf(pandas is None, "needs pandas")
+    def test_an_empty_dataframe_has_columns_without_values(self):
+        profile = records(tarnwick.kinds.profile(pandas.DataFrame({"a": pandas.Series([], dtype=object)})))
+        self.assertEqual([("a", None, 0, 0, [])], [(row["column"], row["kind"], row["values"], row["empty"], row["examples"]) for row in profile])
+
+    def test_without_pandas_a_profile_is_a_list_of_dicts(self):
+        with mock.patch.dict(sys.modules, {"pandas": None}):
+            profile = tarnwick.kinds.profile(PEOPLE)
+        self.assertIsInstance(profile, list)
+        self.assertEqual(tool_profile(PEOPLE), profile)
+
+    def test_failures_raise_tarnwick_error_with_the_library_message(self):
+        with tempfile.TemporaryDirectory() as folder:
+            missing = os.path.join(folder, "missing.csv")
+            unterminated = os.path.join(folder, "open.csv")
+            with open(unterminated, "w") as file:
+                file.write('code,note\nSE,"fine"\nDK,"not closed\nFI,x\n')
+            cases = [
+                (lambda: tarnwick.kinds.profile(missing), "TarnwickProfileCsv", f"Cannot open file: {missing}"),
+                (lambda: tarnwick.kinds.profile(unterminated), "TarnwickProfileCsv", f"Unterminated quote in {unterminated} at line 3"),
+                (lambda: tarnwick.kinds.Model(os.path.join(folder, "no-model")), "TarnwickKindsOpen", os.path.join(folder, "no-model")),
+                (lambda: tarnwick.kinds.classify("GB", kinds=os.path.join(folder, "no-model")), "TarnwickKindsOpen", "no-model"),
+            ]
+            for call, function, message in cases:
+                with self.subTest(function=function, message=message):
+                    # The library writes its message to standard error too; the package
+                    # leaves that alone.
+                    with captured() as output, self.assertRaises(tarnwick.TarnwickError) as raised:
+                        call()
+                    self.assertEqual(function, raised.exception.function)
+                    self.assertIn(message, raised.exception.message)
+                    self.assertNotIn("\n", raised.exception.message)
+                    self.assertEqual(("", raised.exception.message + "\n"), (output.out, output.err))
+
+    def test_wrong_arguments_raise_before_any_reading(self):
+        cases = [
+            (ValueError, lambda: tarnwick.kinds.profile(PEOPLE, sample=0)),
+            (ValueError, lambda: tarnwick.kinds.profile(PEOPLE, delimiter=";;")),
+            (ValueError, lambda: tarnwick.kinds.profile(PEOPLE, delimiter='"')),
+            (TypeError, lambda: tarnwick.kinds.profile(42)),
+        ]
+        if pandas is not None:
+            frame = pandas.DataFrame({"a": ["x"]})
+            cases += [(ValueError, lambda: tarnwick.kinds.profile(frame, delimiter=";")),
+                      (ValueError, lambda: tarnwick.kinds.profile(frame, header=False))]
+        for error, call in cases:
+            with self.subTest(error=error.__name__), self.assertRaises(error):
+                call()
+
+    def test_a_library_that_cannot_be_loaded_is_named_in_the_error(self):
+        code = ("import tarnwick, tarnwick.kinds\n"
+                "try:\n    tarnwick.kinds.classify('GB')\n"
+                "except tarnwick.TarnwickError as error:\n    print(error.function + ': ' + error.message)\n")
+        environment = dict(os.environ, TARNWICK_KINDS_LIBRARY="/nonexistent/libTarnwickKinds.so.1")
+        done = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, env=environment, timeout=60, check=True)
+        self.assertIn("loading the Tarnwick kinds library: /nonexistent/libTarnwickKinds.so.1: ", done.stdout)
+        self.assertIn("set TARNWICK_KINDS_LIBRARY", done.stdout)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,116 @@
+"""tarnwick.dask.profile on a local cluster of worker processes, against the profile of the
+whole frame in this one process and the tool's."""
+
+import json
+import logging
+import math
+import os
+import pathlib
+import subprocess
+import sys
+import unittest
+
+import tarnwick
+import tarnwick.kinds
+
+try:
+    import dask
+    import dask.bag
+    import dask.dataframe
+    import distributed
+    import pandas
+
+    import tarnwick.dask
+except ImportError as error:
+    MISSING = f"tarnwick.dask needs dask, distributed and pandas ({error})"
+else:
+    MISSING = None
+
+KINDS_FIXTURES = pathlib.Path(__file__).resolve().parents[3] / "tests" / "tools" / "fixtures" / "kinds"
+PEOPLE = str(KINDS_FIXTURES / "people.csv")
+
+
+@unittest.skipIf(MISSING, MISSING)
+class DaskProfileTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.cluster = distributed.LocalCluster(
+            n_workers=2, threads_per_worker=1, processes=True, dashboard_address=None, silence_logs=logging.ERROR
+        )
+        cls.client = distributed.Client(cls.cluster)
+        cls.frame = pandas.read_csv(PEOPLE, dtype=str, keep_default_na=False)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.client.close()
+        cls.cluster.close()
+
+    @staticmethod
+    def pieces(frame, cuts):
+        """The frame cut at the given rows into partitions, empty ones included."""
+        bounds = [0, *cuts, len(frame)]
+        parts = [frame.iloc[start:end] for start, end in zip(bounds, bounds[1:])]
+        return dask.dataframe.from_delayed([dask.delayed(part) for part in parts], meta=frame.iloc[:0])
+
+    def assertSameProfile(self, expected, profile):
+        self.assertEqual(expected.to_dict("records"), profile.to_dict("records"))
+
+    def test_partitions_merged_in_order_give_the_profile_of_the_whole_frame(self):
+        expected = tarnwick.kinds.profile(self.frame)
+        collections = {
+            "one partition": dask.dataframe.from_pandas(self.frame, npartitions=1),
+            "three partitions": dask.dataframe.from_pandas(self.frame, npartitions=3),
+            "uneven with empty ones": self.pieces(self.frame, [0, 1, 1, 7]),
+        }
+        for name, collection in collections.items():
+            with self.subTest(collection=name):
+                self.assertSameProfile(expected, tarnwick.dask.profile(collection))
+
+    def test_the_cluster_profile_is_the_tool_profile_of_the_file(self):
+        tool = os.environ.get("TARNWICK_TOOL")
+        if not tool:
+            self.skipTest("TARNWICK_TOOL names no tool to compare with")
+        done = subprocess.run([tool, "columns", "--format", "json", PEOPLE], capture_output=True, timeout=60, check=True)
+        expected = [json.loads(line) for line in done.stdout.decode("utf-8").splitlines()]
+        profile = tarnwick.dask.profile(dask.dataframe.from_pandas(self.frame, npartitions=4))
+        self.assertEqual(expected, profile.to_dict("records"))
+
+    def test_missing_values_and_repeated_values_across_partitions(self):
+        # Repeats across partitions test the merged counts; the first values seen stay the
+        # examples whichever partition holds them.
+        frame = pandas.DataFrame({
+            "country": ["SE", None, "DK", "SE", math.nan, "DK", "FI", "SE"],
+            "amount": [1.5, math.nan, 2.0, 1.5, 3.25, 2.0, 1.5, math.nan],
+        })
+        expected = tarnwick.kinds.profile(frame)
+        self.assertEqual([2, 2], expected["empty"].tolist())
+        self.assertSameProfile(expected, tarnwick.dask.profile(self.pieces(frame, [2, 3, 6])))
+
+    def test_the_example_finds_the_tool_python_and_dask_in_agreement(self):
+        if not os.environ.get("TARNWICK_TOOL"):
+            self.skipTest("TARNWICK_TOOL names no tool to compare with")
+        script = pathlib.Path(__file__).resolve().parents[3] / "examples" / "kinds_columns" / "profile_columns.py"
+        done = subprocess.run([sys.executable, str(script), PEOPLE, "--workers", "1"], capture_output=True, text=True, timeout=300, check=False)
+        self.assertEqual(0, done.returncode, done.stderr)
+        self.assertIn("The tool, Python and Dask (workers: 1, partitions: 2) give the same profile.", done.stdout)
+
+    def test_columns_past_the_cap_of_distinct_values_merge_as_in_one_process(self):
+        frame = pandas.DataFrame({"id": [str(row) for row in range(70000)], "code": ["SE", "DK"] * 35000})
+        expected = tarnwick.kinds.profile(frame)
+        self.assertEqual([True, False], expected["distinct_capped"].tolist())
+        for partitions in (2, 5):
+            with self.subTest(partitions=partitions):
+                self.assertSameProfile(expected, tarnwick.dask.profile(dask.dataframe.from_pandas(frame, npartitions=partitions)))
+
+    def test_failures_reach_the_client_as_tarnwick_errors(self):
+        collection = dask.dataframe.from_pandas(self.frame, npartitions=2)
+        with self.assertRaises(tarnwick.TarnwickError) as raised:
+            tarnwick.dask.profile(collection, kinds="/nonexistent/kinds-model")
+        self.assertEqual("TarnwickKindsOpen", raised.exception.function)
+        self.assertIn("/nonexistent/kinds-model", raised.exception.message)
+        with self.assertRaises(TypeError):
+            tarnwick.dask.profile(dask.bag.from_sequence(["GB"]))
+
+
+if __name__ == "__main__":
+    unittest.main()

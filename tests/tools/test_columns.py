@@ -1,0 +1,325 @@
+"""tarnwick columns, run as a user runs it: every output format parsed back, the reading's
+options, what the reading met and the failures."""
+
+import csv
+import io
+import json
+import pathlib
+import subprocess
+import unittest
+
+from tool_test import TIMEOUT, TOOL, WorkFolder
+
+FIXTURES = pathlib.Path(__file__).resolve().parent / "fixtures" / "kinds"
+PEOPLE = str(FIXTURES / "people.csv")
+HEADERS = str(FIXTURES / "headers.csv")
+SEMICOLON = str(FIXTURES / "semicolon.csv")
+
+KEYS = ["index", "column", "kind", "name", "share", "confidence", "values", "empty", "distinct",
+        "distinct_capped", "alternatives", "examples"]
+TABLE_HEADINGS = ["#", "column", "kind", "share", "confidence", "values", "empty", "distinct",
+                  "runners-up", "examples"]
+
+
+def columns(*args, stdin=b""):
+    """Runs tarnwick columns; returns (status, standard output as bytes, standard error)."""
+    done = subprocess.run([TOOL, "columns", *args], input=stdin, capture_output=True,
+                          timeout=TIMEOUT, check=False)
+    return done.returncode, done.stdout, done.stderr.decode()
+
+
+def profiled(*args, stdin=b""):
+    """The JSON Lines profile of a run that must succeed without a word on standard error."""
+    status, out, err = columns("--format", "json", *args, stdin=stdin)
+    if (status, err) != (0, ""):
+        raise AssertionError(f"columns {args} gave {status}: {err}")
+    return [json.loads(line) for line in out.decode("utf-8").splitlines()]
+
+
+def unescape_tsv(field):
+    out, i = [], 0
+    while i < len(field):
+        if field[i] == "\\":
+            out.append({"\\": "\\", "t": "\t", "n": "\n", "r": "\r"}[field[i + 1]])
+            i += 2
+        else:
+            out.append(field[i])
+            i += 1
+    return "".join(out)
+
+
+def from_rows(rows):
+    """The objects of the JSON format rebuilt from the rows of the TSV or CSV format."""
+    heading, *body = rows
+    assert heading == ["index", "column", "kind", "name", "share", "confidence", "values",
+                       "empty", "distinct", "distinct_capped", "alternative_1",
+                       "alternative_1_share", "alternative_2", "alternative_2_share",
+                       "example_1", "example_2", "example_3"], heading
+    objects = []
+    for row in body:
+        fields = dict(zip(heading, row))
+        objects.append({
+            "index": int(fields["index"]),
+            "column": fields["column"],
+            "kind": None if fields["kind"] == "-" else fields["kind"],
+            "name": fields["name"] or None,
+            "share": float(fields["share"]),
+            "confidence": float(fields["confidence"]),
+            "values": int(fields["values"]),
+            "empty": int(fields["empty"]),
+            "distinct": int(fields["distinct"]),
+            "distinct_capped": {"true": True, "false": False}[fields["distinct_capped"]],
+            "alternatives": [
+                {"kind": None if fields[f"alternative_{i}"] == "-" else fields[f"alternative_{i}"],
+                 "share": float(fields[f"alternative_{i}_share"])}
+                for i in (1, 2) if fields[f"alternative_{i}_share"]
+            ],
+            "examples": [fields[f"example_{i}"] for i in (1, 2, 3) if fields[f"example_{i}"]],
+        })
+    return objects
+
+
+def parsed(fmt, out):
+    text = out.decode("utf-8", "surrogateescape")
+    if fmt == "csv":
+        return from_rows(list(csv.reader(io.StringIO(text, newline=""))))
+    return from_rows([[unescape_tsv(field) for field in line.split("\t")]
+                      for line in text.split("\n")[:-1]])
+
+
+class FormatsTest(WorkFolder):
+    def test_the_json_lines_name_the_unambiguous_kinds_and_agree_with_their_counts(self):
+        profile = profiled(PEOPLE)
+        self.assertEqual(["name", "email", "country", "joined", "reference"],
+                         [column["column"] for column in profile])
+        for place, column in enumerate(profile):
+            with self.subTest(column=column["column"]):
+                self.assertEqual(KEYS, list(column))
+                self.assertEqual(place, column["index"])
+                self.assertEqual((10, 0, 10), (column["values"], column["empty"], column["distinct"]))
+                self.assertIs(False, column["distinct_capped"])
+                self.assertEqual(3, len(column["examples"]))
+                self.assertLessEqual(len(column["alternatives"]), 2)
+                for figure in [column["share"], column["confidence"]] + [
+                        alternative["share"] for alternative in column["alternatives"]]:
+                    self.assertTrue(0 <= figure <= 1, figure)
+                self.assertEqual(column["kind"] is None, column["name"] is None)
+        kinds = {column["column"]: column["kind"] for column in profile}
+        self.assertEqual({"email": "email", "country": "country-alpha2", "joined": "date",
+                          "reference": None},
+                         {name: kinds[name] for name in ("email", "country", "joined", "reference")})
+        self.assertEqual(["Ada Lovelace", "Smith, John", "Marie Curie"], profile[0]["examples"])
+
+    def test_tsv_and_csv_read_back_as_the_json_lines_headers_and_examples_included(self):
+        for path in (PEOPLE, HEADERS):
+            expected = profiled(path)
+            for fmt in ("tsv", "csv"):
+                with self.subTest(path=path, format=fmt):
+                    status, out, err = columns("--format", fmt, path)
+                    self.assertEqual((0, ""), (status, err))
+                    self.assertEqual(expected, parsed(fmt, out))
+
+    def test_headers_with_commas_quotes_and_line_breaks_come_back_as_they_were(self):
+        expected = ["Full name, as written", 'Quote "this"', "Two\nlines", "plain"]
+        self.assertEqual(expected, [column["column"] for column in profiled(HEADERS)])
+        self.assertEqual(["Ada Lovelace", "Smith, John"], profiled(HEADERS)[0]["examples"])
+
+    def test_bytes_that_are_not_utf8_round_trip_through_json_and_are_reported(self):
+        path = self.folder / "latin1.csv"
+        path.write_bytes(b"caf\xe9,plain\nna\xefve,1\nx\xff,2\n")
+        status, out, err = columns("--format", "json", str(path))
+        self.assertEqual(0, status)
+        profile = [json.loads(line) for line in out.decode("ascii").splitlines()]
+        self.assertEqual(b"caf\xe9", profile[0]["column"].encode("utf-8", "surrogateescape"))
+        self.assertEqual([b"na\xefve", b"x\xff"],
+                         [example.encode("utf-8", "surrogateescape") for example in profile[0]["examples"]])
+        self.assertIn(b'"column":"caf\\udce9"', out)
+        self.assertRegex(err, r"^tarnwick: note: the reading of 2 rows met \d+ fields? of invalid UTF-8 \(profiled as bytes\)\n$")
+        for fmt in ("tsv", "csv"):
+            with self.subTest(format=fmt):
+                status, out, err = columns("--format", fmt, str(path))
+                self.assertEqual(profile, parsed(fmt, out))
+
+    def test_the_table_has_one_aligned_line_per_column_with_the_json_figures(self):
+        status, out, err = columns(PEOPLE)
+        self.assertEqual((0, ""), (status, err))
+        heading, *lines = out.decode("utf-8").split("\n")
+        self.assertEqual("", lines.pop())
+        self.assertEqual(TABLE_HEADINGS, heading.split())
+        # Text columns start where their heading starts, numbers end where theirs ends.
+        starts = {name: (heading + " ").index(" " + name + " ") + 1 for name in TABLE_HEADINGS[1:]}
+        ends = {name: starts[name] + len(name) for name in TABLE_HEADINGS[1:]}
+        ends["#"] = 1
+        profile = profiled(PEOPLE)
+        self.assertEqual(len(profile), len(lines))
+        for line, column in zip(lines, profile):
+            with self.subTest(column=column["column"]):
+                self.assertEqual(line, line.rstrip())
+                right = {"#": str(column["index"]), "share": f"{column['share']:.3f}",
+                         "confidence": f"{column['confidence']:.3f}",
+                         "values": str(column["values"]), "empty": str(column["empty"]),
+                         "distinct": str(column["distinct"])}
+                for name, cell in right.items():
+                    self.assertEqual(" " + cell, (" " + line)[ends[name] - len(cell):ends[name] + 1])
+                left = {"column": column["column"], "kind": column["kind"] or "-"}
+                for name, cell in left.items():
+                    self.assertEqual(cell + " ", line[starts[name]:starts[name] + len(cell) + 1])
+                # Long examples are cut, and the cut is marked.
+                shown = line[starts["examples"]:].split(" | ")
+                self.assertEqual(len(column["examples"]), len(shown))
+                for example, cell in zip(column["examples"], shown):
+                    self.assertTrue(cell == example or cell.endswith("...") and example.startswith(cell[:-3]), cell)
+                runners_up = ", ".join(f"{alternative['kind'] or '-'} {alternative['share']:.3f}"
+                                       for alternative in column["alternatives"])
+                self.assertIn(runners_up, line[starts["runners-up"]:starts["examples"]])
+
+    def test_the_table_shows_line_breaks_as_escapes_and_says_what_the_reading_met(self):
+        path = self.folder / "ragged.csv"
+        path.write_bytes(b"code,note\nSE,a\nDK\nFI,b,extra\n")
+        status, out, err = columns(str(path))
+        self.assertEqual((0, ""), (status, err))
+        lines = out.decode("utf-8").split("\n")
+        self.assertEqual(["#", "column"], lines[0].split()[:2])
+        self.assertEqual(["0", "code"], lines[1].split()[:2])
+        self.assertEqual(["2", "2"], lines[3].split()[:2])
+        self.assertEqual("Note: the reading of 3 rows met 2 ragged rows (missing fields count as "
+                         "empty, extra fields make columns of their own).", lines[4])
+        self.assertEqual("", lines[5])
+        status, out, err = columns(HEADERS)
+        self.assertIn("  Two\\nlines  ", out.decode("utf-8"))
+
+
+    def test_what_the_reading_met_is_one_note_after_the_table_or_on_standard_error(self):
+        # (file content, rows, what the note says it met)
+        cases = [
+            (b"code,note\n" + b"x" * 70000 + b",a\nSE,b\n", 2,
+             "1 field over 64 KiB (profiled by the first 64 KiB)"),
+            (b"code,note\nSE," + b",".join([b"a"] * 4099) + b"\n", 1,
+             "1 ragged row (missing fields count as empty, extra fields make columns of their own); "
+             "4 fields beyond the 4,096th of a row (left out)"),
+            (b"code,note\nSE,\xff\nDK,b\n", 2, "1 field of invalid UTF-8 (profiled as bytes)"),
+            (b"code,id\n" + b"".join(b"SE,%d\n" % row for row in range(70000)), 70000,
+             "more distinct values than are kept in column 1 (its distinct count is a lower bound)"),
+            (b"id,other\n" + b"".join(b"%d,x%d\n" % (row, row) for row in range(70000)), 70000,
+             "more distinct values than are kept in columns 0, 1 (their distinct counts are lower bounds)"),
+        ]
+        for content, rows, met in cases:
+            path = self.folder / "met.csv"
+            path.write_bytes(content)
+            note = f"the reading of {rows} row{'s' if rows > 1 else ''} met {met}"
+            with self.subTest(met=met):
+                status, out, err = columns(str(path))
+                self.assertEqual((0, ""), (status, err))
+                self.assertTrue(out.decode("utf-8").endswith(f"\nNote: {note}.\n"))
+                status, out, err = columns("--format", "json", str(path))
+                self.assertEqual((0, f"tarnwick: note: {note}\n"), (status, err))
+                self.assertTrue(all(json.loads(line) for line in out.splitlines()))
+
+    def test_a_distinct_count_that_reached_the_cap_is_marked_as_a_lower_bound(self):
+        path = self.folder / "many.csv"
+        path.write_bytes(b"code,id\n" + b"".join(b"SE,%d\n" % row for row in range(70000)))
+        status, out, err = columns("--format", "json", str(path))
+        self.assertEqual(0, status)
+        self.assertIn("more distinct values than are kept in column 1", err)
+        profile = [json.loads(line) for line in out.splitlines()]
+        self.assertEqual([(1, False), (65536, True)],
+                         [(column["distinct"], column["distinct_capped"]) for column in profile])
+        self.assertEqual([70000, 70000], [column["values"] for column in profile])
+        status, out, err = columns(str(path))
+        self.assertRegex(out.decode("utf-8").split("\n")[2], r"^1  id .*  70000  +0  +65536\+  ")
+
+
+class ReadingTest(WorkFolder):
+    def test_no_header_names_columns_by_index_and_profiles_the_first_row(self):
+        profile = profiled("--no-header", SEMICOLON)
+        self.assertEqual(["0", "1", "2"], [column["column"] for column in profile])
+        self.assertEqual([5, 5, 5], [column["values"] + column["empty"] for column in profile])
+        self.assertIn("country", profile[0]["examples"])
+
+    def test_sample_profiles_the_first_rows_as_a_file_of_them_alone(self):
+        lines = pathlib.Path(PEOPLE).read_text().splitlines(keepends=True)
+        for rows in (1, 4, 10, 50):
+            with self.subTest(rows=rows):
+                head = self.write(f"head{rows}.csv", "".join(lines[:rows + 1]))
+                sampled = profiled("--sample", str(rows), PEOPLE)
+                self.assertEqual(profiled(head), sampled)
+                self.assertEqual(min(rows, 10), sampled[0]["values"])
+
+    def test_a_delimiter_given_or_sniffed_reads_the_same_columns(self):
+        sniffed = profiled(SEMICOLON)
+        self.assertEqual(["country", "joined", "email"], [column["column"] for column in sniffed])
+        self.assertEqual(sniffed, profiled("--delimiter", ";", SEMICOLON))
+        tab = self.write("tab.tsv", pathlib.Path(SEMICOLON).read_text().replace(";", "\t"))
+        for spelling in ("\t", "\\t", "tab"):
+            with self.subTest(delimiter=spelling):
+                self.assertEqual(sniffed, profiled("--delimiter", spelling, tab))
+        forced = profiled("--delimiter", ",", SEMICOLON)
+        self.assertEqual(["country;joined;email"], [column["column"] for column in forced])
+
+    def test_standard_input_reads_as_the_file(self):
+        data = pathlib.Path(PEOPLE).read_bytes()
+        self.assertEqual(profiled(PEOPLE), profiled("-", stdin=data))
+        self.assertEqual(profiled("--no-header", PEOPLE), profiled("--no-header", "-", stdin=data))
+
+    def test_a_header_alone_gives_its_columns_without_values(self):
+        path = self.write("header.csv", "name,email\n")
+        profile = profiled(path)
+        self.assertEqual(["name", "email"], [column["column"] for column in profile])
+        for column in profile:
+            self.assertEqual((None, 0, 0, 0, []),
+                             (column["kind"], column["values"], column["empty"], column["distinct"], column["examples"]))
+
+    def test_crlf_line_ends_and_a_bom_read_as_plain_lines(self):
+        plain = profiled(SEMICOLON)
+        text = pathlib.Path(SEMICOLON).read_bytes()
+        path = self.folder / "crlf.csv"
+        path.write_bytes(b"\xef\xbb\xbf" + text.replace(b"\n", b"\r\n"))
+        self.assertEqual(plain, profiled(str(path)))
+
+
+class FailureTest(WorkFolder):
+    def test_the_library_refuses_with_its_message_and_status_1_and_nothing_on_standard_output(self):
+        missing = self.path("missing.csv")
+        unterminated = self.write("open.csv", 'code,note\nSE,"fine"\nDK,"not closed\nFI,x\n')
+        cases = [
+            ([missing], f"Cannot open file: {missing}"),
+            ([unterminated], f"Unterminated quote in {unterminated} at line 3"),
+            (["--kinds", self.path("no-model"), PEOPLE], self.path("no-model")),
+        ]
+        for fmt in ("table", "json"):
+            for args, message in cases:
+                with self.subTest(args=args, format=fmt):
+                    status, out, err = columns("--format", fmt, *args)
+                    self.assertEqual((1, b""), (status, out))
+                    self.assertIn(message, err)
+                    self.assertEqual(1, len(err.splitlines()), err)
+
+    def test_wrong_usage_is_one_line_with_status_2(self):
+        cases = [
+            ([], "FILE is required"),
+            (["--format", "xml", PEOPLE], "xml"),
+            (["--sample", "0", PEOPLE], "N must be a whole number of at least 1, not 0"),
+            (["--sample", "-3", PEOPLE], "-3"),
+            (["--delimiter", '"', PEOPLE], "the delimiter must be one character other than a quote"),
+            (["--delimiter", ";;", PEOPLE], ";;"),
+            ([PEOPLE, SEMICOLON], SEMICOLON),
+        ]
+        for args, message in cases:
+            with self.subTest(args=args):
+                status, out, err = columns(*args)
+                self.assertEqual((2, b""), (status, out))
+                self.assertTrue(err.startswith("tarnwick: "), err)
+                self.assertIn(message, err)
+                self.assertIn("see 'tarnwick columns --help'", err)
+                self.assertEqual(1, len(err.splitlines()), err)
+
+    def test_help_names_every_option(self):
+        status, out, err = columns("--help")
+        self.assertEqual((0, ""), (status, err))
+        for text in ["Usage: tarnwick columns [OPTIONS] FILE", "--format", "--delimiter C",
+                     "--no-header", "--sample N", "--kinds FOLDER"]:
+            self.assertIn(text, out.decode())
+
+
+if __name__ == "__main__":
+    unittest.main()

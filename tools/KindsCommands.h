@@ -1,0 +1,37 @@
+// The commands over the kinds library: columns names the kind of each column of a CSV file,
+// kind the likeliest kinds of single values. Each Run returns the process's exit status.
+#ifndef TARNWICK_TOOLS_KINDSCOMMANDS_H
+#define TARNWICK_TOOLS_KINDSCOMMANDS_H
+
+#include <CLI/CLI.hpp>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tarnwick_tool {
+
+struct ColumnsOptions {
+    std::string file;              // a CSV file, or - for standard input
+    std::string format = "table";  // table, tsv, csv or json (JSON Lines)
+    std::string delimiter;         // empty: sniffed by the library
+    bool noHeader = false;
+    std::uint64_t sample = 0;  // 0: every row
+    std::string kindsFolder;   // empty: the shipped model
+};
+
+struct KindOptions {
+    std::vector<std::string> values;  // empty: one value per line of standard input
+    int top = 3;
+    bool keyed = false;          // each value is KEY<TAB>VALUE; the key is printed first
+    std::string format = "tsv";  // tsv, csv or json (JSON Lines)
+    std::string kindsFolder;     // empty: the shipped model
+};
+
+CLI::App* AddColumns(CLI::App& app, ColumnsOptions& options);
+CLI::App* AddKind(CLI::App& app, KindOptions& options);
+int RunColumns(const ColumnsOptions& options);
+int RunKind(const KindOptions& options);
+
+}  // namespace tarnwick_tool
+
+#endif
