@@ -22,7 +22,9 @@
  *   - A model may be used by one thread at a time; separate models share
  *     nothing. A column or profile belongs to the model it was made from and
  *     is used under the same rule; it must be destroyed before its model.
- *   - Nothing is written to standard output.
+ *   - Nothing is written to standard output, but by TarnwickKindsBuild, which
+ *     trains with libTarnwick's Train and shows its progress, warnings and
+ *     summary there as Train does.
  */
 #ifndef TARNWICK_KINDS_H
 #define TARNWICK_KINDS_H
@@ -118,6 +120,60 @@ TARNWICK_KINDS_API int TarnwickKindsTestCount(const TarnwickKinds* model, int* c
 TARNWICK_KINDS_API int TarnwickKindsTest(const TarnwickKinds* model, int test,
                                          const char** name);
 
+/*
+ * Why a value got its kind: for each test of the network, the weight of the
+ * value's state of that test for one kind against another, the natural log
+ * of the ratio of their probabilities for that state (positive for kind).
+ * A test that rules a kind out (a check it fails, a list it is in none of)
+ * says so in rules: 1 when it rules out kind, 2 when it rules out against,
+ * 3 for both; such a test's weight is still the ratio of probabilities.
+ */
+typedef struct TarnwickKindsWeight {
+    int test;      /* the test's index (TarnwickKindsTest names it) */
+    char state;    /* the value's state of the test */
+    double weight;
+    int rules;
+} TarnwickKindsWeight;
+
+/*
+ * The weights of a value's tests for kind against against (kind indexes, or
+ * TARNWICK_NO_KIND for the background), largest magnitude first, equal ones
+ * in test order.
+ *   capacity: in, the room in weights; out, the number written (at most the
+ *             number of tests).
+ * An empty value has no tests to weigh: *capacity becomes 0.
+ */
+TARNWICK_KINDS_API int TarnwickKindsExplain(TarnwickKinds* model, const char* value,
+                                            size_t length, int kind, int against,
+                                            TarnwickKindsWeight* weights, int* capacity);
+
+/*
+ * Builds a model folder at out from the kinds of the model folder base (null
+ * or "": the shipped model) and the user's own:
+ *   lists:  "ID=FILE": a closed set, one value a line; membership becomes one
+ *           more test, which a value must pass to be of that kind;
+ *   values: "ID=FILE": example values of an open kind, one a line;
+ *   drops:  ids of base kinds to leave out;
+ *   names:  "ID=TEXT": the readable name of a kind.
+ * One value in five of a user's kind is held out to measure the model; the
+ * others train it with the base's values through libTarnwick's Train. The
+ * build is deterministic. Fails naming the kind or file when an id is
+ * malformed or given twice, a kind has too few values (at least 20), a file
+ * cannot be read, or out cannot be written.
+ */
+TARNWICK_KINDS_API int TarnwickKindsBuild(const char* base, const char* out,
+                                          const char* const* lists, size_t listCount,
+                                          const char* const* values, size_t valueCount,
+                                          const char* const* drops, size_t dropCount,
+                                          const char* const* names, size_t nameCount);
+
+/*
+ * The held-out accuracy of kind index kind (TARNWICK_NO_KIND for the
+ * background) as the model's build measured it: right of all held-out values.
+ */
+TARNWICK_KINDS_API int TarnwickKindsAccuracy(const TarnwickKinds* model, int kind,
+                                             uint64_t* right, uint64_t* all);
+
 /* A column's kind and figures, as TarnwickColumnFigures gives them. */
 typedef struct TarnwickColumnSummary {
     int kind;                 /* the column's kind, or TARNWICK_NO_KIND */
@@ -166,6 +222,14 @@ TARNWICK_KINDS_API int TarnwickColumnLoad(TarnwickColumn* column, const char* by
 /* The column's kind and figures so far; the decision rule is in the README. */
 TARNWICK_KINDS_API int TarnwickColumnFigures(TarnwickColumn* column,
                                              TarnwickColumnSummary* summary);
+
+/*
+ * Distinct value i of those the column keeps (0 <= i < summary.distinct when
+ * not capped, else up to 65,536), in the order first seen, with its count.
+ */
+TARNWICK_KINDS_API int TarnwickColumnDistinct(TarnwickColumn* column, uint64_t i,
+                                              const char** value, size_t* length,
+                                              uint64_t* count);
 
 /* Example value i (0 <= i < summary.examples): the first distinct values seen. */
 TARNWICK_KINDS_API int TarnwickColumnExample(TarnwickColumn* column, int i, const char** value,

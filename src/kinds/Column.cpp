@@ -99,7 +99,8 @@ void Column::Classify(std::string_view value, std::uint64_t count, Sums& sums) {
     };
     sums.top[slot(m_model.Likeliest())] += count;
     for (std::size_t h = 0; h < confidences.size(); ++h) {
-        sums.mass[slot(h)] += count * static_cast<std::uint64_t>(std::llround(confidences[h] * kScale));
+        sums.mass[slot(h)] +=
+            count * static_cast<std::uint64_t>(std::llround(confidences[h] * kScale));
     }
 }
 
@@ -236,7 +237,7 @@ Column::Figures Column::Decide() {
 }
 
 std::string_view Column::Example(int i) const {
-    return m_entries.at(static_cast<std::size_t>(i)).value;
+    return m_entries.at(static_cast<std::size_t>(static_cast<unsigned>(i))).value;
 }
 
 }  // namespace tarnwick::kinds

@@ -41,7 +41,10 @@ class Column {
     const std::string& Save();
     void Load(std::string_view bytes);
     Figures Decide();
+    // Distinct value i in the order first seen, and how often it came.
     std::string_view Example(int i) const;
+    std::size_t Distinct() const { return m_entries.size(); }
+    std::uint64_t CountOf(std::size_t i) const { return m_entries.at(i).count; }
 
     // True for a value that stands for a missing one: blanks only, or a usual marker.
     static bool IsEmpty(std::string_view trimmed);

@@ -162,6 +162,10 @@ const std::vector<Extractor::Requirement>& Extractor::Requirements() {
     return requirements;
 }
 
+std::string Extractor::ListTestLabel(const std::string& list) {
+    return "in the list " + list;
+}
+
 const std::vector<std::string>& Extractor::BuiltInLists() {
     static const std::vector<std::string> names = {"country-names",
                                                    "country-alpha2",
@@ -192,7 +196,7 @@ Extractor::Extractor(const KindLists& lists) : m_lists(lists), m_tests(ShapeAndF
         if (std::find(names.begin(), names.end(), lists.Name(static_cast<int>(list))) ==
             names.end()) {
             m_extra.push_back(static_cast<int>(list));
-            m_tests.push_back({"in the list " + lists.Name(static_cast<int>(list)), "yfn"});
+            m_tests.push_back({ListTestLabel(lists.Name(static_cast<int>(list))), "yfn"});
         }
     }
 }
@@ -449,9 +453,9 @@ void Extractor::LookUpWords(std::string_view value, const KindLists::Match& matc
     m_wordBits.clear();
     for (std::string_view word : m_words) {
         const std::string_view bare = Bare(word);
-        m_wordBits.push_back(bare.empty()        ? kNoWord
-                             : bare == value     ? match.folded
-                                                 : m_lists.LookupFolded(bare));
+        m_wordBits.push_back(bare.empty()    ? kNoWord
+                             : bare == value ? match.folded
+                                             : m_lists.LookupFolded(bare));
     }
 }
 
@@ -471,8 +475,10 @@ void Extractor::ExtractMembership(std::string_view value, std::string& results) 
     results += ExactFolded(match, Bit(kCities));
     LookUpWords(value, match);
     const bool named = !m_wordBits.empty();
-    results += YesNo(named && m_wordBits.front() != kNoWord && Holds(m_wordBits.front(), Bit(kGivenNames)));
-    results += YesNo(named && m_wordBits.back() != kNoWord && Holds(m_wordBits.back(), Bit(kFamilyNames)));
+    results += YesNo(named && m_wordBits.front() != kNoWord &&
+                     Holds(m_wordBits.front(), Bit(kGivenNames)));
+    results +=
+        YesNo(named && m_wordBits.back() != kNoWord && Holds(m_wordBits.back(), Bit(kFamilyNames)));
     results += WordShare(ListBits({kWords}));
     results += WordShare(ListBits({kGivenNames, kFamilyNames}));
     const char last = value.empty() ? ' ' : value.back();

@@ -32,6 +32,8 @@ class Extractor {
     // The lists of the built-in membership tests, by name; a model's other lists each get a
     // membership test of their own after the built-in tests.
     static const std::vector<std::string>& BuiltInLists();
+    // The label of the membership test of a model's own list.
+    static std::string ListTestLabel(const std::string& list);
 
     // The lists stay owned by the caller and must outlive the extractor.
     explicit Extractor(const KindLists& lists);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 
@@ -76,7 +77,8 @@ void KindModel::LoadNetwork(const std::string& path) {
     if (!file || !IsFile(path)) {
         throw incomplete("missing " + m_manifest.network);
     }
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string text((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
     // The hypothesis line names the states in the network's order: H = "Kind" A, B, ...
     const std::size_t line = text.find("\nH = \"");
     const std::size_t quote = line == std::string::npos ? line : text.find('"', line + 6);
@@ -85,7 +87,8 @@ void KindModel::LoadNetwork(const std::string& path) {
     }
     std::string states;
     for (std::size_t i = quote + 1; i < text.size() && text[i] != '\n'; ++i) {
-        if (text[i] != ',' && text[i] != ' ' && text[i] != '\r' && (text[i - 1] == ' ' || text[i - 1] == '"')) {
+        if (text[i] != ',' && text[i] != ' ' && text[i] != '\r' &&
+            (text[i - 1] == ' ' || text[i - 1] == '"')) {
             states += text[i];
         }
     }
@@ -119,7 +122,15 @@ void KindModel::LoadNetwork(const std::string& path) {
 void KindModel::MapRequirements() {
     m_stateRequirements.assign(m_kindOfState.size(), StateRequirement());
     const std::vector<Extractor::Test>& tests = m_extractor.Tests();
-    for (const Extractor::Requirement& requirement : Extractor::Requirements()) {
+    std::vector<Extractor::Requirement> requirements = Extractor::Requirements();
+    // A user's closed set: a value in none of its list is never of its kind.
+    const std::vector<std::string>& builtIn = Extractor::BuiltInLists();
+    for (const Manifest::List& list : m_manifest.lists) {
+        if (std::find(builtIn.begin(), builtIn.end(), list.name) == builtIn.end()) {
+            requirements.push_back({list.name, Extractor::ListTestLabel(list.name), "yf"});
+        }
+    }
+    for (const Extractor::Requirement& requirement : requirements) {
         const int kind = FindKind(requirement.kind);
         for (std::size_t h = 0; kind != kNoKind && h < m_kindOfState.size(); ++h) {
             for (std::size_t t = 0; m_kindOfState[h] == kind && t < tests.size(); ++t) {
@@ -138,8 +149,8 @@ void KindModel::AllowStates() {
     for (std::size_t h = 0; h < m_kindOfState.size(); ++h) {
         const StateRequirement& requirement = m_stateRequirements[h];
         m_allowed[h] = static_cast<char>(
-            requirement.test < 0 ||
-            requirement.allows[static_cast<unsigned char>(m_results[static_cast<std::size_t>(requirement.test)])]);
+            requirement.test < 0 || requirement.allows[static_cast<unsigned char>(
+                                        m_results[static_cast<std::size_t>(requirement.test)])]);
     }
 }
 
@@ -187,8 +198,8 @@ const std::vector<KindModel::Ranked>& KindModel::Classify(std::string_view value
         m_order[h] = h;
     }
     top = std::min(top, m_order.size());
-    std::partial_sort(m_order.begin(), m_order.begin() + static_cast<std::ptrdiff_t>(top), m_order.end(),
-                      [&](std::size_t a, std::size_t b) {
+    std::partial_sort(m_order.begin(), m_order.begin() + static_cast<std::ptrdiff_t>(top),
+                      m_order.end(), [&](std::size_t a, std::size_t b) {
                           return m_confidences[a] > m_confidences[b] ||
                                  (m_confidences[a] == m_confidences[b] && a < b);
                       });
@@ -197,6 +208,46 @@ const std::vector<KindModel::Ranked>& KindModel::Classify(std::string_view value
         m_ranking.push_back({m_kindOfState[m_order[i]], m_confidences[m_order[i]]});
     }
     return m_ranking;
+}
+
+std::size_t KindModel::StateOf(int kind) const {
+    for (std::size_t h = 0; h < m_kindOfState.size(); ++h) {
+        if (m_kindOfState[h] == kind) {
+            return h;
+        }
+    }
+    throw KindsError("No kind of index " + std::to_string(kind));
+}
+
+const std::vector<KindModel::Weight>& KindModel::Explain(std::string_view value, int kind,
+                                                         int against) {
+    m_weights.clear();
+    value = TrimBlanks(value);
+    if (value.empty()) {
+        return m_weights;
+    }
+    const std::size_t first = StateOf(kind);
+    const std::size_t second = StateOf(against);
+    Extract(value);
+    for (std::size_t t = 0; t < m_results.size(); ++t) {
+        const char state = m_results[t];
+        int rules = 0;
+        for (const auto& [h, bit] : {std::pair<std::size_t, int>{first, 1}, {second, 2}}) {
+            const StateRequirement& requirement = m_stateRequirements[h];
+            if (requirement.test == static_cast<int>(t) &&
+                !requirement.allows[static_cast<unsigned char>(state)]) {
+                rules |= bit;
+            }
+        }
+        m_weights.push_back(
+            {static_cast<int>(t), state,
+             m_scorer->LogProbability(t, state, first) - m_scorer->LogProbability(t, state, second),
+             rules});
+    }
+    std::stable_sort(m_weights.begin(), m_weights.end(), [](const Weight& a, const Weight& b) {
+        return std::fabs(a.weight) > std::fabs(b.weight);
+    });
+    return m_weights;
 }
 
 }  // namespace tarnwick::kinds

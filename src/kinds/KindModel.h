@@ -52,6 +52,16 @@ class KindModel {
     const std::vector<double>& Score(std::string_view value);
     // The state of the greatest confidence of the last Score (the first of equals).
     std::size_t Likeliest() const;
+    // One test's part in a value's kind: see TarnwickKindsWeight.
+    struct Weight {
+        int test;
+        char state;
+        double weight;
+        int rules;
+    };
+    // The weights of the value's tests for kind against against, largest magnitude first.
+    const std::vector<Weight>& Explain(std::string_view value, int kind, int against);
+
     // The test-result string of the last value classified or extracted.
     const std::string& Extract(std::string_view value);
     const std::string& Results() const { return m_results; }
@@ -62,6 +72,8 @@ class KindModel {
     void MapRequirements();
     // Whether each state may be the value's (a kind whose requirement it fails may not).
     void AllowStates();
+    // The network's state of a kind index (kNoKind: the background).
+    std::size_t StateOf(int kind) const;
 
     std::string m_folder;
     Manifest m_manifest;
@@ -82,6 +94,7 @@ class KindModel {
     std::string m_results;
     std::vector<Ranked> m_ranking;
     std::vector<char> m_allowed;
+    std::vector<Weight> m_weights;
     std::vector<std::size_t> m_order;
     std::vector<double> m_confidences;
 };

@@ -16,8 +16,8 @@ constexpr double kNegligible = 40.0;
 // scores[h] += row[h]: the one loop of a value's scoring, made in a version for AVX2 too,
 // chosen when the program starts, since a row holds a few dozen states.
 __attribute__((target_clones("avx2", "default"))) void AddRow(double* __restrict scores,
-                                                               const double* __restrict row,
-                                                               std::size_t n) {
+                                                              const double* __restrict row,
+                                                              std::size_t n) {
     for (std::size_t h = 0; h < n; ++h) {
         scores[h] += row[h];
     }
@@ -30,7 +30,8 @@ bool ReadProbabilityLine(std::string_view line, int& test, char& state, char& h,
         return false;
     }
     const std::size_t close = line.find(')');
-    const std::size_t equals = line.find('=', close == std::string_view::npos ? line.size() : close);
+    const std::size_t equals =
+        line.find('=', close == std::string_view::npos ? line.size() : close);
     if (close == std::string_view::npos || equals == std::string_view::npos) {
         return false;
     }
@@ -58,7 +59,8 @@ bool ReadProbabilityLine(std::string_view line, int& test, char& state, char& h,
 
 Scorer::Scorer(const std::string& trained, const std::string& states,
                const std::vector<Extractor::Test>& tests)
-    : m_states(states), m_logPrior(states.size(), std::numeric_limits<double>::quiet_NaN()),
+    : m_states(states),
+      m_logPrior(states.size(), std::numeric_limits<double>::quiet_NaN()),
       m_stateIndex(tests.size()) {
     std::array<int, 256> hIndex;
     hIndex.fill(-1);
@@ -70,7 +72,8 @@ Scorer::Scorer(const std::string& trained, const std::string& states,
         m_firstRow.push_back(rows);
         m_stateIndex[t].fill(-1);
         for (std::size_t s = 0; s < tests[t].states.size(); ++s) {
-            m_stateIndex[t][static_cast<unsigned char>(tests[t].states[s])] = static_cast<signed char>(s);
+            m_stateIndex[t][static_cast<unsigned char>(tests[t].states[s])] =
+                static_cast<signed char>(s);
         }
         rows += tests[t].states.size();
     }
@@ -83,17 +86,20 @@ Scorer::Scorer(const std::string& trained, const std::string& states,
         char state = 0;
         char h = 0;
         double value = 0;
-        if (ReadProbabilityLine(std::string_view(trained).substr(begin, end - begin), test, state, h,
-                                value) &&
+        if (ReadProbabilityLine(std::string_view(trained).substr(begin, end - begin), test, state,
+                                h, value) &&
             hIndex[static_cast<unsigned char>(h)] >= 0) {
             const std::size_t hi = static_cast<std::size_t>(hIndex[static_cast<unsigned char>(h)]);
             if (test == 0) {
                 m_logPrior[hi] = std::log(value);
             } else if (static_cast<std::size_t>(test) <= tests.size()) {
-                const int s = m_stateIndex[static_cast<std::size_t>(test) - 1][static_cast<unsigned char>(state)];
+                const int s = m_stateIndex[static_cast<std::size_t>(test) - 1]
+                                          [static_cast<unsigned char>(state)];
                 if (s >= 0) {
-                    m_rows[(m_firstRow[static_cast<std::size_t>(test) - 1] + static_cast<std::size_t>(s)) *
-                               States() + hi] = std::log(value);
+                    m_rows[(m_firstRow[static_cast<std::size_t>(test) - 1] +
+                            static_cast<std::size_t>(s)) *
+                               States() +
+                           hi] = std::log(value);
                 }
             }
         }

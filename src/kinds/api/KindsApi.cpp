@@ -14,6 +14,7 @@
 #include "kinds/Column.h"
 #include "kinds/KindModel.h"
 #include "kinds/KindsError.h"
+#include "kinds/ModelBuilder.h"
 #include "kinds/Profile.h"
 #include "tarnwick/kinds.h"
 
@@ -21,6 +22,7 @@ using tarnwick::kinds::Column;
 using tarnwick::kinds::CsvError;
 using tarnwick::kinds::KindModel;
 using tarnwick::kinds::KindsError;
+using tarnwick::kinds::ModelBuilder;
 using tarnwick::kinds::Profile;
 
 struct TarnwickKinds {
@@ -276,6 +278,88 @@ int TarnwickKindsTest(const TarnwickKinds* model, int test, const char** name) {
     });
 }
 
+int TarnwickKindsExplain(TarnwickKinds* model, const char* value, size_t length, int kind,
+                         int against, TarnwickKindsWeight* weights, int* capacity) {
+    if (model == nullptr || (value == nullptr && length != 0) || weights == nullptr ||
+        capacity == nullptr) {
+        return NullArgument();
+    }
+    return Guarded([&] {
+        for (int asked : {kind, against}) {
+            if (asked != TARNWICK_NO_KIND && !ValidKind(model->model, asked)) {
+                throw KindsError("No kind of index " + std::to_string(asked));
+            }
+        }
+        const std::vector<tarnwick::kinds::KindModel::Weight>& explained = model->model.Explain(
+            std::string_view(value == nullptr ? "" : value, length), kind, against);
+        const int room = std::max(0, std::min(*capacity, static_cast<int>(explained.size())));
+        for (int i = 0; i < room; ++i) {
+            const auto& weight = explained[static_cast<std::size_t>(i)];
+            weights[i] = {weight.test, weight.state, weight.weight, weight.rules};
+        }
+        *capacity = room;
+    });
+}
+
+int TarnwickKindsBuild(const char* base, const char* out, const char* const* lists,
+                       size_t listCount, const char* const* values, size_t valueCount,
+                       const char* const* drops, size_t dropCount, const char* const* names,
+                       size_t nameCount) {
+    if (out == nullptr || (listCount != 0 && lists == nullptr) ||
+        (valueCount != 0 && values == nullptr) || (dropCount != 0 && drops == nullptr) ||
+        (nameCount != 0 && names == nullptr)) {
+        return NullArgument();
+    }
+    return Guarded([&] {
+        // "ID=TEXT" into its two sides.
+        const auto pairs = [](const char* const* specs, size_t count, const char* what) {
+            std::vector<std::pair<std::string, std::string>> split;
+            for (size_t i = 0; i < count; ++i) {
+                const std::string spec = specs[i] == nullptr ? "" : specs[i];
+                const std::size_t equals = spec.find('=');
+                if (equals == std::string::npos || equals == 0 || equals + 1 == spec.size()) {
+                    throw KindsError(std::string("Not ID=") + what + ": " + spec);
+                }
+                split.emplace_back(spec.substr(0, equals), spec.substr(equals + 1));
+            }
+            return split;
+        };
+        ModelBuilder::UserKinds user;
+        user.lists = pairs(lists, listCount, "FILE");
+        user.values = pairs(values, valueCount, "FILE");
+        user.names = pairs(names, nameCount, "TEXT");
+        for (size_t i = 0; i < dropCount; ++i) {
+            user.drops.push_back(drops[i] == nullptr ? "" : drops[i]);
+        }
+        const std::string from = base == nullptr || *base == '\0' ? ShippedModel() : base;
+        const std::string folder = out;
+        ModelBuilder::BuildFrom(from, user, folder, folder + "/training");
+    });
+}
+
+int TarnwickKindsAccuracy(const TarnwickKinds* model, int kind, uint64_t* right, uint64_t* all) {
+    if (model == nullptr || right == nullptr || all == nullptr) {
+        return NullArgument();
+    }
+    return Guarded([&] {
+        if (kind != TARNWICK_NO_KIND && !ValidKind(model->model, kind)) {
+            throw KindsError("No kind of index " + std::to_string(kind));
+        }
+        const std::string id = kind == TARNWICK_NO_KIND
+                                   ? ModelBuilder::kBackground
+                                   : model->model.Kinds()[static_cast<std::size_t>(kind)].id;
+        for (const ModelBuilder::Accuracy& figure :
+             ModelBuilder::ReadAccuracy(model->model.Folder())) {
+            if (figure.kind == id) {
+                *right = figure.right;
+                *all = figure.all;
+                return;
+            }
+        }
+        throw KindsError("Kinds model " + model->model.Folder() + " has no accuracy of kind " + id);
+    });
+}
+
 int TarnwickColumnCreate(TarnwickKinds* model, TarnwickColumn** column) {
     if (model == nullptr || column == nullptr) {
         return NullArgument();
@@ -350,6 +434,22 @@ int TarnwickColumnFigures(TarnwickColumn* column, TarnwickColumnSummary* summary
             summary->alternativeShares[a] = figures.alternativeShares[a];
         }
         summary->examples = figures.examples;
+    });
+}
+
+int TarnwickColumnDistinct(TarnwickColumn* column, uint64_t i, const char** value, size_t* length,
+                           uint64_t* count) {
+    if (column == nullptr || value == nullptr || length == nullptr || count == nullptr) {
+        return NullArgument();
+    }
+    return Guarded([&] {
+        if (i >= column->column->Distinct()) {
+            throw KindsError("No distinct value of index " + std::to_string(i));
+        }
+        const std::string_view distinct = column->column->Example(static_cast<int>(i));
+        *value = distinct.data();
+        *length = distinct.size();
+        *count = column->column->CountOf(static_cast<std::size_t>(i));
     });
 }
 

@@ -4,46 +4,22 @@
 // heldout.tsv, packages.tsv, LICENSES). Prints each kind's accuracy on the held-out values.
 #include <cstdio>
 #include <fstream>
-#include <map>
 
 #include "Bulwark/Trap.h"
 #include "kinds/Extractor.h"
-#include "kinds/KindModel.h"
 #include "kinds/KindsError.h"
 #include "kinds/ModelBuilder.h"
 
 namespace {
 
-using tarnwick::kinds::KindModel;
 using tarnwick::kinds::ModelBuilder;
 
-void PrintHeldOut(const std::string& folder, const std::string& heldOut) {
-    KindModel model(folder);
-    std::map<std::string, std::pair<int, int>> tally;
-    // The commonest wrong answer of each kind, with one value that got it.
-    std::map<std::string, std::map<std::string, std::pair<int, std::string>>> wrong;
-    for (const ModelBuilder::Labelled& value : ModelBuilder::ReadValues(heldOut)) {
-        const int kind = model.Classify(value.value).front().kind;
-        const std::string answer =
-            kind == KindModel::kNoKind ? ModelBuilder::kBackground : model.Kinds()[kind].id;
-        auto& [right, all] = tally[value.kind];
-        right += answer == value.kind ? 1 : 0;
-        ++all;
-        if (answer != value.kind) {
-            auto& [count, example] = wrong[value.kind][answer];
-            example = count++ == 0 ? value.value : example;
-        }
-    }
+void PrintAccuracy(const std::string& folder) {
     std::printf("Held-out accuracy per kind:\n");
-    for (const auto& [kind, counts] : tally) {
-        std::printf("  %-18s %6.3f  (%d of %d)", kind.c_str(),
-                    static_cast<double>(counts.first) / counts.second, counts.first, counts.second);
-        for (const auto& [answer, seen] : wrong[kind]) {
-            if (seen.first * 50 >= counts.second) {
-                std::printf("  %s %d (\"%s\")", answer.c_str(), seen.first, seen.second.c_str());
-            }
-        }
-        std::printf("\n");
+    for (const ModelBuilder::Accuracy& figure : ModelBuilder::ReadAccuracy(folder)) {
+        std::printf("  %-18s %6.3f  (%zu of %zu)\n", figure.kind.c_str(),
+                    figure.all == 0 ? 0.0 : static_cast<double>(figure.right) / figure.all,
+                    figure.right, figure.all);
     }
 }
 
@@ -74,11 +50,15 @@ int main(int argc, char** argv) {
              ModelBuilder::ReadValues(generated + "/values.tsv")) {
             builder.AddValue(value);
         }
+        for (const ModelBuilder::Labelled& value :
+             ModelBuilder::ReadValues(generated + "/heldout.tsv")) {
+            builder.AddHeldOut(value);
+        }
         builder.Build(out, argv[4]);
         std::ifstream licences(generated + "/LICENSES", std::ios::binary);
         std::ofstream copy(out + "/LICENSES", std::ios::binary);
         copy << licences.rdbuf();
-        PrintHeldOut(out, generated + "/heldout.tsv");
+        PrintAccuracy(out);
     } catch (const tarnwick::kinds::KindsError& error) {
         std::fprintf(stderr, "tarnwick_kinds_build: %s\n", error.what());
         return 1;
