@@ -23,8 +23,10 @@ constexpr std::size_t kChunk = 65536;
 // The longest line the tool reads itself: far beyond any line of the files it parses.
 constexpr std::size_t kLongestLine = 16 * 1024 * 1024;
 
+// "tarnwick: " what, the path when one is given, and the reason.
 void ReportFileError(const std::string& what, const std::string& path, int error) {
-    std::cerr << "tarnwick: " << what << ": " << path << ": " << std::strerror(error) << '\n';
+    std::cerr << "tarnwick: " << what << (path.empty() ? "" : ": " + path) << ": "
+              << std::strerror(error) << '\n';
 }
 
 bool NamesStandardOutput(const std::string& path) {
@@ -99,28 +101,129 @@ std::string TemporaryFolder::PathOf(const std::string& name) const {
     return m_path + "/" + name;
 }
 
-OutputFile::OutputFile(const std::string& argument, TemporaryFolder& folder,
-                       const std::string& name)
-    : m_argument(argument), m_folder(folder), m_name(name), m_libraryPath(argument) {
+OutputFile::OutputFile(const std::string& argument, const std::string& label,
+                       TemporaryFolder& folder, const std::string& name)
+    : m_argument(argument),
+      m_label(label),
+      m_folder(folder),
+      m_name(name),
+      m_libraryPath(argument),
+      m_target(argument) {
     m_toStandardOutput = argument == kStandardStream || NamesStandardOutput(argument);
-    m_throughFolder = m_toStandardOutput || IsOtherThanRegular(argument);
+    if (m_toStandardOutput || IsOtherThanRegular(argument)) {
+        m_road = Road::ThroughFolder;
+    }
+}
+
+OutputFile::~OutputFile() {
+    Forget();
+}
+
+void OutputFile::Forget() {
+    if (m_road == Road::Beside && m_libraryPath != m_target) {
+        unlink(m_libraryPath.c_str());
+        m_libraryPath = m_target;
+    }
+    m_leftover.reset();
 }
 
 bool OutputFile::Prepare() {
-    if (!m_throughFolder) {
-        return true;
+    if (m_road == Road::Beside) {
+        return PrepareBeside();
     }
-    if (!m_folder.Create()) {
-        return false;
+    if (m_road == Road::Direct || !m_folder.Create()) {
+        return m_road == Road::Direct;
     }
     m_libraryPath = m_folder.PathOf(m_name);
     return true;
 }
 
-bool OutputFile::Deliver() const {
-    if (!m_throughFolder) {
-        return true;
+bool OutputFile::PrepareBeside() {
+    struct stat file {};
+    if (lstat(m_argument.c_str(), &file) == 0 && S_ISLNK(file.st_mode)) {
+        // The file a link names is replaced, not the link.
+        char* resolved = realpath(m_argument.c_str(), nullptr);
+        if (resolved != nullptr) {
+            m_target = resolved;
+            std::free(resolved);
+        }
     }
+    mode_t mode = 0;
+    m_hadFile = stat(m_target.c_str(), &file) == 0;
+    if (m_hadFile) {
+        mode = file.st_mode & 07777;
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    const std::filesystem::path target(m_target);
+    const std::string folder = target.has_parent_path() ? target.parent_path().string() : ".";
+    std::string pattern = folder + "/." + target.filename().string() + ".tarnwick-XXXXXX";
+    const int fd = mkostemp(&pattern[0], O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == EACCES || error == EPERM) {
+            // A folder the tool may not add to: the file is written in place, as it can be.
+            m_road = Road::Direct;
+            return true;
+        }
+        std::cerr << "tarnwick: cannot write " << ArgumentName(m_label, m_argument);
+        if (error != ENOENT && error != ENOTDIR) {
+            std::cerr << ": cannot create a temporary file in '" << folder << "'";
+        }
+        std::cerr << ": " << std::strerror(error) << '\n';
+        return false;
+    }
+    fchmod(fd, mode);
+    close(fd);
+    m_libraryPath = pattern;
+    m_leftover = std::make_unique<RemovedOnInterruption>(
+        pattern, "interrupted: " + ArgumentName(m_label, m_argument) +
+                     (m_hadFile ? " is left as it was" : " was not written"));
+    return true;
+}
+
+bool OutputFile::Deliver(bool succeeded) {
+    switch (m_road) {
+        case Road::Beside:
+            return DeliverBeside(succeeded);
+        case Road::ThroughFolder:
+            return DeliverThroughFolder() && succeeded;
+        case Road::Direct:
+            break;
+    }
+    return succeeded;
+}
+
+bool OutputFile::DeliverBeside(bool succeeded) {
+    if (succeeded) {
+        // On the disk before it replaces the previous file, so that a crash leaves one of them.
+        const int fd = open(m_libraryPath.c_str(), O_RDONLY | O_CLOEXEC);
+        int error = fd < 0 ? errno : 0;
+        if (fd >= 0 && fsync(fd) != 0) {
+            error = errno;
+        }
+        if (fd >= 0) {
+            close(fd);
+        }
+        if (error == 0 && rename(m_libraryPath.c_str(), m_target.c_str()) == 0) {
+            m_libraryPath = m_target;
+            Forget();
+            return true;
+        }
+        ReportFileError("cannot write " + ArgumentName(m_label, m_argument), "",
+                        error != 0 ? error : errno);
+    }
+    Forget();
+    if (m_hadFile) {
+        std::cerr << "tarnwick: " << ArgumentName(m_label, m_argument)
+                  << " was not written: the previous file is left as it was\n";
+    }
+    return false;
+}
+
+bool OutputFile::DeliverThroughFolder() const {
     const int from = open(m_libraryPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (from < 0) {
         // The library failed before it made the file: there is nothing to pass on.
@@ -133,28 +236,33 @@ bool OutputFile::Deliver() const {
                        ? 1
                        : open(m_argument.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (to < 0) {
-        ReportFileError("cannot write file", m_argument, errno);
+        ReportFileError("cannot write " + ArgumentName(m_label, m_argument), "", errno);
         close(from);
         return false;
     }
     const int error = Copy(from, to);
     close(from);
     if (!m_toStandardOutput && close(to) != 0 && error == 0) {
-        ReportFileError("cannot write file", m_argument, errno);
+        ReportFileError("cannot write " + ArgumentName(m_label, m_argument), "", errno);
         return false;
     }
     if (error != 0) {
         if (m_toStandardOutput) {
             ReportStandardOutputError(error);
         } else {
-            ReportFileError("cannot write file", m_argument, error);
+            ReportFileError("cannot write " + ArgumentName(m_label, m_argument), "", error);
         }
         return false;
     }
     return true;
 }
 
-LineReader::LineReader(const std::string& argument) : m_argument(argument) {}
+std::string ArgumentName(const std::string& label, const std::string& argument) {
+    return argument == kStandardStream ? "standard input" : label + " '" + argument + "'";
+}
+
+LineReader::LineReader(const std::string& argument, const std::string& label)
+    : m_argument(argument), m_label(label) {}
 
 LineReader::~LineReader() {
     if (m_fd > 0) {
@@ -162,14 +270,10 @@ LineReader::~LineReader() {
     }
 }
 
-std::string LineReader::Name() const {
-    return m_argument == kStandardStream ? "standard input" : m_argument;
-}
-
 bool LineReader::Open() {
     m_fd = m_argument == kStandardStream ? 0 : open(m_argument.c_str(), O_RDONLY | O_CLOEXEC);
     if (m_fd < 0) {
-        ReportFileError("cannot open file", m_argument, errno);
+        ReportFileError("cannot open " + ArgumentName(m_label, m_argument), "", errno);
         m_failed = true;
         return false;
     }
@@ -191,7 +295,7 @@ bool LineReader::Fill() {
         }
         m_buffer.resize(had + static_cast<std::size_t>(got < 0 ? 0 : got));
         if (got < 0) {
-            ReportFileError("cannot read file", Name(), errno);
+            ReportFileError("cannot read " + ArgumentName(m_label, m_argument), "", errno);
             m_failed = true;
         }
         return got > 0;
@@ -211,8 +315,8 @@ bool LineReader::Next(std::string& line) {
             break;
         }
         if (m_buffer.size() - m_start > kLongestLine) {
-            std::cerr << "tarnwick: line " << m_lineNumber + 1 << " is too long in file: " << Name()
-                      << '\n';
+            std::cerr << "tarnwick: line " << m_lineNumber + 1 << " of "
+                      << ArgumentName(m_label, m_argument) << " is too long\n";
             m_failed = true;
             return false;
         }
@@ -224,6 +328,7 @@ bool LineReader::Next(std::string& line) {
             }
             line.assign(m_buffer, m_start, std::string::npos);
             m_start = m_buffer.size();
+            m_lineEnded = false;
             break;
         }
     }

@@ -12,6 +12,9 @@ namespace tarnwick_tool {
 // is taken as the Latin-1 character of the same code.
 std::string JsonString(std::string_view text);
 
+// Whether text is valid UTF-8 throughout, so that JSON carries it exactly.
+bool IsUtf8(std::string_view text);
+
 // The shortest decimal text that reads back as the same double; null when not finite.
 std::string JsonNumber(double number);
 
