@@ -94,6 +94,7 @@ bool TemporaryFolder::Create() {
         return false;
     }
     m_path = pattern;
+    m_leftover = std::make_unique<RemovedOnInterruption>(m_path, std::string());
     return true;
 }
 
@@ -207,13 +208,18 @@ bool OutputFile::DeliverBeside(bool succeeded) {
         if (fd >= 0) {
             close(fd);
         }
-        if (error == 0 && rename(m_libraryPath.c_str(), m_target.c_str()) == 0) {
+        if (error == 0 && m_leftover->Settle([this, &error] {
+                if (rename(m_libraryPath.c_str(), m_target.c_str()) != 0) {
+                    error = errno;
+                    return false;
+                }
+                return true;
+            })) {
             m_libraryPath = m_target;
             Forget();
             return true;
         }
-        ReportFileError("cannot write " + ArgumentName(m_label, m_argument), "",
-                        error != 0 ? error : errno);
+        ReportFileError("cannot write " + ArgumentName(m_label, m_argument), "", error);
     }
     Forget();
     if (m_hadFile) {

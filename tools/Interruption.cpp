@@ -87,4 +87,13 @@ RemovedOnInterruption::~RemovedOnInterruption() {
     g_leftovers.erase(m_id);
 }
 
+bool RemovedOnInterruption::Settle(const std::function<bool()>& step) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (!step()) {
+        return false;
+    }
+    g_leftovers.erase(m_id);
+    return true;
+}
+
 }  // namespace tarnwick_tool

@@ -5,6 +5,7 @@
 #ifndef TARNWICK_TOOLS_INTERRUPTION_H
 #define TARNWICK_TOOLS_INTERRUPTION_H
 
+#include <functional>
 #include <string>
 
 namespace tarnwick_tool {
@@ -24,6 +25,11 @@ class RemovedOnInterruption {
     ~RemovedOnInterruption();
     RemovedOnInterruption(const RemovedOnInterruption&) = delete;
     RemovedOnInterruption& operator=(const RemovedOnInterruption&) = delete;
+
+    // Runs step, which makes the path's leftover state final (renames it into place), where
+    // no interruption can come between; once it succeeded the path is forgotten. What step
+    // returned.
+    bool Settle(const std::function<bool()>& step);
 
   private:
     long m_id;
