@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -163,8 +164,8 @@ std::string KeyProblem(const std::string& format, const std::string& key) {
 
 class Analysis {
   public:
-    Analysis(const AnalyzeOptions& options, Engine& engine, const NetworkOutline& network)
-        : m_options(options), m_engine(engine), m_network(network), m_printer(options, std::cout) {}
+    Analysis(const AnalyzeOptions& options, Engine& engine)
+        : m_options(options), m_engine(engine), m_printer(options, std::cout) {}
 
     // False when the run must stop: a string was refused without --skip-errors, or standard
     // output cannot be written.
@@ -190,7 +191,11 @@ class Analysis {
             }
         }
         if (!m_engine.Analyze(input.results, m_ranking)) {
-            const std::string hint = HintForAnalysis(m_network, input.results);
+            // The network file is read for a hint only once the library has refused a string.
+            if (!m_network) {
+                m_network = OutlineOf(m_options.networkFile);
+            }
+            const std::string hint = HintForAnalysis(*m_network, input.results);
             if (!hint.empty() && m_hinted.insert(hint).second) {
                 std::cerr << "tarnwick: " << hint << '\n';
             }
@@ -217,7 +222,7 @@ class Analysis {
 
     const AnalyzeOptions& m_options;
     Engine& m_engine;
-    const NetworkOutline& m_network;
+    std::optional<NetworkOutline> m_network;
     RankingPrinter m_printer;
     std::vector<RankedState> m_ranking;
     std::set<std::string> m_hinted;
@@ -279,8 +284,7 @@ int RunAnalyze(const AnalyzeOptions& options, const Positionals& positionals) {
     }
     engine.SetStateCapacity(StateCapacityFor(networkPath));
 
-    const NetworkOutline network = OutlineOf(options.networkFile);
-    Analysis analysis(options, engine, network);
+    Analysis analysis(options, engine);
     bool going = true;
     for (std::size_t i = 0; going && i < options.results.size(); ++i) {
         going =

@@ -30,6 +30,11 @@ class TrainTest(WorkFolder):
         self.assertEqual(
             (0, ranking_line("y", "A", "0.999", "B", "0.001"), ""), run("analyze", trained, "y")
         )
+        # A trained file on standard output stands alone there: the summary goes to standard
+        # error.
+        status, out, err = run("train", PLAIN, PLAIN_SAMPLES, "-")
+        self.assertEqual((0, training_summary("-")), (status, err))
+        self.assertIn("P(T1=y|H=A) = 0.999000\n", out)
 
     def test_progress_verbose_and_quiet(self):
         trained = self.path("plain.trained")
