@@ -10,6 +10,7 @@
 #include "FileArguments.h"
 #include "FileChecks.h"
 #include "Hints.h"
+#include "OutputFile.h"
 #include "Report.h"
 #include "ResultFile.h"
 

@@ -7,6 +7,7 @@
 #include "FileArguments.h"
 #include "FileChecks.h"
 #include "Hints.h"
+#include "OutputFile.h"
 #include "TrainingSummary.h"
 
 namespace tarnwick_tool {
