@@ -50,7 +50,6 @@ struct Input {
     bool keyed = false;
     std::string key;
     std::string results;
-    std::string where;  // "line 3 of standard input", "RESULTS argument 2"
 };
 
 std::string ConfidenceText(double confidence) {
@@ -168,14 +167,18 @@ class Analysis {
         : m_options(options), m_engine(engine), m_printer(options, std::cout) {}
 
     // False when the run must stop: a string was refused without --skip-errors, or standard
-    // output cannot be written.
-    bool Take(const std::string& text, const std::string& where) {
+    // output cannot be written. The string's place is its line number in standard input, or
+    // with argument the number of its RESULTS argument, put into words only for a message.
+    bool Take(const std::string& text, long place, bool argument) {
+        const auto where = [&] {
+            return argument ? "RESULTS argument " + std::to_string(place)
+                            : "line " + std::to_string(place) + " of standard input";
+        };
         Input input;
         input.keyed = m_options.keyed;
         input.results = text;
-        input.where = where;
         if (text.find('\0') != std::string::npos) {
-            return Refused(where + ": it holds a NUL byte");
+            return Refused(where() + ": it holds a NUL byte");
         }
         if (m_options.keyed) {
             // The test-result string is the last field, so a key may hold tabs of its own.
@@ -187,7 +190,7 @@ class Analysis {
             input.results = text.substr(tab + 1);
             const std::string problem = KeyProblem(m_options.format, input.key);
             if (!problem.empty()) {
-                return Refused(where + ": " + problem);
+                return Refused(where() + ": " + problem);
             }
         }
         if (!m_engine.Analyze(input.results, m_ranking)) {
@@ -240,8 +243,7 @@ bool TakeStandardInput(Analysis& analysis) {
     bool going = input.Open();
     while (going && input.Next(line)) {
         if (!IsBlank(line)) {
-            going = analysis.Take(
-                line, "line " + std::to_string(input.LineNumber()) + " of standard input");
+            going = analysis.Take(line, input.LineNumber(), false);
         }
     }
     return going && !input.Failed();
@@ -287,10 +289,9 @@ int RunAnalyze(const AnalyzeOptions& options, const Positionals& positionals) {
     Analysis analysis(options, engine);
     bool going = true;
     for (std::size_t i = 0; going && i < options.results.size(); ++i) {
-        going =
-            ReadsStandardInput(options, positionals, i)
-                ? TakeStandardInput(analysis)
-                : analysis.Take(options.results[i], "RESULTS argument " + std::to_string(i + 1));
+        going = ReadsStandardInput(options, positionals, i)
+                    ? TakeStandardInput(analysis)
+                    : analysis.Take(options.results[i], static_cast<long>(i + 1), true);
     }
     if (options.results.empty()) {
         going = TakeStandardInput(analysis);

@@ -48,9 +48,12 @@ void CleanUpAndEnd(int signal) {
     }
 }
 
-}  // namespace
-
 void WatchInterruptions() {
+    static bool watching = false;
+    if (watching) {
+        return;
+    }
+    watching = true;
     const sigset_t set = Interruptions();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
     try {
@@ -66,6 +69,8 @@ void WatchInterruptions() {
     }
 }
 
+}  // namespace
+
 void EndBy(int signal) {
     std::signal(signal, SIG_DFL);
     sigset_t set;
@@ -77,6 +82,7 @@ void EndBy(int signal) {
 }
 
 RemovedOnInterruption::RemovedOnInterruption(const std::string& path, const std::string& note) {
+    WatchInterruptions();
     std::lock_guard<std::mutex> lock(g_mutex);
     m_id = g_next++;
     g_leftovers[m_id] = {path, note};

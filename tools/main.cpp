@@ -281,8 +281,6 @@ int Main(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     tarnwick_tool::HoldClosedStandardDescriptors();
-    // Before any thread starts, so that every thread leaves the signals to the watcher.
-    tarnwick_tool::WatchInterruptions();
     // A reader that goes away must not end the tool before it has removed its private folder.
     std::signal(SIGPIPE, SIG_IGN);
     const int status = tarnwick_tool::Main(argc, argv);
