@@ -49,6 +49,7 @@ int RunEvaluate(const EvaluateOptions& options) {
     }
     if (!engine.InitializeThruFile(InputPath(options.networkFile))) {
         HintAfterLoading("NETWORK", options.networkFile, "network");
+        result.Deliver(false);
         return kExitLibraryFailure;
     }
     if (!engine.AnalyzeFile(InputPath(options.testFile), result.LibraryPath())) {

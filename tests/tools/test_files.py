@@ -151,6 +151,8 @@ class FilesTest(WorkFolder):
              "Network must contain a hypothesis (H)\n"),
             (["evaluate", KINDS, wrong], "result", "RESULT",
              "Expected 2 test results but got 3. Test results:\nyyy\n"),
+            (["evaluate", self.write("bad.def", "# no hypothesis\n"), KINDS_TESTS], "result",
+             "RESULT", "Network must contain a hypothesis (H)\n"),
         ]
         for args, name, label, library in cases:
             for quiet in [[], ["-q"]]:
