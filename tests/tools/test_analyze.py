@@ -4,15 +4,15 @@ import json
 import subprocess
 
 from toolrun import (
-    main,
     FIXTURES,
-    KINDS_TESTS,
     KINDS,
+    KINDS_TESTS,
     LENGTH,
     PLAIN,
     TIMEOUT,
     TOOL,
     WorkFolder,
+    main,
     ranking_line,
     run,
 )

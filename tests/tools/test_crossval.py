@@ -4,11 +4,11 @@ import json
 import pathlib
 
 from toolrun import (
-    main,
     EXAMPLES,
     PLAIN,
     PLAIN_SAMPLES,
     WorkFolder,
+    main,
     run,
 )
 

@@ -5,7 +5,6 @@ import pathlib
 from fractions import Fraction
 
 from toolrun import (
-    main,
     EVALUATION_SUMMARY,
     FIXTURES,
     KINDS,
@@ -13,6 +12,7 @@ from toolrun import (
     LENGTH,
     LIBRARY_ACCURACY,
     WorkFolder,
+    main,
     progress,
     run,
 )

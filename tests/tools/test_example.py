@@ -5,10 +5,10 @@ import subprocess
 import sys
 
 from toolrun import (
-    main,
     EXAMPLES,
     TIMEOUT,
     WorkFolder,
+    main,
     run,
 )
 

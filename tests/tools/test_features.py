@@ -4,10 +4,10 @@ import json
 import pathlib
 
 from toolrun import (
-    main,
     EXAMPLES,
     KINDS,
     WorkFolder,
+    main,
     run,
 )
 

@@ -12,7 +12,7 @@ import time
 import unittest
 
 from toolrun import (
-    main,
+    EXAMPLES,
     KINDS,
     KINDS_TESTS,
     PLAIN,
@@ -20,12 +20,10 @@ from toolrun import (
     TIMEOUT,
     TOOL,
     WorkFolder,
+    main,
     run,
     without_date,
 )
-
-EXAMPLES = pathlib.Path(__file__).resolve().parents[2] / "examples"
-
 
 @contextlib.contextmanager
 def small_disk(size):

@@ -4,7 +4,6 @@ import os
 import subprocess
 
 from toolrun import (
-    main,
     KINDS,
     KINDS_TESTS,
     LIBRARY_ACCURACY,
@@ -14,6 +13,7 @@ from toolrun import (
     TIMEOUT,
     TOOL,
     WorkFolder,
+    main,
     run,
     run_to,
     training_summary,

@@ -7,17 +7,16 @@ import subprocess
 import threading
 
 from toolrun import (
-    main,
     FIXTURES,
     KINDS,
     KINDS_TESTS,
+    LIBRARY_TRAINING,
     PLAIN,
     PLAIN_SAMPLES,
     TIMEOUT,
     TOOL,
-    LIBRARY_TRAINING,
     WorkFolder,
-    progress,
+    main,
     run,
     without_date,
 )

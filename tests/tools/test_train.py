@@ -4,14 +4,14 @@ import pathlib
 import subprocess
 
 from toolrun import (
-    main,
     EXAMPLES,
+    LIBRARY_TRAINING,
     PLAIN,
     PLAIN_SAMPLES,
     TIMEOUT,
     TOOL,
-    LIBRARY_TRAINING,
     WorkFolder,
+    main,
     progress,
     ranking_line,
     run,

@@ -3,10 +3,9 @@
 import unittest
 
 from toolrun import (
-    main,
     KINDS,
     VERSION,
-    progress,
+    main,
     ranking_line,
     run,
 )

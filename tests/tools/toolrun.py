@@ -2,18 +2,15 @@
 (arguments, standard input, both output streams and the exit status), fixtures and work
 folders."""
 
-import json
 import os
 import pathlib
 import pty
 import re
-import signal
 import subprocess
 import sys
 import tempfile
 import threading
 import unittest
-from fractions import Fraction
 
 TOOL = os.environ["TARNWICK_TOOL"]
 VERSION = os.environ["TARNWICK_VERSION"]
