@@ -58,7 +58,11 @@ int RunEvaluate(const EvaluateOptions& options) {
     }
     // The summary comes from the file the library wrote, never from re-reading its place.
     std::vector<TestCase> cases;
-    const bool read = ReadResultFile(result.LibraryPath(), options.resultFile, cases);
+    const bool read =
+        ReadResultFile(result.LibraryPath(),
+                       result.ToStandardOutput() ? "the RESULT on standard output"
+                                                 : ArgumentName("RESULT", options.resultFile),
+                       cases);
     if (!result.Deliver(read) || !read) {
         return kExitLibraryFailure;
     }
