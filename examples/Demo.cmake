@@ -1,8 +1,10 @@
-# The demo, run by the target "demo" from the examples folder: trains the field-kinds network,
-# shows its strongest tests, analyses the demo values and evaluates the test file.
-#   TOOL: the tarnwick executable; OUTPUT: the folder for the trained and result files.
+# The demo, run by the target "demo" from the examples folder: profiles the columns of a real
+# table with the shipped kinds model, names the kinds of a few values, then trains the
+# example's field-kinds network, shows its strongest tests, analyses the demo values and
+# evaluates the test file.
+#   TOOL: the tarnwick executable; OUTPUT: the folder for the trained and result files;
+#   TABLE: the real table to profile (Debian's list of its releases, from distro-info-data).
 set(trained ${OUTPUT}/kinds.trained)
-set(training_log ${OUTPUT}/kinds.training.log)
 
 # Runs a command; INPUT_FILE and the file after it give its standard input.
 function(run)
@@ -12,18 +14,16 @@ function(run)
   endif()
 endfunction()
 
-message("== Training on kinds.samples")
+message("== What is in the columns of ${TABLE}?")
+run(${TOOL} columns ${TABLE})
+
+message("\n== The likeliest kinds of a few values")
+run(${TOOL} kind --top 2 Germany EUR 2024-03-05 anna@example.com 443/tcp 3.14159 Atlantis)
+
+message("\n== The example's own network: training on kinds.samples")
 # Training warns of every count that stayed zero, which is most of them here: each kind has
-# a narrow shape. The warnings go to the log; the summary is shown.
-execute_process(COMMAND ${TOOL} train kinds.def kinds.samples ${trained}
-  OUTPUT_FILE ${training_log} RESULT_VARIABLE status)
-file(STRINGS ${training_log} log)
-list(FILTER log INCLUDE REGEX "^(End of training|Number of sample lists|Total sample count)")
-list(JOIN log "\n" summary)
-message("${summary}\n(the training's full output, zero-count warnings included: ${training_log})")
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "Training failed (${status})")
-endif()
+# a narrow shape. The tool sums them up; --verbose would list them.
+run(${TOOL} train kinds.def kinds.samples ${trained})
 
 message("\n== Strongest tests: DP and CP values from ${trained}")
 run(${TOOL} features ${trained})

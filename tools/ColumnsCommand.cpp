@@ -1,5 +1,6 @@
 // tarnwick columns: the kind of each column of a CSV file, with its figures, through the
 // kinds library's CSV profile.
+#include <memory>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "Commands.h"
 #include "Json.h"
+#include "CommandLine.h"
 #include "KindsCommands.h"
 #include "KindsModel.h"
 #include "LibraryConsole.h"
@@ -387,9 +389,8 @@ std::string ReadingNote(const TarnwickCsvFigures& figures, const std::vector<Col
 
 }  // namespace
 
-CLI::App* AddColumns(CLI::App& app, ColumnsOptions& options) {
-    CLI::App* command = app.add_subcommand(
-        "columns",
+void ConfigureColumns(CLI::App* command, ColumnsOptions& options) {
+    command->description(
         "Name the kind of values each column of the CSV file FILE holds (or no kind), with the "
         "share of values that agree, a confidence, the value counts, the two runners-up and "
         "three example values.");
@@ -418,7 +419,6 @@ CLI::App* AddColumns(CLI::App& app, ColumnsOptions& options) {
         "What the reading met (ragged rows, invalid UTF-8, over-long fields, fields beyond the "
         "4,096th of a row, capped distinct counts) follows the table, or goes to standard error "
         "with the other formats.");
-    return command;
 }
 
 int RunColumns(const ColumnsOptions& options) {
@@ -444,6 +444,12 @@ int RunColumns(const ColumnsOptions& options) {
     }
     const LibraryConsole console(ConsoleChoice{});
     return FinishStandardOutput(console) ? kExitSuccess : kExitLibraryFailure;
+}
+
+CommandRun SetUpColumns(CLI::App& command) {
+    auto options = std::make_shared<ColumnsOptions>();
+    ConfigureColumns(&command, *options);
+    return [options](const Positionals&) { return RunColumns(*options); };
 }
 
 }  // namespace tarnwick_tool

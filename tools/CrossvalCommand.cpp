@@ -12,17 +12,30 @@
 #include <string>
 #include <vector>
 
+#include "CommandLine.h"
 #include "Commands.h"
 #include "ConfusionMatrix.h"
 #include "Engine.h"
 #include "FileArguments.h"
+#include "FileChecks.h"
+#include "Hints.h"
 #include "Json.h"
 #include "Report.h"
 #include "ResultFile.h"
+#include "TrainingSummary.h"
 
 namespace tarnwick_tool {
 
 namespace {
+
+struct CrossvalOptions {
+    CommonOptions common;
+    std::string definitionFile;
+    std::string sampleFile;
+    int folds = 10;
+    unsigned long long seed = 1;
+    std::string format = "text";
+};
 
 struct SampleList {
     long lineNumber;      // in the sample file, from 1
@@ -48,7 +61,7 @@ std::string Trimmed(const std::string& line) {
 // The tests lines of the sample file, as training would count them; false, with a message,
 // when the file cannot be read or a tests line is not made of three fields.
 bool ReadSampleLists(const std::string& argument, std::vector<SampleList>& lists) {
-    LineReader reader(argument);
+    LineReader reader(argument, "SAMPLES");
     if (!reader.Open()) {
         return false;
     }
@@ -61,7 +74,7 @@ bool ReadSampleLists(const std::string& argument, std::vector<SampleList>& lists
         const std::vector<std::string> fields = TabFields(trimmed);
         if (fields.size() != 3) {
             std::cerr << "tarnwick: wrong format in line " << reader.LineNumber() << " of "
-                      << argument << ": " << trimmed << '\n';
+                      << ArgumentName("SAMPLES", argument) << ": " << trimmed << '\n';
             return false;
         }
         lists.push_back({reader.LineNumber(), trimmed, fields[1]});
@@ -121,7 +134,7 @@ bool DefinitionPath(const std::string& argument, TemporaryFolder& folder, std::s
         path = argument;
         return true;
     }
-    LineReader reader(argument);
+    LineReader reader(argument, "DEFINITION");
     if (!reader.Open()) {
         return false;
     }
@@ -137,8 +150,10 @@ bool DefinitionPath(const std::string& argument, TemporaryFolder& folder, std::s
 
 class CrossValidation {
   public:
-    CrossValidation(const std::vector<SampleList>& lists, TemporaryFolder& folder, Engine& engine)
-        : m_lists(lists), m_folder(folder), m_engine(engine) {}
+    // With summaries, the library's output of each fold is summed up in one line each.
+    CrossValidation(const std::vector<SampleList>& lists, TemporaryFolder& folder, Engine& engine,
+                    std::ostream* summaries)
+        : m_lists(lists), m_folder(folder), m_engine(engine), m_summaries(summaries) {}
 
     bool RunFold(std::size_t index, Fold& fold, const std::vector<Fold>& folds,
                  const std::string& definition) {
@@ -159,10 +174,24 @@ class CrossValidation {
         const std::string testFile = m_folder.PathOf(name + ".tests");
         const std::string resultFile = m_folder.PathOf(name + ".result");
         std::vector<TestCase> cases;
-        if (!WriteWholeFile(sampleFile, samples) || !WriteWholeFile(testFile, tests) ||
-            !m_engine.Train(definition, sampleFile, m_folder.PathOf(name + ".trained")) ||
-            !m_engine.AnalyzeFile(testFile, resultFile) ||
-            !ReadResultFile(resultFile, "the result of fold " + std::to_string(index + 1), cases)) {
+        std::string output;
+        std::string* captured = m_summaries == nullptr ? nullptr : &output;
+        const bool done =
+            WriteWholeFile(sampleFile, samples) && WriteWholeFile(testFile, tests) &&
+            m_engine.Train(definition, sampleFile, m_folder.PathOf(name + ".trained"), captured) &&
+            m_engine.AnalyzeFile(testFile, resultFile, captured) &&
+            ReadResultFile(resultFile, "the result of fold " + std::to_string(index + 1), cases);
+        if (m_summaries != nullptr) {
+            TrainingSummary summary;
+            SumUp(output, summary);
+            *m_summaries << summary.otherLines;
+            if (done) {
+                *m_summaries << "Fold " << index + 1 << " of " << folds.size() << ": trained on "
+                             << Describe(summary) << ".\n";
+                m_zeroCounts += summary.zeroCounts;
+            }
+        }
+        if (!done) {
             std::cerr << "tarnwick: cross-validation stopped in fold " << index + 1 << " of "
                       << folds.size() << '\n';
             return false;
@@ -176,12 +205,15 @@ class CrossValidation {
     }
 
     const ConfusionMatrix& Total() const { return m_total; }
+    long ZeroCounts() const { return m_zeroCounts; }
 
   private:
     const std::vector<SampleList>& m_lists;
     TemporaryFolder& m_folder;
     Engine& m_engine;
+    std::ostream* m_summaries;
     ConfusionMatrix m_total;
+    long m_zeroCounts = 0;
 };
 
 void PrintFolds(const CrossvalOptions& options, const std::vector<Fold>& folds, std::ostream& out) {
@@ -214,13 +246,15 @@ std::string FoldsJson(const std::vector<Fold>& folds, const std::vector<SampleLi
     return json;
 }
 
-}  // namespace
-
 int RunCrossval(const CrossvalOptions& options) {
-    if (options.definitionFile == kStandardStream && options.sampleFile == kStandardStream) {
-        std::cerr << "tarnwick: the definition and the samples cannot both come from standard "
-                     "input\n";
-        return kExitUsage;
+    if (const int status = CheckStandardInput(
+            {{"DEFINITION", options.definitionFile}, {"SAMPLES", options.sampleFile}},
+            "tarnwick crossval");
+        status >= 0) {
+        return status;
+    }
+    if (!CheckFiles({{"DEFINITION", options.definitionFile}, {"SAMPLES", options.sampleFile}})) {
+        return kExitLibraryFailure;
     }
     std::vector<SampleList> lists;
     if (!ReadSampleLists(options.sampleFile, lists)) {
@@ -228,8 +262,8 @@ int RunCrossval(const CrossvalOptions& options) {
     }
     if (lists.size() < static_cast<std::size_t>(options.folds)) {
         std::cerr << "tarnwick: " << options.folds << " folds need at least " << options.folds
-                  << " sample lists (tests lines), and " << options.sampleFile << " has "
-                  << lists.size() << '\n';
+                  << " sample lists (tests lines), and "
+                  << ArgumentName("SAMPLES", options.sampleFile) << " has " << lists.size() << '\n';
         return kExitLibraryFailure;
     }
     TemporaryFolder folder;
@@ -243,12 +277,21 @@ int RunCrossval(const CrossvalOptions& options) {
     if (!engine.IsValid()) {
         return kExitLibraryFailure;
     }
+    std::ostream& summaries = json ? std::cerr : std::cout;
+    const bool summed = !options.common.verbose && !options.common.quiet;
     std::vector<Fold> folds = DealFolds(lists, options.folds, options.seed);
-    CrossValidation validation(lists, folder, engine);
+    CrossValidation validation(lists, folder, engine, summed ? &summaries : nullptr);
     for (std::size_t i = 0; i < folds.size(); ++i) {
         if (!validation.RunFold(i, folds[i], folds, definition)) {
+            if (i == 0) {
+                HintAfterLoading("DEFINITION", options.definitionFile, "definition");
+            }
             return kExitLibraryFailure;
         }
+    }
+    if (summed) {
+        summaries << (validation.ZeroCounts() > 0 ? "(--verbose lists the zero counts.)\n" : "")
+                  << (json ? "" : "\n");
     }
     if (json) {
         std::cout << "{\"folds\":[" << FoldsJson(folds, lists) << "],\"seed\":" << options.seed
@@ -259,6 +302,29 @@ int RunCrossval(const CrossvalOptions& options) {
         PrintSummary(validation.Total(), std::cout);
     }
     return FinishStandardOutput(console) ? kExitSuccess : kExitLibraryFailure;
+}
+
+}  // namespace
+
+CommandRun SetUpCrossval(CLI::App& command) {
+    auto options = std::make_shared<CrossvalOptions>();
+    command.description(
+        "Stratified k-fold cross-validation: deal the tests lines of SAMPLES into folds, train "
+        "on all folds but one and evaluate that one, for each fold; show the accuracy of each "
+        "fold and the summary over all of them.");
+    command.add_option("DEFINITION", options->definitionFile, "Network definition file")
+        ->required();
+    command.add_option("SAMPLES", options->sampleFile, "Sample file of ;TESTS lines")->required();
+    command.add_option("--folds", options->folds, "Number of folds (default 10)")
+        ->type_name("K")
+        ->check(WholeNumber(2, "K"));
+    command.add_option("--seed", options->seed, "Seed of the shuffle (default 1)")
+        ->type_name("N")
+        ->check(UnsignedNumber("N"));
+    AddFormat(command, options->format, "text (the default) or json", {"text", "json"});
+    command.footer("DEFINITION or SAMPLES may be -: standard input.");
+    AddCommonOptions(command, options->common, true);
+    return [options](const Positionals&) { return RunCrossval(*options); };
 }
 
 }  // namespace tarnwick_tool

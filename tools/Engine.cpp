@@ -24,17 +24,24 @@ bool Engine::InitializeThruFile(const std::string& path) {
     return m_console.Run([&] { return ::InitializeThruFile(m_handle, path.c_str()) == 0; });
 }
 
-bool Engine::Train(const std::string& definitionFile, const std::string& sampleFile,
-                   const std::string& trainedFile) {
-    return m_console.Run([&] {
-        return ::Train(m_handle, definitionFile.c_str(), sampleFile.c_str(), trainedFile.c_str()) ==
-               0;
-    });
+bool Engine::Run(const std::function<bool()>& call, std::string* output) {
+    return output == nullptr ? m_console.Run(call) : m_console.RunCapturing(call, *output);
 }
 
-bool Engine::AnalyzeFile(const std::string& testFile, const std::string& resultFile) {
-    return m_console.Run(
-        [&] { return ::AnalyzeFile(m_handle, testFile.c_str(), resultFile.c_str()) == 0; });
+bool Engine::Train(const std::string& definitionFile, const std::string& sampleFile,
+                   const std::string& trainedFile, std::string* output) {
+    return Run(
+        [&] {
+            return ::Train(m_handle, definitionFile.c_str(), sampleFile.c_str(),
+                           trainedFile.c_str()) == 0;
+        },
+        output);
+}
+
+bool Engine::AnalyzeFile(const std::string& testFile, const std::string& resultFile,
+                         std::string* output) {
+    return Run([&] { return ::AnalyzeFile(m_handle, testFile.c_str(), resultFile.c_str()) == 0; },
+               output);
 }
 
 void Engine::SetStateCapacity(std::size_t capacity) {

@@ -2,6 +2,7 @@
 #ifndef TARNWICK_TOOLS_ENGINE_H
 #define TARNWICK_TOOLS_ENGINE_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,9 +29,12 @@ class Engine {
     // then written its message to standard error.
     bool IsValid() const { return m_handle != nullptr; }
     bool InitializeThruFile(const std::string& path);
+    // With output, what the library writes to standard output is kept there instead (its
+    // progress displays aside) for the tool to sum up.
     bool Train(const std::string& definitionFile, const std::string& sampleFile,
-               const std::string& trainedFile);
-    bool AnalyzeFile(const std::string& testFile, const std::string& resultFile);
+               const std::string& trainedFile, std::string* output = nullptr);
+    bool AnalyzeFile(const std::string& testFile, const std::string& resultFile,
+                     std::string* output = nullptr);
 
     // The ranking is written into ranking; its capacity must be set with
     // SetStateCapacity before the first call. The library writes nothing to standard
@@ -39,6 +43,8 @@ class Engine {
     void SetStateCapacity(std::size_t capacity);
 
   private:
+    bool Run(const std::function<bool()>& call, std::string* output);
+
     LibraryConsole& m_console;
     void* m_handle = nullptr;
     std::vector<char> m_letters;

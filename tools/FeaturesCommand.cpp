@@ -4,17 +4,26 @@
 #include <cstdlib>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "CommandLine.h"
 #include "Commands.h"
 #include "FileArguments.h"
+#include "FileChecks.h"
 #include "Json.h"
 #include "Report.h"
 
 namespace tarnwick_tool {
 
 namespace {
+
+struct FeaturesOptions {
+    CommonOptions common;
+    std::string networkFile;
+    std::string format = "text";
+};
 
 const std::string kDpHeading = "#\tDP values:";
 const std::string kCpHeading = "#\tCP values:";
@@ -49,10 +58,21 @@ bool ParseFigureLine(const std::string& line, std::string& value, std::string& t
     return !tag.empty();
 }
 
+// Whether the CP section has a value for every test of the DP section: a file cut inside
+// them must not pass for a trained one.
+bool Whole(const std::vector<TestFigures>& dp, const std::map<std::string, std::string>& cp) {
+    for (const TestFigures& test : dp) {
+        if (cp.count(test.tag) == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The figures of the last DP and CP sections of the file: a trained file trained again
 // carries the sections of the earlier run in its copy of the definition.
 bool ReadSections(const std::string& argument, std::vector<TestFigures>& tests) {
-    LineReader reader(argument);
+    LineReader reader(argument, "NETWORK");
     if (!reader.Open()) {
         return false;
     }
@@ -94,8 +114,15 @@ bool ReadSections(const std::string& argument, std::vector<TestFigures>& tests) 
         lastDp = dp;
         lastCp = cp;
     }
+    const bool cut = section == Section::Dp || (section == Section::Cp && !reader.LineEnded());
+    if (cut || !Whole(lastDp, lastCp)) {
+        std::cerr << "tarnwick: " << ArgumentName("NETWORK", argument)
+                  << " is incomplete: its DP and CP values stop short (a trained file cut "
+                     "off?)\n";
+        return false;
+    }
     if (lastDp.empty()) {
-        std::cerr << "tarnwick: no DP and CP values in " << argument
+        std::cerr << "tarnwick: no DP and CP values in " << ArgumentName("NETWORK", argument)
                   << ": training writes them into the trained network file\n";
         return false;
     }
@@ -138,9 +165,10 @@ void PrintJson(const std::vector<TestFigures>& tests, std::ostream& out) {
     out << "]}\n";
 }
 
-}  // namespace
-
 int RunFeatures(const FeaturesOptions& options) {
+    if (!CheckFiles({{"NETWORK", options.networkFile}})) {
+        return kExitLibraryFailure;
+    }
     std::vector<TestFigures> tests;
     if (!ReadSections(options.networkFile, tests)) {
         return kExitLibraryFailure;
@@ -157,8 +185,22 @@ int RunFeatures(const FeaturesOptions& options) {
     } else {
         PrintTable(tests, std::cout);
     }
-    const LibraryConsole console(ConsoleFor(options.common, 1));
-    return FinishStandardOutput(console) ? kExitSuccess : kExitLibraryFailure;
+    return FinishStandardOutput() ? kExitSuccess : kExitLibraryFailure;
+}
+
+}  // namespace
+
+CommandRun SetUpFeatures(CLI::App& command) {
+    auto options = std::make_shared<FeaturesOptions>();
+    command.description(
+        "Rank the tests of the trained network file NETWORK by how well they separate the "
+        "hypothesis states: its DP values, then its CP values, largest first.");
+    command
+        .add_option("NETWORK", options->networkFile, "Trained network file (- for standard input)")
+        ->required();
+    AddFormat(command, options->format, "text (the default) or json", {"text", "json"});
+    AddCommonOptions(command, options->common);
+    return [options](const Positionals&) { return RunFeatures(*options); };
 }
 
 }  // namespace tarnwick_tool

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
-#include <vector>
 
 #include "LibraryConsole.h"
 
@@ -23,51 +22,12 @@ constexpr std::size_t kChunk = 65536;
 // The longest line the tool reads itself: far beyond any line of the files it parses.
 constexpr std::size_t kLongestLine = 16 * 1024 * 1024;
 
-void ReportFileError(const std::string& what, const std::string& path, int error) {
-    std::cerr << "tarnwick: " << what << ": " << path << ": " << std::strerror(error) << '\n';
-}
-
-bool NamesStandardOutput(const std::string& path) {
-    struct stat file {};
-    struct stat output {};
-    return stat(path.c_str(), &file) == 0 && fstat(1, &output) == 0 &&
-           file.st_dev == output.st_dev && file.st_ino == output.st_ino;
-}
-
-bool IsOtherThanRegular(const std::string& path) {
-    struct stat file {};
-    return stat(path.c_str(), &file) == 0 && !S_ISREG(file.st_mode);
-}
-
-// Copies the open file from into to; the error number of what failed, or 0.
-int Copy(int from, int to) {
-    std::vector<char> buffer(kChunk);
-    for (;;) {
-        const ssize_t got = read(from, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            return errno;
-        }
-        if (got == 0) {
-            return 0;
-        }
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t written =
-                write(to, buffer.data() + done, static_cast<std::size_t>(got - done));
-            if (written < 0 && errno == EINTR) {
-                continue;
-            }
-            if (written < 0) {
-                return errno;
-            }
-            done += written;
-        }
-    }
-}
-
 }  // namespace
+
+void ReportFileError(const std::string& what, const std::string& path, int error) {
+    std::cerr << "tarnwick: " << what << (path.empty() ? "" : ": " + path) << ": "
+              << std::strerror(error) << '\n';
+}
 
 std::string InputPath(const std::string& argument) {
     return argument == kStandardStream ? "/dev/stdin" : argument;
@@ -92,6 +52,7 @@ bool TemporaryFolder::Create() {
         return false;
     }
     m_path = pattern;
+    m_leftover = std::make_unique<RemovedOnInterruption>(m_path, std::string());
     return true;
 }
 
@@ -99,62 +60,12 @@ std::string TemporaryFolder::PathOf(const std::string& name) const {
     return m_path + "/" + name;
 }
 
-OutputFile::OutputFile(const std::string& argument, TemporaryFolder& folder,
-                       const std::string& name)
-    : m_argument(argument), m_folder(folder), m_name(name), m_libraryPath(argument) {
-    m_toStandardOutput = argument == kStandardStream || NamesStandardOutput(argument);
-    m_throughFolder = m_toStandardOutput || IsOtherThanRegular(argument);
+std::string ArgumentName(const std::string& label, const std::string& argument) {
+    return argument == kStandardStream ? "standard input" : label + " '" + argument + "'";
 }
 
-bool OutputFile::Prepare() {
-    if (!m_throughFolder) {
-        return true;
-    }
-    if (!m_folder.Create()) {
-        return false;
-    }
-    m_libraryPath = m_folder.PathOf(m_name);
-    return true;
-}
-
-bool OutputFile::Deliver() const {
-    if (!m_throughFolder) {
-        return true;
-    }
-    const int from = open(m_libraryPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (from < 0) {
-        // The library failed before it made the file: there is nothing to pass on.
-        return errno == ENOENT;
-    }
-    std::cout.flush();
-    std::fflush(stdout);
-    // A FIFO opens once a reader is there, as with any program that writes to one.
-    const int to = m_toStandardOutput
-                       ? 1
-                       : open(m_argument.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (to < 0) {
-        ReportFileError("cannot write file", m_argument, errno);
-        close(from);
-        return false;
-    }
-    const int error = Copy(from, to);
-    close(from);
-    if (!m_toStandardOutput && close(to) != 0 && error == 0) {
-        ReportFileError("cannot write file", m_argument, errno);
-        return false;
-    }
-    if (error != 0) {
-        if (m_toStandardOutput) {
-            ReportStandardOutputError(error);
-        } else {
-            ReportFileError("cannot write file", m_argument, error);
-        }
-        return false;
-    }
-    return true;
-}
-
-LineReader::LineReader(const std::string& argument) : m_argument(argument) {}
+LineReader::LineReader(const std::string& argument, const std::string& label)
+    : m_argument(argument), m_label(label) {}
 
 LineReader::~LineReader() {
     if (m_fd > 0) {
@@ -162,14 +73,10 @@ LineReader::~LineReader() {
     }
 }
 
-std::string LineReader::Name() const {
-    return m_argument == kStandardStream ? "standard input" : m_argument;
-}
-
 bool LineReader::Open() {
     m_fd = m_argument == kStandardStream ? 0 : open(m_argument.c_str(), O_RDONLY | O_CLOEXEC);
     if (m_fd < 0) {
-        ReportFileError("cannot open file", m_argument, errno);
+        ReportFileError("cannot open " + ArgumentName(m_label, m_argument), "", errno);
         m_failed = true;
         return false;
     }
@@ -191,7 +98,7 @@ bool LineReader::Fill() {
         }
         m_buffer.resize(had + static_cast<std::size_t>(got < 0 ? 0 : got));
         if (got < 0) {
-            ReportFileError("cannot read file", Name(), errno);
+            ReportFileError("cannot read " + ArgumentName(m_label, m_argument), "", errno);
             m_failed = true;
         }
         return got > 0;
@@ -211,8 +118,8 @@ bool LineReader::Next(std::string& line) {
             break;
         }
         if (m_buffer.size() - m_start > kLongestLine) {
-            std::cerr << "tarnwick: line " << m_lineNumber + 1 << " is too long in file: " << Name()
-                      << '\n';
+            std::cerr << "tarnwick: line " << m_lineNumber + 1 << " of "
+                      << ArgumentName(m_label, m_argument) << " is too long\n";
             m_failed = true;
             return false;
         }
@@ -224,6 +131,7 @@ bool LineReader::Next(std::string& line) {
             }
             line.assign(m_buffer, m_start, std::string::npos);
             m_start = m_buffer.size();
+            m_lineEnded = false;
             break;
         }
     }

@@ -1,9 +1,12 @@
-// File arguments as the tool takes them: "-" names standard input or standard output, and
-// outputs that cannot be written and read back by path go through a private folder.
+// File arguments as the tool takes them: "-" names standard input or standard output, the
+// private folder, the lines of an input and how messages name an argument.
 #ifndef TARNWICK_TOOLS_FILEARGUMENTS_H
 #define TARNWICK_TOOLS_FILEARGUMENTS_H
 
+#include <memory>
 #include <string>
+
+#include "Interruption.h"
 
 namespace tarnwick_tool {
 
@@ -22,39 +25,14 @@ class TemporaryFolder {
     TemporaryFolder& operator=(const TemporaryFolder&) = delete;
 
     // Creates the folder on the first call; false, with a message, when it cannot be made.
+    // An interruption removes it.
     bool Create();
     // The path of a file named name in the folder; Create must have succeeded.
     std::string PathOf(const std::string& name) const;
 
   private:
     std::string m_path;
-};
-
-// An output file of the library. The library reads a trained file back after writing it, and
-// the tool reads a result file back for its summary; a path that is no regular file (a pipe,
-// a FIFO, a device), standard output ("-") and any path that names the tool's standard output
-// are therefore written into the private folder first and copied to their place afterwards,
-// so that nothing ever opens a pipe for reading.
-class OutputFile {
-  public:
-    OutputFile(const std::string& argument, TemporaryFolder& folder, const std::string& name);
-
-    // False, with a message, when the private folder it needs cannot be made.
-    bool Prepare();
-    // Where the library writes, and where the tool reads back what it wrote.
-    const std::string& LibraryPath() const { return m_libraryPath; }
-    bool ToStandardOutput() const { return m_toStandardOutput; }
-    // Copies what the library wrote to the file's place; false, with a message, when that
-    // fails. Does nothing for a path the library wrote itself.
-    bool Deliver() const;
-
-  private:
-    std::string m_argument;
-    TemporaryFolder& m_folder;
-    std::string m_name;
-    std::string m_libraryPath;
-    bool m_toStandardOutput = false;
-    bool m_throughFolder = false;
+    std::unique_ptr<RemovedOnInterruption> m_leftover;
 };
 
 // Reads the lines of an input (a path, or "-" for standard input) once, front to back, with
@@ -62,7 +40,8 @@ class OutputFile {
 // error instead of taking all memory. Lines end in LF; a CR before it is dropped.
 class LineReader {
   public:
-    explicit LineReader(const std::string& argument);
+    // label names the argument in messages (SAMPLES, NETWORK); "-" is "standard input".
+    LineReader(const std::string& argument, const std::string& label);
     ~LineReader();
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
@@ -73,19 +52,27 @@ class LineReader {
     bool Next(std::string& line);
     bool Failed() const { return m_failed; }
     long LineNumber() const { return m_lineNumber; }
+    // Whether the last line read ended in a line end (a file cut short may not).
+    bool LineEnded() const { return m_lineEnded; }
 
   private:
     bool Fill();
-    std::string Name() const;  // how messages call the input
-
     std::string m_argument;
+    std::string m_label;
     int m_fd = -1;
     std::string m_buffer;
     std::size_t m_start = 0;
     bool m_end = false;
     bool m_failed = false;
     long m_lineNumber = 0;
+    bool m_lineEnded = true;
 };
+
+// How messages call an argument: "standard input" for "-", else LABEL 'argument'.
+std::string ArgumentName(const std::string& label, const std::string& argument);
+
+// "tarnwick: " what, ": " path when one is given, and the reason of the error number.
+void ReportFileError(const std::string& what, const std::string& path, int error);
 
 // Writes text to a new file of its own; false, with a message, when that fails.
 bool WriteWholeFile(const std::string& path, const std::string& text);

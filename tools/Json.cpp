@@ -82,6 +82,21 @@ std::string JsonStringOf(std::string_view text, unsigned int invalid) {
 
 }  // namespace
 
+bool IsUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t length = Utf8Length(text.substr(i));
+        if (length == 0) {
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
 std::string JsonString(std::string_view text) {
     return JsonStringOf(text, 0);
 }

@@ -21,6 +21,9 @@ std::string JsonString(std::string_view text);
 // reads and str.encode("utf-8", "surrogateescape") turns back into the byte).
 std::string JsonExactString(std::string_view text);
 
+// Whether text is valid UTF-8 throughout, so that JSON carries it exactly.
+bool IsUtf8(std::string_view text);
+
 // The shortest decimal text that reads back as the same double; null when not finite.
 std::string JsonNumber(double number);
 

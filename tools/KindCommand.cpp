@@ -1,4 +1,5 @@
 // tarnwick kind: the likeliest kinds of single values, through the kinds library.
+#include <memory>
 #include <iostream>
 #include <limits>
 #include <string>
@@ -7,6 +8,7 @@
 #include "Commands.h"
 #include "FileArguments.h"
 #include "Json.h"
+#include "CommandLine.h"
 #include "KindsCommands.h"
 #include "KindsModel.h"
 #include "LibraryConsole.h"
@@ -120,9 +122,8 @@ class Classification {
 
 }  // namespace
 
-CLI::App* AddKind(CLI::App& app, KindOptions& options) {
-    CLI::App* command = app.add_subcommand(
-        "kind",
+void ConfigureKind(CLI::App* command, KindOptions& options) {
+    command->description(
         "Rank the likeliest kinds of each value given, or of each line of standard input when "
         "none is given.");
     command->add_option("VALUES", options.values, "Values");
@@ -141,7 +142,6 @@ CLI::App* AddKind(CLI::App& app, KindOptions& options) {
         "value, which has no kind. TSV writes \\, tab and line ends as \\\\, \\t, \\n and \\r; "
         "JSON writes a byte that is not UTF-8 as the escape \\udc00 plus the byte. When a value "
         "begins with -, put -- before the first value.");
-    return command;
 }
 
 int RunKind(const KindOptions& options) {
@@ -160,7 +160,7 @@ int RunKind(const KindOptions& options) {
         going = classification.Take(value);
     }
     if (going && options.values.empty()) {
-        LineReader input(kStandardStream);
+        LineReader input(kStandardStream, "VALUES");
         std::string line;
         going = input.Open();
         while (going && input.Next(line)) {
@@ -171,6 +171,12 @@ int RunKind(const KindOptions& options) {
     const LibraryConsole console(ConsoleChoice{});
     const bool written = FinishStandardOutput(console);
     return written && going ? kExitSuccess : kExitLibraryFailure;
+}
+
+CommandRun SetUpKind(CLI::App& command) {
+    auto options = std::make_shared<KindOptions>();
+    ConfigureKind(&command, *options);
+    return [options](const Positionals&) { return RunKind(*options); };
 }
 
 }  // namespace tarnwick_tool

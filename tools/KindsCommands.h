@@ -27,8 +27,8 @@ struct KindOptions {
     std::string kindsFolder;     // empty: the shipped model
 };
 
-CLI::App* AddColumns(CLI::App& app, ColumnsOptions& options);
-CLI::App* AddKind(CLI::App& app, KindOptions& options);
+void ConfigureColumns(CLI::App* command, ColumnsOptions& options);
+void ConfigureKind(CLI::App* command, KindOptions& options);
 int RunColumns(const ColumnsOptions& options);
 int RunKind(const KindOptions& options);
 

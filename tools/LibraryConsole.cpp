@@ -120,11 +120,19 @@ bool LibraryConsole::Run(const std::function<bool()>& call) {
     // the forwarder sees why a write fails.
     const bool terminal = isatty(m_choice.target) != 0;
     if (!terminal || m_choice.target != 1) {
-        return RunThroughPipe(call, !terminal && !m_choice.progress);
+        return RunThroughPipe(call, !terminal && !m_choice.progress, nullptr);
     }
     const bool result = call();
     FlushStreams();
     return result;
+}
+
+bool LibraryConsole::RunCapturing(const std::function<bool()>& call, std::string& text) {
+    FlushStreams();
+    if (m_choice.quiet) {
+        return RunSilenced(call);
+    }
+    return RunThroughPipe(call, true, &text);
 }
 
 bool LibraryConsole::RunSilenced(const std::function<bool()>& call) {
@@ -142,17 +150,21 @@ bool LibraryConsole::RunSilenced(const std::function<bool()>& call) {
     return result;
 }
 
-bool LibraryConsole::RunThroughPipe(const std::function<bool()>& call, bool filter) {
+bool LibraryConsole::RunThroughPipe(const std::function<bool()>& call, bool filter,
+                                    std::string* capture) {
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) {
         return call();
     }
     const int destination = Duplicate(m_choice.target);
     const bool mergeErrors = m_choice.target == 2 || SameFile(m_choice.target, 2);
+    // Asked before descriptor 1 points at the pipe.
+    const bool showDisplays = m_choice.progress || isatty(m_choice.target) != 0;
     std::thread forwarder;
     try {
-        forwarder = std::thread(
-            [this, from = ends[0], destination, filter] { Forward(from, destination, filter); });
+        forwarder = std::thread([this, from = ends[0], destination, filter, capture, showDisplays] {
+            Forward(from, destination, filter, capture, showDisplays);
+        });
     } catch (const std::system_error&) {
         close(ends[0]);
         close(ends[1]);
@@ -182,8 +194,12 @@ bool LibraryConsole::RunThroughPipe(const std::function<bool()>& call, bool filt
     return result;
 }
 
-void LibraryConsole::Forward(int from, int to, bool filter) {
-    ProgressFilter progress;
+void LibraryConsole::Forward(int from, int to, bool filter, std::string* capture,
+                             bool showDisplays) {
+    // Captured, the text is kept apart and the displays go on where a terminal or --progress
+    // wants them.
+    std::string displays;
+    ProgressFilter progress(capture != nullptr && showDisplays ? &displays : nullptr);
     std::string buffer(kChunk, '\0');
     std::string kept;
     int error = 0;
@@ -193,6 +209,7 @@ void LibraryConsole::Forward(int from, int to, bool filter) {
             continue;
         }
         kept.clear();
+        displays.clear();
         if (got <= 0) {
             if (filter) {
                 progress.Finish(kept);
@@ -201,6 +218,10 @@ void LibraryConsole::Forward(int from, int to, bool filter) {
             progress.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)), kept);
         } else {
             kept.assign(buffer.data(), static_cast<std::size_t>(got));
+        }
+        if (capture != nullptr) {
+            *capture += kept;
+            kept.swap(displays);
         }
         // After a failed write the pipe is still drained, so that the library never blocks.
         if (error == 0 && !kept.empty()) {
@@ -226,6 +247,25 @@ bool StandardOutputFailed() {
     return true;
 }
 
+void HoldClosedStandardDescriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) {
+            continue;
+        }
+        // Opened the other way round: /dev/null read-only refuses every write with EBADF.
+        const int stand = open("/dev/null", (fd == 0 ? O_WRONLY : O_RDONLY) | O_CLOEXEC);
+        if (stand >= 0 && stand != fd) {
+            dup2(stand, fd);
+            close(stand);
+        }
+    }
+}
+
+bool FinishStandardOutput() {
+    const LibraryConsole none(ConsoleChoice{});
+    return FinishStandardOutput(none);
+}
+
 bool FinishStandardOutput(const LibraryConsole& console) {
     if (g_reported) {
         return false;
@@ -237,7 +277,9 @@ bool FinishStandardOutput(const LibraryConsole& console) {
     const int error = errno;
     std::cout.flush();
     if (!flushed || std::ferror(stdout) != 0 || !std::cout) {
-        return ReportStandardOutputError(error);
+        // A write that failed before (a line flushed at its end) left no error number: a
+        // write of nothing asks the descriptor again.
+        return ReportStandardOutputError(error != 0 || write(1, "", 0) == 0 ? error : errno);
     }
     if (console.StandardOutputError() != 0) {
         return ReportStandardOutputError(console.StandardOutputError());

@@ -5,6 +5,7 @@
 #define TARNWICK_TOOLS_LIBRARYCONSOLE_H
 
 #include <functional>
+#include <string>
 
 namespace tarnwick_tool {
 
@@ -25,21 +26,33 @@ class LibraryConsole {
     // error goes to the same file as what is kept, it takes the same road.
     bool Run(const std::function<bool()>& call);
 
+    // Runs one library call and keeps what it writes to standard output in text, for the
+    // caller to sum up; only its progress displays go on, where Run would keep them. Nothing
+    // is kept under --quiet.
+    bool RunCapturing(const std::function<bool()>& call, std::string& text);
+
     // The error of the first write of kept output to standard output that failed, or 0.
     int StandardOutputError() const { return m_standardOutputError; }
 
   private:
     bool RunSilenced(const std::function<bool()>& call);
-    bool RunThroughPipe(const std::function<bool()>& call, bool filter);
-    void Forward(int from, int to, bool filter);
+    bool RunThroughPipe(const std::function<bool()>& call, bool filter, std::string* capture);
+    void Forward(int from, int to, bool filter, std::string* capture, bool showDisplays);
 
     ConsoleChoice m_choice;
     int m_standardOutputError = 0;
 };
 
+// Gives the standard descriptors that are closed a stand-in that fails every transfer (writes
+// on 1 and 2, reads on 0), so that no file the tool opens later takes their place and is taken
+// for them: a closed standard output then fails like any other that cannot be written.
+void HoldClosedStandardDescriptors();
+
 // Flushes the tool's standard output and reports, once, a write to it that failed (also one
 // of the library's output that the console forwarded). False when one failed.
 bool FinishStandardOutput(const LibraryConsole& console);
+// The same for a command that made no library call.
+bool FinishStandardOutput();
 
 // Whether a write to standard output has failed so far, without flushing; reports it once.
 bool StandardOutputFailed();

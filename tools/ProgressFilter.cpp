@@ -47,6 +47,9 @@ void ProgressFilter::Take(char c, std::string& kept) {
     }
     if (c == '\n' && m_afterDisplay) {
         m_afterDisplay = false;
+        if (m_displays != nullptr) {
+            *m_displays += c;
+        }
         return;
     }
     kept += c;
@@ -100,6 +103,9 @@ bool ProgressFilter::Extends(char c) {
 }
 
 void ProgressFilter::DropDisplay() {
+    if (m_displays != nullptr) {
+        *m_displays += m_pending;
+    }
     m_pending.clear();
     m_phase = Phase::Text;
     m_atLineStart = true;

@@ -1,5 +1,7 @@
 #include "ResultFile.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 
@@ -75,9 +77,12 @@ std::vector<std::string> TabFields(const std::string& line) {
 
 bool ReadResultFile(const std::string& path, const std::string& name,
                     std::vector<TestCase>& cases) {
+    errno = 0;
     std::ifstream in(path);
     if (!in) {
-        std::cerr << "tarnwick: cannot read the result file: " << name << '\n';
+        std::cerr << "tarnwick: cannot read back " << name
+                  << (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string())
+                  << '\n';
         return false;
     }
     std::string line;
@@ -101,7 +106,7 @@ bool ReadResultFile(const std::string& path, const std::string& name,
         cases.push_back(std::move(testCase));
     }
     if (in.bad()) {
-        std::cerr << "tarnwick: cannot read the result file: " << name << '\n';
+        std::cerr << "tarnwick: cannot read back " << name << '\n';
         return false;
     }
     return true;

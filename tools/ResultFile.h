@@ -20,8 +20,9 @@ struct TestCase {
 // The fields of a tests line, split at tabs with empty fields dropped as the library does.
 std::vector<std::string> TabFields(const std::string& line);
 
-// Reads every case of the result file at path; name is how messages call the file. False,
-// with a message, when the file cannot be read or a tests line has no verdict after it.
+// Reads every case of the result file at path; name is how messages call the file (RESULT
+// 'x', the result of fold 2). False, with a message, when the file cannot be read or a tests
+// line has no verdict after it.
 // Verdict lines copied from an earlier run follow that one and are skipped like any other.
 bool ReadResultFile(const std::string& path, const std::string& name, std::vector<TestCase>& cases);
 

@@ -8,7 +8,7 @@ import pathlib
 import subprocess
 import unittest
 
-from tool_test import TIMEOUT, TOOL, WorkFolder
+from toolrun import TIMEOUT, TOOL, WorkFolder
 
 FIXTURES = pathlib.Path(__file__).resolve().parent / "fixtures" / "kinds"
 PEOPLE = str(FIXTURES / "people.csv")

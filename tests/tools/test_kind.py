@@ -7,7 +7,7 @@ import json
 import subprocess
 import unittest
 
-from tool_test import TIMEOUT, TOOL, WorkFolder
+from toolrun import TIMEOUT, TOOL, WorkFolder
 
 # Values whose kind no model of the shipped kinds can doubt, and values of every sort.
 UNAMBIGUOUS = {"ada.lovelace@example.org": "email", "2023-01-15": "date"}
