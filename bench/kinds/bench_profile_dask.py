@@ -91,7 +91,7 @@ def main():
         for workers in options.workers:
             with distributed.LocalCluster(
                 n_workers=workers, threads_per_worker=1, processes=True,
-                dashboard_address=None, silence_logs=logging.ERROR
+                dashboard_address=":0", silence_logs=logging.ERROR
             ) as cluster, distributed.Client(cluster) as client:
                 client.wait_for_workers(workers)
 

@@ -14,7 +14,6 @@ on every machine for the same row count and seed:
 """
 
 import csv
-import glob
 import os
 import pathlib
 import random
@@ -97,20 +96,19 @@ def has_columns(tool):
 
 
 def use_build_libraries():
-    """Points TARNWICK_LIBRARY and TARNWICK_KINDS_LIBRARY at a build's libraries where they
-    are not set, and puts the package of bindings/python first on the import path (also for
-    worker processes, which inherit the environment)."""
+    """Points TARNWICK_LIBRARY and TARNWICK_KINDS_LIBRARY at the Release (then default)
+    build's libraries where they are not set, and, unless PYTHONPATH is set, imports the
+    package from bindings/python (worker processes inherit both)."""
     for setting, name in (("TARNWICK_LIBRARY", "libTarnwick.so"),
                           ("TARNWICK_KINDS_LIBRARY", "libTarnwickKinds.so")):
         if os.environ.get(setting):
             continue
-        for build in ("rel", "default"):
-            found = sorted(glob.glob(str(ROOT / "build" / build / "src" / "**" / name),
-                                     recursive=True))
-            if found:
-                os.environ[setting] = found[0]
-                break
-    package = str(ROOT / "bindings" / "python")
-    sys.path.insert(0, package)
-    os.environ["PYTHONPATH"] = os.pathsep.join(
-        filter(None, [package, os.environ.get("PYTHONPATH")]))
+        found = [ROOT / "build" / build / folder / name for build in ("rel", "default")
+                 for folder in ("lib", "src", "src/kinds")]
+        found = [path for path in found if path.exists()]
+        if found:
+            os.environ[setting] = str(found[0])
+    if not os.environ.get("PYTHONPATH"):
+        package = str(ROOT / "bindings" / "python")
+        sys.path.insert(0, package)
+        os.environ["PYTHONPATH"] = package
