@@ -50,6 +50,7 @@ VIM_COLORS = "/usr/share/vim/vim90/colors/lists/csscolors.vim"
 PNP_IDS = "/usr/share/hwdata/pnp.ids"
 USB_IDS = "/usr/share/hwdata/usb.ids"
 XKB_CHANGELOG = "/usr/share/doc/xkb-data/changelog.Debian.gz"
+GWEATHER = "/usr/share/libgweather-4/Locations.xml"
 MD5SUMS = "/var/lib/dpkg/info/vim-runtime.md5sums"
 LINNERUD = "/usr/lib/python3/dist-packages/sklearn/datasets/data/linnerud_exercise.csv"
 BOSTON = "/usr/lib/python3/dist-packages/sklearn/datasets/data/boston_house_prices.csv"
@@ -74,6 +75,7 @@ PACKAGES = [
     ("/usr/share/hwdata/", "hwdata"),
     ("/usr/share/gdal/", "gdal-data"),
     (MD5SUMS, "vim-runtime"),
+    ("/usr/share/libgweather-4/", "libgweather-4-common"),
 ]
 
 
@@ -227,6 +229,27 @@ def debian_changelog(path):
     return header, rows
 
 
+def gweather_countries(path):
+    rows = []
+    for country in ElementTree.parse(path).getroot().iter("country"):
+        rows.append([country.findtext("_name", ""), country.findtext("iso-code", ""),
+                     country.findtext("fips-code", ""), country.findtext("tz-hint", "")])
+    return ["country", "iso", "fips", "tz"], rows
+
+
+def gweather_places(path, tag):
+    """One row per city or weather station: its name, coordinates, country and state."""
+    rows = []
+    for country in ElementTree.parse(path).getroot().iter("country"):
+        states = {id(place): state.findtext("_name", "") for state in country.iter("state")
+                  for place in state.iter(tag)}
+        for place in country.iter(tag):
+            rows.append([place.findtext("_name", "") or place.findtext("name", ""),
+                         place.findtext("code", ""), place.findtext("coordinates", ""),
+                         country.findtext("_name", ""), states.get(id(place), "")])
+    return ["name", "code", "coordinates", "country", "state"], rows
+
+
 CONVERTERS = {
     "vega-anscombe": ([VEGA + "anscombe.json"], json_records),
     "vega-barley": ([VEGA + "barley.json"], json_records),
@@ -257,6 +280,9 @@ CONVERTERS = {
     "pnp-ids": ([PNP_IDS], lambda p: id_list(p, r"^([A-Z@]{3})\t(.+)$")),
     "usb-vendors": ([USB_IDS], lambda p: id_list(p, r"^([0-9a-f]{4})  (.+)$")),
     "xkb-changelog": ([XKB_CHANGELOG], debian_changelog),
+    "gweather-countries": ([GWEATHER], gweather_countries),
+    "gweather-cities": ([GWEATHER], lambda p: gweather_places(p, "city")),
+    "gweather-stations": ([GWEATHER], lambda p: gweather_places(p, "location")),
     "vim-runtime-md5sums": ([MD5SUMS], lambda p: whitespace_table(p, ["md5", "path"], "#")),
 }
 
