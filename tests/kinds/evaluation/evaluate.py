@@ -22,6 +22,8 @@ when a source's file is missing.
 
 import argparse
 import csv
+import email.parser
+import glob
 import gzip
 import json
 import os
@@ -51,6 +53,9 @@ PNP_IDS = "/usr/share/hwdata/pnp.ids"
 USB_IDS = "/usr/share/hwdata/usb.ids"
 XKB_CHANGELOG = "/usr/share/doc/xkb-data/changelog.Debian.gz"
 GWEATHER = "/usr/share/libgweather-4/Locations.xml"
+MIME_CHANGELOG = "/usr/share/doc/shared-mime-info/changelog.Debian.gz"
+VIM_X11_COLORS = "/usr/share/vim/vim90/colors/lists/default.vim"
+PYTHON_PACKAGES = "/usr/lib/python3/dist-packages"
 MD5SUMS = "/var/lib/dpkg/info/vim-runtime.md5sums"
 LINNERUD = "/usr/lib/python3/dist-packages/sklearn/datasets/data/linnerud_exercise.csv"
 BOSTON = "/usr/lib/python3/dist-packages/sklearn/datasets/data/boston_house_prices.csv"
@@ -76,6 +81,8 @@ PACKAGES = [
     ("/usr/share/gdal/", "gdal-data"),
     (MD5SUMS, "vim-runtime"),
     ("/usr/share/libgweather-4/", "libgweather-4-common"),
+    ("/usr/share/doc/shared-mime-info/", "shared-mime-info"),
+    (PYTHON_PACKAGES, "the installed Python packages' metadata"),
 ]
 
 
@@ -203,7 +210,7 @@ def unicode_data(path):
 
 
 def vim_colors(path):
-    pairs = re.findall(r"'([a-z_0-9]+)': '(#[0-9A-Fa-f]{6})'", read_text(path))
+    pairs = re.findall(r"'([a-z_0-9 ]+)': '(#[0-9A-Fa-f]{6})'", read_text(path))
     return ["name", "color"], [list(p) for p in pairs]
 
 
@@ -250,6 +257,17 @@ def gweather_places(path, tag):
     return ["name", "code", "coordinates", "country", "state"], rows
 
 
+def python_metadata(folder):
+    """One row per installed Python distribution, from its PKG-INFO or METADATA headers."""
+    header = ["Name", "Version", "Summary", "Home-page", "Author", "Author-email", "License"]
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "*.egg-info", "PKG-INFO")) +
+                       glob.glob(os.path.join(folder, "*.dist-info", "METADATA"))):
+        fields = email.parser.Parser().parsestr(read_text(path), headersonly=True)
+        rows.append([" ".join(str(fields.get(k, "")).split()) for k in header])
+    return header, rows
+
+
 CONVERTERS = {
     "vega-anscombe": ([VEGA + "anscombe.json"], json_records),
     "vega-barley": ([VEGA + "barley.json"], json_records),
@@ -283,6 +301,9 @@ CONVERTERS = {
     "gweather-countries": ([GWEATHER], gweather_countries),
     "gweather-cities": ([GWEATHER], lambda p: gweather_places(p, "city")),
     "gweather-stations": ([GWEATHER], lambda p: gweather_places(p, "location")),
+    "shared-mime-info-changelog": ([MIME_CHANGELOG], debian_changelog),
+    "vim-x11-colors": ([VIM_X11_COLORS], vim_colors),
+    "python-metadata": ([PYTHON_PACKAGES], python_metadata),
     "vim-runtime-md5sums": ([MD5SUMS], lambda p: whitespace_table(p, ["md5", "path"], "#")),
 }
 
