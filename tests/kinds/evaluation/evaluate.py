@@ -55,6 +55,7 @@ XKB_CHANGELOG = "/usr/share/doc/xkb-data/changelog.Debian.gz"
 GWEATHER = "/usr/share/libgweather-4/Locations.xml"
 MIME_CHANGELOG = "/usr/share/doc/shared-mime-info/changelog.Debian.gz"
 VIM_X11_COLORS = "/usr/share/vim/vim90/colors/lists/default.vim"
+DEBIAN_MIRRORS = "/usr/share/python-apt/templates/Debian.mirrors"
 PYTHON_PACKAGES = "/usr/lib/python3/dist-packages"
 MD5SUMS = "/var/lib/dpkg/info/vim-runtime.md5sums"
 LINNERUD = "/usr/lib/python3/dist-packages/sklearn/datasets/data/linnerud_exercise.csv"
@@ -82,6 +83,7 @@ PACKAGES = [
     (MD5SUMS, "vim-runtime"),
     ("/usr/share/libgweather-4/", "libgweather-4-common"),
     ("/usr/share/doc/shared-mime-info/", "shared-mime-info"),
+    ("/usr/share/python-apt/", "python-apt-common"),
     (PYTHON_PACKAGES, "the installed Python packages' metadata"),
 ]
 
@@ -257,6 +259,17 @@ def gweather_places(path, tag):
     return ["name", "code", "coordinates", "country", "state"], rows
 
 
+def apt_mirrors(path):
+    """One row per mirror: the country of the #LOC line before it and its address."""
+    rows, country = [], ""
+    for line in read_text(path).splitlines():
+        if line.startswith("#LOC:"):
+            country = line[len("#LOC:"):].strip()
+        elif line.strip() and not line.startswith("#"):
+            rows.append([country, line.strip()])
+    return ["country", "mirror"], rows
+
+
 def python_metadata(folder):
     """One row per installed Python distribution, from its PKG-INFO or METADATA headers."""
     header = ["Name", "Version", "Summary", "Home-page", "Author", "Author-email", "License"]
@@ -304,6 +317,7 @@ CONVERTERS = {
     "shared-mime-info-changelog": ([MIME_CHANGELOG], debian_changelog),
     "vim-x11-colors": ([VIM_X11_COLORS], vim_colors),
     "python-metadata": ([PYTHON_PACKAGES], python_metadata),
+    "debian-mirrors": ([DEBIAN_MIRRORS], apt_mirrors),
     "vim-runtime-md5sums": ([MD5SUMS], lambda p: whitespace_table(p, ["md5", "path"], "#")),
 }
 
