@@ -190,9 +190,12 @@ typedef struct TarnwickColumnSummary {
 
 /*
  * A column accumulator of the model. Values are classified once per
- * distinct value (up to the number of distinct values kept, 65,536; beyond
- * it each occurrence is classified as it comes), so its memory is bounded
- * whatever the number of values.
+ * distinct value, up to the number of distinct values kept, 65,536, so its
+ * memory is bounded whatever the number of values. Beyond it, one value in
+ * 32, chosen by its bytes alone (so the same in any process and order), is
+ * classified as it comes and stands for the others: the figures of such a
+ * column (distinctCapped) are estimates from that sample, and which values
+ * are kept depends on the order they came in.
  */
 TARNWICK_KINDS_API int TarnwickColumnCreate(TarnwickKinds* model, TarnwickColumn** column);
 TARNWICK_KINDS_API int TarnwickColumnDestroy(TarnwickColumn** column);

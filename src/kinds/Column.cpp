@@ -12,7 +12,19 @@ namespace {
 
 // Confidences are summed in units of 2^-20.
 constexpr double kScale = 1048576.0;
-constexpr std::string_view kSavedMagic = "TWKC1";
+constexpr std::string_view kSavedMagic = "TWKC2";
+// Beyond the distinct values kept, one value in this many is classified for the others.
+constexpr std::uint64_t kSampleEvery = 32;
+
+// Whether a value beyond the kept ones is classified: decided by its bytes alone, so that every
+// process and every order of adding takes the same values.
+bool IsSampled(std::string_view value) {
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    for (char c : value) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+    }
+    return (hash >> 32) % kSampleEvery == 0;
+}
 
 // A column is of a kind when that kind has the greatest mean confidence, it is the likeliest
 // kind of at least this share of the values, and its mean confidence reaches this.
@@ -83,7 +95,11 @@ void Column::AddTrimmed(std::string_view value, std::uint64_t count) {
     }
     if (m_entries.size() == kMaximumDistinct) {
         m_capped = true;
-        Classify(value, count, m_overflow);
+        m_overflowValues += count;
+        if (IsSampled(value)) {
+            m_sampledValues += count;
+            Classify(value, count, m_overflow);
+        }
         return;
     }
     m_entries.push_back({std::string(value), count});
@@ -112,15 +128,11 @@ void Column::Merge(const Column& other) {
         m_overflow.top[k] += other.m_overflow.top[k];
         m_overflow.mass[k] += other.m_overflow.mass[k];
     }
-    // The other's overflow values were counted by it; its entries are added as values.
-    const std::uint64_t overflowValues = other.m_values - [&] {
-        std::uint64_t kept = 0;
-        for (const Entry& entry : other.m_entries) {
-            kept += entry.count;
-        }
-        return kept;
-    }();
-    m_values += overflowValues;
+    // The other's values beyond its kept ones were counted by it; its entries are added as
+    // values.
+    m_values += other.m_overflowValues;
+    m_overflowValues += other.m_overflowValues;
+    m_sampledValues += other.m_sampledValues;
     m_empty += other.m_empty;
     m_capped = m_capped || other.m_capped;
     for (const Entry& entry : other.m_entries) {
@@ -139,6 +151,8 @@ const std::string& Column::Save() {
     Put(m_saved, m_values);
     Put(m_saved, m_empty);
     Put(m_saved, m_capped ? 1 : 0);
+    Put(m_saved, m_overflowValues);
+    Put(m_saved, m_sampledValues);
     Put(m_saved, m_entries.size());
     for (const Entry& entry : m_entries) {
         Put(m_saved, entry.count);
@@ -165,6 +179,8 @@ void Column::Load(std::string_view bytes) {
     loaded.m_values = Take(bytes);
     loaded.m_empty = Take(bytes);
     loaded.m_capped = Take(bytes) != 0;
+    loaded.m_overflowValues = Take(bytes);
+    loaded.m_sampledValues = Take(bytes);
     const std::uint64_t entries = Take(bytes);
     std::uint64_t kept = 0;
     for (std::uint64_t e = 0; e < entries; ++e) {
@@ -177,14 +193,16 @@ void Column::Load(std::string_view bytes) {
         bytes.remove_prefix(size);
         kept += count;
     }
-    if (!bytes.empty() || kept > loaded.m_values) {
+    if (!bytes.empty() || kept + loaded.m_overflowValues != loaded.m_values ||
+        loaded.m_sampledValues > loaded.m_overflowValues) {
         throw KindsError("Column state is malformed");
     }
     Merge(loaded);
 }
 
 Column::Figures Column::Decide() {
-    Sums sums = m_overflow;
+    Sums sums{std::vector<std::uint64_t>(m_overflow.top.size(), 0),
+              std::vector<std::uint64_t>(m_overflow.mass.size(), 0)};
     for (const Entry& entry : m_entries) {
         Classify(entry.value, entry.count, sums);
     }
@@ -197,15 +215,23 @@ Column::Figures Column::Decide() {
     if (m_values == 0) {
         return figures;
     }
+    // The values classified beyond the kept ones stand for all values beyond them.
+    const double scale = m_sampledValues == 0 ? 0.0
+                                              : static_cast<double>(m_overflowValues) /
+                                                    static_cast<double>(m_sampledValues);
     const std::size_t kinds = sums.top.size() - 1;
-    std::vector<std::uint64_t> agreeing = sums.top;
-    std::vector<std::uint64_t> mass = sums.mass;
+    std::vector<double> top(kinds + 1);
+    std::vector<double> mass(kinds + 1);
+    for (std::size_t k = 0; k <= kinds; ++k) {
+        top[k] = static_cast<double>(sums.top[k]) + scale * static_cast<double>(m_overflow.top[k]);
+        mass[k] = static_cast<double>(sums.mass[k]) + scale * static_cast<double>(m_overflow.mass[k]);
+    }
+    std::vector<double> agreeing = top;
     const int decimal = m_model.FindKind("decimal");
     const int integer = m_model.FindKind("integer");
-    if (decimal >= 0 && integer >= 0 &&
-        sums.top[decimal] >= kDecimalShare * static_cast<double>(m_values)) {
-        agreeing[decimal] += sums.top[integer];
-        mass[decimal] += sums.mass[integer];
+    if (decimal >= 0 && integer >= 0 && top[decimal] >= kDecimalShare * static_cast<double>(m_values)) {
+        agreeing[decimal] += top[integer];
+        mass[decimal] += mass[integer];
     }
     std::size_t best = 0;
     for (std::size_t k = 1; k < kinds; ++k) {
@@ -214,24 +240,24 @@ Column::Figures Column::Decide() {
         }
     }
     const double values = static_cast<double>(m_values);
-    figures.share = static_cast<double>(agreeing[best]) / values;
-    figures.confidence = static_cast<double>(mass[best]) / kScale / values;
+    figures.share = agreeing[best] / values;
+    figures.confidence = mass[best] / kScale / values;
     if (mass[best] >= mass[kinds] && figures.share >= kMinimumShare &&
         figures.confidence >= kMinimumConfidence) {
         figures.kind = static_cast<int>(best);
     }
     // The runners-up: the other kinds that are the likeliest of most values.
     for (int a = 0; a < 2; ++a) {
-        std::uint64_t most = 0;
+        double most = 0;
         for (std::size_t k = 0; k < kinds; ++k) {
             const bool taken = static_cast<int>(k) == figures.kind ||
                                (a == 1 && static_cast<int>(k) == figures.alternatives[0]);
-            if (!taken && sums.top[k] > most) {
-                most = sums.top[k];
+            if (!taken && top[k] > most) {
+                most = top[k];
                 figures.alternatives[a] = static_cast<int>(k);
             }
         }
-        figures.alternativeShares[a] = static_cast<double>(most) / values;
+        figures.alternativeShares[a] = most / values;
     }
     return figures;
 }

@@ -1,5 +1,6 @@
 // A column's accumulator: the values of one column counted by distinct value (up to a bound,
-// beyond which each occurrence is classified as it comes), and the decision of its kind.
+// beyond which one value in 32, chosen by its bytes, is classified as it comes and stands for
+// the others), and the decision of its kind.
 #ifndef TARNWICK_KINDS_COLUMN_H
 #define TARNWICK_KINDS_COLUMN_H
 
@@ -71,6 +72,9 @@ class Column {
     std::uint64_t m_values = 0;
     std::uint64_t m_empty = 0;
     bool m_capped = false;
+    // Occurrences of values beyond the kept ones, and those of them classified.
+    std::uint64_t m_overflowValues = 0;
+    std::uint64_t m_sampledValues = 0;
     std::string m_saved;
 };
 

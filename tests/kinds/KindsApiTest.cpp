@@ -235,13 +235,46 @@ TEST_F(KindsApiTest, MergedAndLoadedColumnsEqualOneColumn) {
     const std::string saved(bytes, size);
     const auto refused = Capture([&] {
         EXPECT_EQ(TarnwickColumnLoad(carried, saved.data(), saved.size() - 1), -1);
-        EXPECT_EQ(TarnwickColumnLoad(carried, "TWKC2", 5), -1);
+        EXPECT_EQ(TarnwickColumnLoad(carried, "TWKC9", 5), -1);
     });
     EXPECT_EQ(refused.err, "Column state is cut short or malformed\nNot a saved column state\n");
     TarnwickColumnSummary after;
     ASSERT_EQ(TarnwickColumnFigures(carried, &after), 0);
     EXPECT_EQ(after.values, expected.values);
     for (TarnwickColumn** column : {&whole, &first, &second, &carried}) {
+        TarnwickColumnDestroy(column);
+    }
+}
+
+// Past the distinct values a column keeps, a sample chosen by the values' bytes stands for the
+// rest, so a column split and merged is judged alike.
+TEST_F(KindsApiTest, ColumnsPastTheDistinctBoundAreJudgedFromASample) {
+    TarnwickColumn* whole = nullptr;
+    TarnwickColumn* first = nullptr;
+    TarnwickColumn* second = nullptr;
+    for (TarnwickColumn** column : {&whole, &first, &second}) {
+        ASSERT_EQ(TarnwickColumnCreate(m_model, column), 0);
+    }
+    const int total = 100000;
+    for (int i = 0; i < total; ++i) {
+        const std::string value = "user" + std::to_string(i) + "@example.com";
+        TarnwickColumnAdd(whole, value.data(), value.size(), 1);
+        TarnwickColumnAdd(i % 3 == 0 ? first : second, value.data(), value.size(), 1);
+    }
+    ASSERT_EQ(TarnwickColumnMerge(first, second), 0);
+    TarnwickColumnSummary expected;
+    TarnwickColumnSummary merged;
+    ASSERT_EQ(TarnwickColumnFigures(whole, &expected), 0);
+    ASSERT_EQ(TarnwickColumnFigures(first, &merged), 0);
+    EXPECT_EQ(Id(expected.kind), "email");
+    EXPECT_EQ(expected.values, static_cast<uint64_t>(total));
+    EXPECT_EQ(expected.distinctCapped, 1);
+    EXPECT_EQ(expected.distinct, 65536u);
+    EXPECT_EQ(merged.kind, expected.kind);
+    EXPECT_NEAR(merged.share, expected.share, 1e-3);
+    EXPECT_NEAR(merged.confidence, expected.confidence, 1e-3);
+    EXPECT_EQ(merged.values, expected.values);
+    for (TarnwickColumn** column : {&whole, &first, &second}) {
         TarnwickColumnDestroy(column);
     }
 }
