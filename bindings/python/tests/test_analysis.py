@@ -112,22 +112,24 @@ class AnalysisFailureTest(unittest.TestCase):
 
     def test_a_failure_raises_with_the_librarys_message(self):
         unanswerable = [
-            (None, "y", "Network has not been initialized yet\n"),
-            (b"# no hypothesis\n", "y", "Network has not been initialized yet\n"),
+            (None, "y", "Network has not been initialized yet\n", None),
+            (b"# no hypothesis\n", "y", "Network has not been initialized yet\n", None),
         ]
+        # A result string of the wrong length is told the tests it should have.
+        tests = 'the network\'s 1 tests, in order: T1 "Starts with a digit"'
         wrong_results = [
-            ("", "Expected 1 test results but got 0. Test results:\n\n"),
-            ("yn", "Expected 1 test results but got 2. Test results:\nyn\n"),
-            ("z", "Test: T1 does not contain state: T1=z|H=A\n"),
+            ("", "Expected 1 test results but got 0. Test results:\n\n", tests),
+            ("yn", "Expected 1 test results but got 2. Test results:\nyn\n", tests),
+            ("z", "Test: T1 does not contain state: T1=z|H=A\n", None),
         ]
         # Wrong results fail straight after the load and after an analysis has told the
         # number of states.
         cases = unanswerable + [
-            (KIND_TEXT, results, message) + (answered_before,)
-            for results, message in wrong_results
+            (KIND_TEXT, results, message, hint) + (answered_before,)
+            for results, message, hint in wrong_results
             for answered_before in (False, True)
         ]
-        for network, results, message, *answered_before in cases:
+        for network, results, message, hint, *answered_before in cases:
             with self.subTest(network=network, results=results, answered_before=answered_before):
                 with tarnwick.Engine() as engine:
                     if network is not None:
@@ -142,7 +144,9 @@ class AnalysisFailureTest(unittest.TestCase):
                     # The message is in the exception, without its line break, and not on
                     # standard error.
                     self.assertEqual(message[:-1], raised.exception.message)
-                    self.assertEqual(f"Analyze failed on {results!r}: {message[:-1]}", str(raised.exception))
+                    self.assertEqual(hint, raised.exception.hint)
+                    shown = f"Analyze failed on {results!r}: {message[:-1]}" + (f"\nhint: {hint}" if hint else "")
+                    self.assertEqual(shown, str(raised.exception))
                     self.assertEqual(("", ""), (output.out, output.err))
                     # The engine stays usable.
                     self.assertEqual("N", engine.load_file(KIND).analyze("y")[0][0])
