@@ -1,11 +1,14 @@
 """Loading networks and analysing test-result strings through the real shared library."""
 
+import os
+import pathlib
+import tempfile
 import unittest
 from unittest import mock
 
 import tarnwick
 import tarnwick._engine
-from support import KIND, captured, definition
+from support import FIXTURES, KIND, captured, definition
 
 with open(KIND, "rb") as file:
     KIND_TEXT = file.read()
@@ -157,6 +160,25 @@ class AnalysisFailureTest(unittest.TestCase):
             engine.load_text(network)
         except tarnwick.TarnwickError:
             pass
+
+    def test_common_mistakes_get_a_hint_after_the_librarys_message(self):
+        worked = pathlib.Path(FIXTURES, "worked")
+        samples, untrained = worked / "samples.txt", worked / "definition.def"
+        untrained_hint = "the definition has no probabilities for H=A: train it first, or load the trained file"
+        folder = self.enterContext(tempfile.TemporaryDirectory())
+        cases = [
+            (lambda: self.engine.load_file(samples), "InitializeThruFile",
+             "this looks like a sample or test file, not a network definition"),
+            (lambda: self.engine.train(samples, untrained, os.path.join(folder, "t.net")), "Train",
+             "the definition file looks like a sample file: the definition comes first"),
+            (lambda: self.engine.load_file(untrained).analyze("10"), "Analyze", untrained_hint),
+            (lambda: self.engine.load_file(untrained).evaluate(samples, os.path.join(folder, "r.txt")), "AnalyzeFile", untrained_hint),
+        ]
+        for call, function, hint in cases:
+            with self.subTest(hint=hint), captured(), self.assertRaises(tarnwick.TarnwickError) as raised:
+                call()
+            self.assertEqual((function, hint), (raised.exception.function, raised.exception.hint))
+            self.assertTrue(str(raised.exception).endswith(f"{raised.exception.message}\nhint: {hint}"))
 
     def test_arguments_the_library_cannot_take_are_refused_before_it_sees_them(self):
         self.engine.load_file(KIND)

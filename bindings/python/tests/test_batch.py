@@ -137,7 +137,14 @@ class BatchTest(unittest.TestCase):
         )
 
     def test_arguments_the_library_cannot_take_are_refused_before_it_sees_them(self):
-        cases = [(["yy", "y\0y"], ValueError, r"results\[1\]"), (["yy", None], TypeError, r"results\[1\]"), (["yy", 2], TypeError, "")]
+        cases = [
+            (["yy", "y\0y"], ValueError, r"results\[1\]"),
+            (["yy", None], TypeError, r"results\[1\]"),
+            (["yy", 2], TypeError, ""),
+            # One string is not a list of one-character strings.
+            ("ynny", TypeError, r"not a single str; for one string, pass a list of one \(\[results\]\)"),
+            (b"ynny", TypeError, "not a single bytes"),
+        ]
         for strings, error, pattern in cases:
             for call in (self.engine.analyze_many, self.engine.predict_proba):
                 with self.subTest(strings=strings, call=call.__name__), captured() as output:
