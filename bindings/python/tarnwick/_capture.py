@@ -275,6 +275,25 @@ def route(written, output):
             output(written.decode("utf-8", "replace"))
 
 
+class Routed:
+    """The library's output of one public call of an engine, routed when the call is over
+    and the engine's lock released: an ``output`` callable may call the engine again."""
+
+    def __init__(self):
+        self._pieces = []
+
+    def add(self, written, mode):
+        if written:
+            self._pieces.append((written, mode))
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc_info):
+        for written, mode in self._pieces:
+            route(written, mode)
+
+
 def _pass_on(data):
     # A closed standard error takes nothing.
     try:

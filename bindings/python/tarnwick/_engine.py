@@ -10,8 +10,9 @@ from typing import Callable, Iterable, List, Optional, Tuple, Union
 from tarnwick import _arguments as arguments
 from tarnwick import _batch
 from tarnwick._batch import CollectorPaused as _CollectorPaused  # also tarnwick.dask's
-from tarnwick._capture import Capture, call_with_errors, failure, route, stdout_is_descriptor_1
+from tarnwick._capture import Capture, Routed, call_with_errors, failure, stdout_is_descriptor_1
 from tarnwick._definition import Declarations, read_declarations
+from tarnwick._hints import hint_for
 from tarnwick._native import TarnwickError, library, ranker
 from tarnwick._outputs import Output as _Output
 from tarnwick._outputs import refuse_inputs
@@ -194,16 +195,22 @@ class Engine:
     def load_file(self, path: Path) -> "Engine":
         """Loads the network definition file at ``path``; returns the engine."""
         encoded = arguments.path(path, "path")
-        with _Routed() as routed:
-            self._load(routed, "InitializeThruFile", (encoded,), repr(os.fsdecode(encoded)), lambda: _read(encoded), encoded)
-        return self
+
+        def load(routed):
+            self._call(routed, "InitializeThruFile", encoded)
+            return _read(encoded)
+
+        return self._load(repr(os.fsdecode(encoded)), load, encoded)
 
     def load_text(self, definition: Text) -> "Engine":
         """Loads a network definition given as text (str or bytes); returns the engine."""
         encoded = arguments.text(definition, "definition")
-        with _Routed() as routed:
-            self._load(routed, "InitializeThruParam", (encoded,), "definition text", lambda: encoded)
-        return self
+
+        def load(routed):
+            self._call(routed, "InitializeThruParam", encoded)
+            return encoded
+
+        return self._load("definition text", load)
 
     def analyze(self, results: Text) -> Ranking:
         """Ranks the hypothesis states for one test-result string.
@@ -284,10 +291,17 @@ class Engine:
             arguments.path(sample_file, "sample_file"),
             arguments.path(trained_file, "trained_file"),
         )
-        source = f"{os.fsdecode(paths[2])!r} (trained from {os.fsdecode(paths[0])!r})"
-        with _Routed() as routed:
-            self._load(routed, "Train", paths, source, None, paths[2])
-        return self
+        definition, samples, trained = paths
+        source = f"{os.fsdecode(trained)!r} (trained from {os.fsdecode(definition)!r})"
+
+        def load(routed):
+            refuse_inputs("Train", trained, (definition, samples))
+            with _Output(trained, "Train") as output:
+                self._call(routed, "Train", definition, samples, output.path, output=output)
+                # The trained file is the definition that the engine loaded last.
+                return output.finish()
+
+        return self._load(source, load, trained)
 
     def evaluate(self, test_file: Path, result_file: Optional[Path] = None) -> Optional[float]:
         """Analyses every tests line of ``test_file`` and writes ``result_file`` with a
@@ -313,7 +327,7 @@ class Engine:
         """Runs AnalyzeFile; returns what it wrote into the result file."""
         tests = arguments.path(test_file, "test_file")
         result = None if result_file is None else arguments.path(result_file, "result_file")
-        with _Routed() as routed, self._lock:
+        with Routed() as routed, self._lock:
             self._open_handle()
             network = self._network
             refuse_inputs("AnalyzeFile", result, (tests, network.path if network else None))
@@ -321,33 +335,23 @@ class Engine:
                 self._call(routed, "AnalyzeFile", tests, output.path, output=output)
                 return output.finish()
 
-    def _load(self, routed, function, paths, source, definition, loaded_path=None):
-        """Loads a network through function; definition() gives the text it loaded, or is
-        None for Train, whose trained file is that text."""
-        with self._lock:
+    def _load(self, source, load, path=None):
+        """Loads a network: load(routed) calls the library and returns the definition text
+        that it loaded, or None when that cannot be read; path is the file it came from."""
+        with Routed() as routed, self._lock:
             self._open_handle()
             self._count = None
             self._columns = None
             try:
-                if function == "Train":
-                    refuse_inputs(function, paths[2], paths[:2])
-                    with _Output(paths[2], function) as output:
-                        self._call(routed, function, paths[0], paths[1], output.path, output=output)
-                        text = output.finish()
-                    definition = lambda: text
-                else:
-                    self._call(routed, function, *paths)
+                text = load(routed)
             except TarnwickError:
                 # Even a failed load changes the network: what it holds now is unknown.
                 self._network = _Network(source, None, failed=True)
                 raise
-            try:
-                declared = read_declarations(definition())
-            except OSError:
-                declared = None
-            path = os.path.abspath(loaded_path) if loaded_path is not None else None
-            self._network = _Network(source, declared, path=path)
+            declared = read_declarations(text) if text is not None else None
+            self._network = _Network(source, declared, path=os.path.abspath(path) if path is not None else None)
             self._count = len(declared.states) if declared else None
+        return self
 
     def _call(self, routed, function, *arguments_, output=None):
         """Calls a library function with the engine's handle, the standard streams caught;
@@ -362,7 +366,7 @@ class Engine:
                     written = capture.errors()
                     if output is not None:
                         written = output.message(written)
-                    raise failure(function, written, hint=self._hint(function, written))
+                    raise failure(function, written, hint=hint_for(function, written, self._declared()))
         finally:
             routed.add(capture.written, mode)
 
@@ -435,23 +439,11 @@ class Engine:
         return 1
 
     def _refusal(self, written, text, index=None):
-        return failure("Analyze", written, results=arguments.shown(text), index=index, hint=self._hint("Analyze", written))
+        return failure("Analyze", written, results=arguments.shown(text), index=index, hint=hint_for("Analyze", written, self._declared()))
 
-    def _hint(self, function, written):
-        """What to do about a common mistake that the library's message shows."""
-        if written.startswith(b"String: ;TESTS\t"):
-            if function == "Train":
-                return "the definition file looks like a sample file: the definition comes first"
-            return "this looks like a sample or test file, not a network definition"
-        absent = b"Hypothesis does not contain state: H="
-        if function in ("Analyze", "AnalyzeFile") and written.startswith(absent):
-            state = written[len(absent) :].rstrip(b"\n").decode("utf-8", "replace")
-            return f"the definition has no probabilities for H={state}: train it first, or load the trained file"
+    def _declared(self):
         network = self._network
-        if function == "Analyze" and written.startswith(b"Expected ") and network and network.declared:
-            names = network.declared.test_names
-            return f"the network's {len(names)} tests, in order: {', '.join(names)}"
-        return None
+        return network.declared if network is not None else None
 
     def _batch_buffers(self, states):
         if self._buffers is None or not self._buffers.fits(states):
@@ -494,28 +486,13 @@ class Engine:
         return self._handle
 
 
-class _Routed:
-    """The library's output of one public call, routed when the call is over."""
-
-    def __init__(self):
-        self._pieces = []
-
-    def add(self, written, mode):
-        if written:
-            self._pieces.append((written, mode))
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc_info):
-        for written, mode in self._pieces:
-            route(written, mode)
-
-
 def _too_many_states():
     return f"no message; the network may have more than {_MOST_STATES} hypothesis states"
 
 
 def _read(path):
-    with open(path, "rb") as file:
-        return file.read()
+    try:
+        with open(path, "rb") as file:
+            return file.read()
+    except OSError:
+        return None

@@ -105,6 +105,8 @@ class Output:
     def finish(self):
         """Puts the finished file in place; returns what the library wrote."""
         if self._descriptor is None:
+            # The library created the target itself, a regular file: nothing else to read.
+            self._finished = True
             with open(self.path, "rb") as file:
                 return file.read()
         content = _read_all(self._descriptor)
@@ -125,10 +127,9 @@ class Output:
     def _renamable(self):
         try:
             found = os.stat(self.target)
-        except FileNotFoundError:
-            return True
         except OSError:
-            return False
+            # Nothing there yet, or nothing that can be there: the folder tells which.
+            return True
         return stat.S_ISREG(found.st_mode) and not _is_standard_stream(found)
 
     def _beside(self, place):
