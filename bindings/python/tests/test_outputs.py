@@ -176,6 +176,35 @@ class WholeOrNothingTest(OutputTestCase):
         self.assertIn(f"{str(trained)!r} was left as it was", raised.exception.__notes__[0])
         self.assertOnlyFiles("trained.net", "samples.fifo")
 
+    def test_two_trainings_into_one_path_leave_one_complete_file(self):
+        # Two processes train in turn into one path, each from samples of its own.
+        trained = self.folder / "trained.net"
+        script = (
+            "import sys, tarnwick\n"
+            "engine = tarnwick.Engine(output='quiet')\n"
+            "for _ in range(30):\n"
+            f"    engine.train({str(WORKED / 'definition.def')!r}, sys.argv[1], {str(trained)!r})\n"
+        )
+        complete = []
+        for number, lines in enumerate((";TESTS\tA\t10\n", ";TESTS\tB\t01\n" * 500)):
+            samples = self.folder / f"samples-{number}.txt"
+            samples.write_text(lines)
+            self.train(self.folder / f"alone-{number}.net", samples=samples)
+            complete.append(_undated(self.folder / f"alone-{number}.net"))
+        runs = [subprocess.Popen([sys.executable, "-c", script, str(self.folder / f"samples-{number}.txt")]) for number in (0, 1)]
+        # Whoever reads the path meanwhile finds one complete file or none.
+        seen = set()
+        while any(run.poll() is None for run in runs):
+            try:
+                found = _undated(trained)
+            except FileNotFoundError:
+                continue
+            seen.add(complete.index(found) if found in complete else "cut")
+        self.assertEqual([0, 0], [run.wait(timeout=120) for run in runs])
+        self.assertNotIn("cut", seen)
+        self.assertIn(_undated(trained), complete)
+        self.assertOnlyFiles("trained.net", "samples-0.txt", "samples-1.txt", "alone-0.net", "alone-1.net")
+
     def test_a_full_disk_leaves_the_previous_file_as_it_was(self):
         disk = self.small_disk()
         trained = disk / "trained.net"
@@ -212,6 +241,10 @@ class WholeOrNothingTest(OutputTestCase):
             pass
         finally:
             os.close(filler)
+
+
+def _undated(trained):
+    return [line for line in trained.read_bytes().split(b"\n") if not line.startswith(b"# Date of training: ")]
 
 
 class ReadBackTest(OutputTestCase):
