@@ -5,7 +5,7 @@ import logging
 import os
 import threading
 import weakref
-from typing import Callable, Iterable, List, Optional, Tuple, Union
+from typing import TYPE_CHECKING, Callable, Iterable, List, Optional, Tuple, Union
 
 from tarnwick import _arguments as arguments
 from tarnwick import _batch
@@ -18,6 +18,9 @@ from tarnwick._outputs import Output as _Output
 from tarnwick._outputs import refuse_inputs
 from tarnwick._report import EvaluationReport, accuracy_of, parse_result_file
 
+if TYPE_CHECKING:
+    import numpy
+
 Text = Union[str, bytes]
 Path = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
 Ranking = List[Tuple[str, float]]
@@ -29,6 +32,9 @@ Output = Union[None, str, Callable[[str], object]]
 _MOST_STATES = 1 << 16
 
 _log = logging.getLogger("tarnwick")
+
+# Looked up once: analyze is called once per string.
+_text = arguments.text
 
 # Every engine of the process, so that a forked child can free their locks.
 _engines = weakref.WeakSet()
@@ -220,7 +226,7 @@ class Engine:
         decreasing confidence, ties in the definition's order; the letter is the first byte
         of the state's name, decoded as Latin-1 so that every byte maps to one character.
         """
-        text = arguments.text(results, "results")
+        text = _text(results, "results")
         with self._lock:
             ranking = self._analyze_one(text)
             if ranking.__class__ is bytes:

@@ -13,7 +13,6 @@ Either way the engine reads back what the library wrote from the temporary file:
 target itself is never opened for reading.
 """
 
-import errno
 import os
 import secrets
 import stat
