@@ -229,10 +229,14 @@ class Capture:
         """What the library wrote to standard error since the last call of this."""
         return _take(_scratch.error)
 
-    def check(self, status, function, **details):
-        """Raises TarnwickError with the caught message when ``status`` is not 0."""
+    def check(self, status, function, rewrite=None, hint=None):
+        """Raises TarnwickError with the caught message when ``status`` is not 0;
+        rewrite(message bytes) gives the text to show, hint(function, message) a hint."""
         if status != 0:
-            raise failure(function, self.errors(), **details)
+            written = self.errors()
+            if rewrite is not None:
+                written = rewrite(written)
+            raise failure(function, written, hint=hint(function, written) if hint else None)
 
     def __exit__(self, *exc_info):
         try:

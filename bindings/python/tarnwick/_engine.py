@@ -368,11 +368,7 @@ class Engine:
         try:
             with capture:
                 status = getattr(self._lib, function)(handle, *arguments_)
-                if status != 0:
-                    written = capture.errors()
-                    if output is not None:
-                        written = output.message(written)
-                    raise failure(function, written, hint=hint_for(function, written, self._declared()))
+                capture.check(status, function, output.message if output is not None else None, self._hint)
         finally:
             routed.add(capture.written, mode)
 
@@ -445,11 +441,11 @@ class Engine:
         return 1
 
     def _refusal(self, written, text, index=None):
-        return failure("Analyze", written, results=arguments.shown(text), index=index, hint=hint_for("Analyze", written, self._declared()))
+        return failure("Analyze", written, results=arguments.shown(text), index=index, hint=self._hint("Analyze", written))
 
-    def _declared(self):
+    def _hint(self, function, written):
         network = self._network
-        return network.declared if network is not None else None
+        return hint_for(function, written, network.declared if network is not None else None)
 
     def _batch_buffers(self, states):
         if self._buffers is None or not self._buffers.fits(states):
