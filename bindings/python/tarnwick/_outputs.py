@@ -69,6 +69,9 @@ class Output:
     def __enter__(self):
         if self.target is None:
             self._private()
+        elif os.path.isdir(self.target):
+            # Nothing to lose: the library refuses it in its own words and order.
+            self.path = self.target
         elif self._renamable():
             try:
                 self._beside(os.path.realpath(self.target))
