@@ -8,9 +8,12 @@ engine's ``output`` setting says.
 
 The descriptors belong to the whole process, so library calls that capture them take turns
 on one process-wide lock (the engines' own locks are taken first, always in that order).
+A descriptor that is closed is pointed at the scratch file for the call and closed again
+after it, so that no file the library opens meanwhile takes its number.
 """
 
 import ctypes
+import errno
 import fcntl
 import io
 import os
@@ -18,6 +21,8 @@ import re
 import sys
 import tempfile
 import threading
+
+from tarnwick._native import TarnwickError
 
 _libc = ctypes.CDLL(None, use_errno=True)
 _libc.fflush.argtypes = [ctypes.c_void_p]
@@ -28,6 +33,9 @@ _libc.fflush.restype = ctypes.c_int
 _PROGRESS = re.compile(rb"\x08+Line: \d+ / \d+")
 
 OUTPUT_MODES = ("forward", "inherit", "quiet")
+
+# The first descriptor that is not a standard stream.
+_FIRST_FREE = 3
 
 
 class _Scratch:
@@ -43,8 +51,19 @@ class _Scratch:
         if self.error is None:
             self.error = _scratch_file()
             self.output = _scratch_file()
-            self.null = os.open(os.devnull, os.O_WRONLY | os.O_CLOEXEC)
+            self.null = _above_standard(os.open(os.devnull, os.O_WRONLY | os.O_CLOEXEC))
         return self
+
+
+def _above_standard(descriptor):
+    # With a standard descriptor closed a new file would take its number, and the library's
+    # writes to that stream would land in it.
+    if descriptor >= _FIRST_FREE:
+        return descriptor
+    try:
+        return fcntl.fcntl(descriptor, fcntl.F_DUPFD_CLOEXEC, _FIRST_FREE)
+    finally:
+        os.close(descriptor)
 
 
 def _scratch_file():
@@ -52,6 +71,7 @@ def _scratch_file():
     # emptied; unlinked at once, so that nothing stays behind.
     descriptor, path = tempfile.mkstemp(prefix="tarnwick-")
     os.unlink(path)
+    descriptor = _above_standard(descriptor)
     os.set_inheritable(descriptor, False)
     fcntl.fcntl(descriptor, fcntl.F_SETFL, fcntl.fcntl(descriptor, fcntl.F_GETFL) | os.O_APPEND)
     return descriptor
@@ -93,6 +113,32 @@ def _take(descriptor):
     return b"".join(chunks)
 
 
+class _Redirected:
+    """A standard descriptor pointed at another file until restore() puts back what it was:
+    the same file, or closed."""
+
+    def __init__(self, descriptor, target):
+        self.descriptor = descriptor
+        try:
+            self.saved = os.dup(descriptor)
+        except OSError as error:
+            if error.errno != errno.EBADF:
+                raise
+            self.saved = None
+        try:
+            os.dup2(target, descriptor)
+        except BaseException:
+            self.restore()
+            raise
+
+    def restore(self):
+        if self.saved is None:
+            os.close(self.descriptor)
+        else:
+            os.dup2(self.saved, self.descriptor)
+            os.close(self.saved)
+
+
 def stdout_is_descriptor_1():
     """True when Python's sys.stdout writes to the process's descriptor 1 (a plain
     console or a redirected file), so the library's own writes land in the same place."""
@@ -107,6 +153,17 @@ def strip_progress(text: bytes) -> bytes:
     return _PROGRESS.sub(b"", text)
 
 
+def message_of(written):
+    """The library's message as text, without the line break that ends it; None for none."""
+    text = written.decode("utf-8", "replace")
+    return (text[:-1] if text.endswith("\n") else text) or None
+
+
+def failure(function, written, **details):
+    """The exception for a call that returned -1 after writing ``written`` to descriptor 2."""
+    return TarnwickError(function, message_of(written), **details)
+
+
 def call_with_errors(function, *arguments):
     """Calls function(*arguments) with descriptor 2 caught; returns its status and, when it
     failed, what it wrote there (on success that text is passed on to standard error).
@@ -116,18 +173,25 @@ def call_with_errors(function, *arguments):
     with scratch.lock:
         files = scratch.files()
         _flush_python(sys.stderr)
-        saved = os.dup(2)
+        # _Redirected's steps written out: this road is taken once per string.
         try:
-            os.dup2(files.error, 2)
-            try:
-                status = function(*arguments)
-            finally:
-                os.dup2(saved, 2)
+            saved = os.dup(2)
+        except OSError as error:
+            if error.errno != errno.EBADF:
+                raise
+            saved = None
+        os.dup2(files.error, 2)
+        try:
+            status = function(*arguments)
         finally:
-            os.close(saved)
+            if saved is None:
+                os.close(2)
+            else:
+                os.dup2(saved, 2)
+                os.close(saved)
         written = _take(files.error)
     if written and status == 0:
-        _write_all(2, written)
+        _pass_on(written)
         written = b""
     return status, written
 
@@ -135,26 +199,26 @@ def call_with_errors(function, *arguments):
 class Capture:
     """One capturing stretch: descriptor 2 always, descriptor 1 unless ``output`` is
     "inherit". Use as a context manager; ``errors()`` reads what reached descriptor 2 so
-    far, and leaving passes the rest on to the real standard error."""
+    far, ``check()`` raises for a failed status with it, and leaving passes the rest on to
+    the real standard error. What reached descriptor 1 is in ``written`` afterwards, for
+    ``route()`` once the caller holds no lock: a callable may call its engine again."""
 
     def __init__(self, output):
         self._output = output
-        self._saved_error = None
-        self._saved_output = None
-        self._pending_error = b""
+        self._error = None
+        self._standard_output = None
+        self.written = b""
 
     def __enter__(self):
         _scratch.lock.acquire()
         try:
             files = _scratch.files()
             _flush_python(sys.stderr)
-            self._saved_error = os.dup(2)
+            self._error = _Redirected(2, files.error)
             if self._output != "inherit":
                 _flush_python(sys.stdout)
                 _libc.fflush(None)
-                self._saved_output = os.dup(1)
-                os.dup2(files.null if self._output == "quiet" else files.output, 1)
-            os.dup2(files.error, 2)
+                self._standard_output = _Redirected(1, files.null if self._output == "quiet" else files.output)
         except BaseException:
             self._restore()
             _scratch.lock.release()
@@ -165,32 +229,41 @@ class Capture:
         """What the library wrote to standard error since the last call of this."""
         return _take(_scratch.error)
 
+    def check(self, status, function, rewrite=None, hint=None):
+        """Raises TarnwickError with the caught message when ``status`` is not 0;
+        rewrite(message bytes) gives the text to show, hint(function, message) a hint."""
+        if status != 0:
+            written = self.errors()
+            if rewrite is not None:
+                written = rewrite(written)
+            raise failure(function, written, hint=hint(function, written) if hint else None)
+
     def __exit__(self, *exc_info):
         try:
             self._restore()
             rest = _take(_scratch.error)
-            written = _take(_scratch.output) if self._output not in ("inherit", "quiet") else b""
+            if self._output not in ("inherit", "quiet"):
+                self.written = _take(_scratch.output)
         finally:
             _scratch.lock.release()
         if rest:
             # Not a failure's message: what a successful call wrote stays on standard error.
-            _write_all(2, rest)
-        if written:
-            _route(written, self._output)
+            _pass_on(rest)
 
     def _restore(self):
-        if self._saved_output is not None:
+        if self._standard_output is not None:
             _libc.fflush(None)
-            os.dup2(self._saved_output, 1)
-            os.close(self._saved_output)
-            self._saved_output = None
-        if self._saved_error is not None:
-            os.dup2(self._saved_error, 2)
-            os.close(self._saved_error)
-            self._saved_error = None
+            self._standard_output.restore()
+            self._standard_output = None
+        if self._error is not None:
+            self._error.restore()
+            self._error = None
 
 
-def _route(written, output):
+def route(written, output):
+    """Hands what the library wrote to standard output to where ``output`` sends it."""
+    if not written:
+        return
     if output == "forward":
         stream = sys.stdout
         if stream is None:
@@ -200,10 +273,38 @@ def _route(written, output):
         if written:
             stream.write(written.decode("utf-8", "replace"))
             _flush_python(stream)
-    else:
+    elif callable(output):
         written = strip_progress(written)
         if written:
             output(written.decode("utf-8", "replace"))
+
+
+class Routed:
+    """The library's output of one public call of an engine, routed when the call is over
+    and the engine's lock released: an ``output`` callable may call the engine again."""
+
+    def __init__(self):
+        self._pieces = []
+
+    def add(self, written, mode):
+        if written:
+            self._pieces.append((written, mode))
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc_info):
+        for written, mode in self._pieces:
+            route(written, mode)
+
+
+def _pass_on(data):
+    # A closed standard error takes nothing.
+    try:
+        _write_all(2, data)
+    except OSError as error:
+        if error.errno != errno.EBADF:
+            raise
 
 
 def _write_all(descriptor, data):

@@ -13,13 +13,16 @@ _WHITE_SPACE = b" \t\n\v\f\r"
 
 
 class Declarations(NamedTuple):
-    """The hypothesis of a definition and the number of its tests."""
+    """The hypothesis of a definition and its tests."""
 
     label: str
     # The state names in the definition's order, decoded as UTF-8 (undecodable bytes kept
     # as surrogate escapes, so that each name encodes back to the bytes it was).
     states: Tuple[str, ...]
     tests: int
+    # Each test as its tag and quoted label (T1 "Starts with a digit"), in the order of
+    # the characters of a test-result string.
+    test_names: Tuple[str, ...] = ()
 
 
 def _tokens(text, separators):
@@ -47,7 +50,7 @@ def read_declarations(definition: bytes) -> Optional[Declarations]:
     A later hypothesis line replaces an earlier one, as in the loader.
     """
     hypothesis = None
-    tests = 0
+    tests = []
     for line in _LINE_BREAKS.split(definition):
         line = line.strip(_WHITE_SPACE)
         if not line or line.startswith((b"#", b"P")):
@@ -56,8 +59,9 @@ def read_declarations(definition: bytes) -> Optional[Declarations]:
         if line.startswith(b"H"):
             hypothesis = declared
         elif declared is not None:
-            tests += 1
+            tag = line.partition(b"=")[0].strip(_WHITE_SPACE)
+            tests.append(f'{_decoded(tag)} "{_decoded(declared[0])}"')
     if hypothesis is None:
         return None
     label, states = hypothesis
-    return Declarations(_decoded(label), tuple(_decoded(state) for state in states), tests)
+    return Declarations(_decoded(label), tuple(_decoded(state) for state in states), len(tests), tuple(tests))

@@ -1,22 +1,25 @@
 """The engine: one library engine behind a Python object."""
 
 import ctypes
-import gc
 import logging
-import math
 import os
 import threading
-from typing import Callable, Iterable, List, Optional, Tuple, Union
+import weakref
+from typing import TYPE_CHECKING, Callable, Iterable, List, Optional, Tuple, Union
 
-from tarnwick._capture import OUTPUT_MODES, Capture, call_with_errors, stdout_is_descriptor_1
+from tarnwick import _arguments as arguments
+from tarnwick import _batch
+from tarnwick._batch import CollectorPaused as _CollectorPaused  # also tarnwick.dask's
+from tarnwick._capture import Capture, Routed, call_with_errors, failure, stdout_is_descriptor_1
 from tarnwick._definition import Declarations, read_declarations
-from tarnwick._native import TarnwickError, library
-from tarnwick._report import EvaluationReport, read_result_file
+from tarnwick._hints import hint_for
+from tarnwick._native import TarnwickError, library, ranker
+from tarnwick._outputs import Output as _Output
+from tarnwick._outputs import refuse_inputs
+from tarnwick._report import EvaluationReport, accuracy_of, parse_result_file
 
-try:
+if TYPE_CHECKING:
     import numpy
-except ImportError:  # the package needs nothing beyond the standard library
-    numpy = None
 
 Text = Union[str, bytes]
 Path = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
@@ -28,125 +31,34 @@ Output = Union[None, str, Callable[[str], object]]
 # states (after a load that failed half way), the first analysis offers this much room.
 _MOST_STATES = 1 << 16
 
-# A batch is analysed this many strings at a time, through buffers kept by the engine.
-_CHUNK = 4096
-
-# A result file ends with the accuracy on a line that starts with this.
-_ACCURACY = b";Accuracy: "
-
 _log = logging.getLogger("tarnwick")
 
+# Looked up once: analyze is called once per string.
+_text = arguments.text
 
-def _text(value, what):
-    """A text argument as the zero-terminated bytes the library takes (str as UTF-8)."""
-    if isinstance(value, str):
-        value = value.encode("utf-8")
-    elif isinstance(value, (bytes, bytearray, memoryview)):
-        value = bytes(value)
-    else:
-        raise TypeError(f"{what} must be str or bytes, not {type(value).__name__}")
-    return _without_zero(value, what)
+# Every engine of the process, so that a forked child can free their locks.
+_engines = weakref.WeakSet()
 
 
-def _path(value, what):
-    """A path argument (str, bytes or path-like) in the file system's encoding."""
-    try:
-        value = os.fsencode(value)
-    except TypeError:
-        raise TypeError(
-            f"{what} must be a path (str, bytes or os.PathLike), not {type(value).__name__}"
-        ) from None
-    return _without_zero(value, what)
+def _after_fork_in_child():
+    # A thread that was inside a call holds its engine's lock, and that thread is not in
+    # the child: the lock would never be released.
+    for engine in list(_engines):
+        engine._lock = threading.Lock()
 
 
-def _without_zero(value, what):
-    # The library would stop reading at the first zero byte and see a shorter text.
-    if b"\0" in value:
-        raise ValueError(f"{what} contains an embedded null byte")
-    return value
-
-
-def _texts(strings):
-    """Many test-result strings as bytes; str items are encoded in one pass."""
-    strings = strings if isinstance(strings, (list, tuple)) else list(strings)
-    if not strings:
-        return []
-    try:
-        joined = "\0".join(strings)
-    except TypeError:
-        return [_text(value, f"results[{index}]") for index, value in enumerate(strings)]
-    if joined.count("\0") != len(strings) - 1:
-        for index, value in enumerate(strings):
-            _without_zero(value.encode("utf-8"), f"results[{index}]")
-    return joined.encode("utf-8").split(b"\0")
-
-
-def _message(written):
-    """The library's message as text, without the line break that ends it."""
-    text = written.decode("utf-8", "replace")
-    return text[:-1] if text.endswith("\n") else text
-
-
-def _check_output(output):
-    if output is None or callable(output) or output in OUTPUT_MODES:
-        return
-    raise ValueError(f"output must be one of {', '.join(OUTPUT_MODES)}, a callable or None, not {output!r}")
-
-
-def _check_errors(errors):
-    if errors not in ("raise", "skip"):
-        raise ValueError(f'errors must be "raise" or "skip", not {errors!r}')
+os.register_at_fork(after_in_child=_after_fork_in_child)
 
 
 class _Network:
-    """What the engine knows of its network: where it came from and what it declares."""
+    """What the engine knows of its network: where it came from, the file it was loaded
+    from (None for a text) and what it declares."""
 
-    def __init__(self, source: str, declared: Optional[Declarations], failed: bool = False):
+    def __init__(self, source: str, declared: Optional[Declarations], failed: bool = False, path: Optional[bytes] = None):
         self.source = source
         self.declared = declared
         self.failed = failed
-
-
-class _Batch:
-    """Buffers for a batch of analyses of a network of ``states`` states, kept by the
-    engine from one batch to the next."""
-
-    def __init__(self, states):
-        self.states = states
-        self.letters = (ctypes.c_char * (_CHUNK * states))()
-        self.values = (ctypes.c_double * (_CHUNK * states))()
-        self.counts = (ctypes.c_int * _CHUNK)()
-        self.full = (ctypes.c_int * _CHUNK)(*([states] * _CHUNK))
-        self.addresses = tuple(ctypes.addressof(buffer) for buffer in (self.letters, self.values, self.counts))
-        if numpy is not None:
-            self.letter_rows = numpy.frombuffer(self.letters, dtype=numpy.uint8).reshape(_CHUNK, states)
-            self.value_rows = numpy.frombuffer(self.values, dtype=numpy.float64).reshape(_CHUNK, states)
-
-
-
-class _CollectorPaused:
-    """Pauses Python's cyclic garbage collector while rankings are built (a batch's here, a
-    partition's in tarnwick.dask): they are a list a string and a tuple a state, none in a
-    cycle, and the collector's passes over them took longer than the analyses, most of all in
-    a worker's large heap. Nested and concurrent pauses share one count; the last to end
-    turns the collector back on, if it was on when the first began."""
-
-    _lock = threading.Lock()
-    _depth = 0
-    _was_enabled = False
-
-    def __enter__(self):
-        with _CollectorPaused._lock:
-            if _CollectorPaused._depth == 0:
-                _CollectorPaused._was_enabled = gc.isenabled()
-                gc.disable()
-            _CollectorPaused._depth += 1
-
-    def __exit__(self, *exc_info):
-        with _CollectorPaused._lock:
-            _CollectorPaused._depth -= 1
-            if _CollectorPaused._depth == 0 and _CollectorPaused._was_enabled:
-                gc.enable()
+        self.path = path
 
 
 class Engine:
@@ -179,7 +91,13 @@ class Engine:
     descriptor 1, ``"quiet"`` nowhere, or a callable that receives the text of each call.
     The progress display (``Line: n / m`` overwriting itself) is forwarded only to a
     terminal. The default, None, inherits when ``sys.stdout`` is descriptor 1 and
-    forwards otherwise (in a notebook, or under a redirection).
+    forwards otherwise (in a notebook, or under a redirection). A callable is called once
+    the call is over and the engine free again, so it may use the engine itself.
+
+    The trained file and the result file are written whole or not at all: the library
+    writes a temporary file beside the target (or, for a pipe, a FIFO, a device or a
+    standard stream, in the temporary folder), which replaces the target only when the
+    call succeeded; after a failure or an interrupt the previous file is as it was.
 
     Every failure of the library raises :class:`TarnwickError` with the library's own
     message; nothing of it appears on standard error. What a successful call writes to
@@ -191,18 +109,14 @@ class Engine:
     closed as well. An engine serves one call at a time: calls from several threads on the
     same engine wait for each other, and since the standard streams belong to the whole
     process, library calls of separate engines in one process take turns too (use
-    processes, e.g. ``tarnwick.dask``, to analyse in parallel).
+    processes, e.g. ``tarnwick.dask``, to analyse in parallel). A child forked while
+    another thread was inside a call finds the engine free.
     """
 
     def __init__(self, output: Output = None):
-        _check_output(output)
+        arguments.check_output(output)
         self._lib = library()
-        # A prototype of its own for the analyses, taking addresses as plain numbers and
-        # keeping the interpreter's lock: releasing and taking it back around each call of a
-        # few microseconds would cost more than the call, and let busy threads stall a batch.
-        self._rank = ctypes.PyDLL(self._lib._name, handle=self._lib._handle)["Analyze"]
-        self._rank.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_void_p, ctypes.c_void_p, ctypes.c_void_p]
-        self._rank.restype = ctypes.c_int
+        self._rank = ranker()
         self._lock = threading.Lock()
         self._output = output
         self._network = None
@@ -211,7 +125,7 @@ class Engine:
         self._room = ctypes.c_int(0)
         self._room_place = ctypes.byref(self._room)
         self._letters = self._values = None
-        self._batch = None
+        self._buffers = None
         self._columns = None
         handle = ctypes.c_void_p()
         if self._lib.CreateBayesianEngine(ctypes.byref(handle)) != 0:
@@ -219,6 +133,7 @@ class Engine:
         if not handle.value:
             raise MemoryError("no memory for a Tarnwick engine")
         self._handle = handle
+        _engines.add(self)
 
     def __enter__(self) -> "Engine":
         return self
@@ -285,13 +200,23 @@ class Engine:
 
     def load_file(self, path: Path) -> "Engine":
         """Loads the network definition file at ``path``; returns the engine."""
-        encoded = _path(path, "path")
-        return self._load("InitializeThruFile", encoded, repr(os.fsdecode(encoded)), lambda: _read(encoded))
+        encoded = arguments.path(path, "path")
+
+        def load(routed):
+            self._call(routed, "InitializeThruFile", encoded)
+            return _read(encoded)
+
+        return self._load(repr(os.fsdecode(encoded)), load, encoded)
 
     def load_text(self, definition: Text) -> "Engine":
         """Loads a network definition given as text (str or bytes); returns the engine."""
-        encoded = _text(definition, "definition")
-        return self._load("InitializeThruParam", encoded, "definition text", lambda: encoded)
+        encoded = arguments.text(definition, "definition")
+
+        def load(routed):
+            self._call(routed, "InitializeThruParam", encoded)
+            return encoded
+
+        return self._load("definition text", load)
 
     def analyze(self, results: Text) -> Ranking:
         """Ranks the hypothesis states for one test-result string.
@@ -303,30 +228,25 @@ class Engine:
         """
         text = _text(results, "results")
         with self._lock:
-            return self._analyze_one(text)
+            ranking = self._analyze_one(text)
+            if ranking.__class__ is bytes:
+                raise self._refusal(ranking, text)
+            return ranking
 
     def analyze_many(self, strings: Iterable[Text], errors: str = "raise") -> List[Optional[Ranking]]:
         """Ranks the hypothesis states for each of many test-result strings, in one call.
 
-        Returns one ranking per string, each as :meth:`analyze` gives it. A string that the
-        library refuses raises :class:`TarnwickError` (with its position in ``index``) when
-        ``errors`` is "raise"; with "skip" its ranking is None and the library's message is
-        logged as a warning on the "tarnwick" logger.
+        ``strings`` is a list or other iterable of strings (a single string is refused with
+        TypeError). Returns one ranking per string, each as :meth:`analyze` gives it. A
+        string that the library refuses raises :class:`TarnwickError` (with its position in
+        ``index``) when ``errors`` is "raise"; with "skip" its ranking is None and the
+        library's message is logged as a warning on the "tarnwick" logger.
         """
-        _check_errors(errors)
-        texts = _texts(strings)
+        arguments.check_errors(errors)
+        texts = arguments.texts(strings)
         rankings = []
-
-        def collect(start, count, batch, refused):
-            states = batch.states
-            pairs = iter(zip(batch.letters.raw[: count * states].decode("latin-1"), batch.values[: count * states]))
-            # Each ranking is the next `states` pairs.
-            rankings.extend(map(list, zip(*[pairs] * states)))
-            for index in refused:
-                rankings[start + index] = None
-
         with _CollectorPaused():
-            self._analyze_batch(texts, errors, lambda: collect)
+            self._analyze_batch(texts, errors, lambda: _batch.rankings_into(rankings))
         return rankings
 
     def _analyze_top(self, strings, top, errors):
@@ -334,25 +254,9 @@ class Engine:
         as one text and their confidences as one list, ``shown`` entries per string (fewer
         than ``top`` for a network of fewer states), and the positions of refused strings.
         Returns (letters, confidences, shown, refused)."""
-        texts = _texts(strings)
-        letters, values, refused = [], [], []
-        shown = []
-
-        def collect(start, count, batch, skipped):
-            width = min(top, batch.states)
-            shown[:] = [width]
-            if numpy is not None:
-                letters.append(batch.letter_rows[:count, :width].tobytes())
-                values.extend(batch.value_rows[:count, :width].ravel().tolist())
-            else:
-                states = batch.states
-                raw = batch.letters.raw
-                for offset in range(0, count * states, states):
-                    letters.append(raw[offset : offset + width])
-                    values.extend(batch.values[offset : offset + width])
-            refused.extend(start + index for index in skipped)
-
-        self._analyze_batch(texts, errors, lambda: collect)
+        texts = arguments.texts(strings)
+        letters, values, shown, refused = [], [], [], []
+        self._analyze_batch(texts, errors, lambda: _batch.top_places_into(top, letters, values, shown, refused))
         return b"".join(letters).decode("latin-1"), values, (shown or [top])[0], refused
 
     def predict_proba(self, strings: Iterable[Text], errors: str = "raise") -> Union["numpy.ndarray", List[List[float]]]:
@@ -360,123 +264,113 @@ class Engine:
 
         Returns one row per string and one column per state, in the order of
         :attr:`states` (sorted by name, like scikit-learn's ``classes_``): a numpy array of
-        shape (strings, states) when numpy can be imported, else a list of lists. ``errors``
-        is as for :meth:`analyze_many`; a skipped string's row is all NaN.
+        shape (strings, states) when numpy can be imported, else a list of lists.
+        ``strings`` and ``errors`` are as for :meth:`analyze_many`; a skipped string's row is
+        all NaN.
 
         The library reports each state by its first letter only, so the columns can be told
         apart only when no two states share a first letter: for a network where they do
         (say "Alpha" and "Apex") this raises ValueError; :meth:`analyze` and
         :meth:`analyze_many` still answer with the letters.
         """
-        _check_errors(errors)
-        texts = _texts(strings)
+        arguments.check_errors(errors)
+        texts = arguments.texts(strings)
         table = []
-        self._analyze_batch(texts, errors, lambda: self._proba_filler(len(texts), table))
+
+        def prepare():
+            lookup, states = self._state_columns()
+            rows, deliver = _batch.probability_rows(len(texts), lookup, len(states))
+            table.append(rows)
+            return deliver
+
+        self._analyze_batch(texts, errors, prepare)
         return table[0]
-
-    def _proba_filler(self, strings, table):
-        """The rows of predict_proba (appended to table) and what fills them chunk by chunk,
-        for the network loaded now."""
-        lookup, states = self._state_columns()
-        width = len(states)
-        if numpy is not None:
-            rows = numpy.empty((strings, width))
-            lookup = numpy.asarray(lookup, dtype=numpy.intp)
-
-            every_column = numpy.arange(width)
-
-            def fill(start, count, batch, refused):
-                found = lookup[batch.letter_rows[:count]]
-                # A refused string's place holds no ranking.
-                found[refused] = every_column
-                if (found < 0).any():
-                    raise _states_changed()
-                numpy.put_along_axis(rows[start : start + count], found, batch.value_rows[:count], axis=1)
-                rows[[start + index for index in refused]] = math.nan
-
-        else:
-            rows = []
-
-            def fill(start, count, batch, refused):
-                states = batch.states
-                letters = batch.letters.raw[: count * states]
-                values = batch.values[: count * states]
-                skipped = {index * states for index in refused}
-                for offset in range(0, count * states, states):
-                    if offset in skipped:
-                        rows.append([math.nan] * width)
-                        continue
-                    row = [0.0] * width
-                    for letter, value in zip(letters[offset : offset + states], values[offset : offset + states]):
-                        if lookup[letter] < 0:
-                            raise _states_changed()
-                        row[lookup[letter]] = value
-                    rows.append(row)
-
-        table.append(rows)
-        return fill
 
     def train(self, definition_file: Path, sample_file: Path, trained_file: Path) -> "Engine":
         """Trains from a definition and a sample file, writes the trained network file
         and loads it; returns the engine. Progress, warnings and a summary go where
-        ``output`` says.
+        ``output`` says. The trained file replaces the file at ``trained_file`` only when
+        the training succeeded.
         """
         paths = (
-            _path(definition_file, "definition_file"),
-            _path(sample_file, "sample_file"),
-            _path(trained_file, "trained_file"),
+            arguments.path(definition_file, "definition_file"),
+            arguments.path(sample_file, "sample_file"),
+            arguments.path(trained_file, "trained_file"),
         )
-        source = f"{os.fsdecode(paths[2])!r} (trained from {os.fsdecode(paths[0])!r})"
-        return self._load("Train", paths, source, lambda: _read(paths[2]))
+        definition, samples, trained = paths
+        source = f"{os.fsdecode(trained)!r} (trained from {os.fsdecode(definition)!r})"
 
-    def evaluate(self, test_file: Path, result_file: Path) -> Optional[float]:
+        def load(routed):
+            refuse_inputs("Train", trained, (definition, samples))
+            with _Output(trained, "Train") as output:
+                self._call(routed, "Train", definition, samples, output.path, output=output)
+                # The trained file is the definition that the engine loaded last.
+                return output.finish()
+
+        return self._load(source, load, trained)
+
+    def evaluate(self, test_file: Path, result_file: Optional[Path] = None) -> Optional[float]:
         """Analyses every tests line of ``test_file`` and writes ``result_file`` with a
-        verdict and the ranking after each one and the accuracy at the end.
+        verdict and the ranking after each one and the accuracy at the end (None: no
+        result file is kept).
 
         Returns the accuracy in percent, as the result file states it, or None for a
-        test file without test cases.
+        test file without test cases. The result file replaces the file at
+        ``result_file`` only when the evaluation succeeded; it may not be the test file
+        nor the file the network was loaded from.
         """
-        self._evaluate(test_file, result_file)
-        return _accuracy_of(result_file)
+        return accuracy_of(self._evaluate(test_file, result_file))
 
-    def evaluate_report(self, test_file: Path, result_file: Path) -> EvaluationReport:
-        """Evaluates ``test_file`` as :meth:`evaluate` does, then reads ``result_file`` back
-        into a report: accuracy, confusion matrix, per-state precision, recall, F1 and
-        support, their averages, and every case; ``str()`` of it prints them as a table.
+    def evaluate_report(self, test_file: Path, result_file: Optional[Path] = None) -> EvaluationReport:
+        """Evaluates ``test_file`` as :meth:`evaluate` does, then reads what it wrote into
+        the result file into a report: accuracy, confusion matrix, per-state precision,
+        recall, F1 and support, their averages, and every case; ``str()`` of it prints them
+        as a table.
         """
-        self._evaluate(test_file, result_file)
-        return read_result_file(result_file)
+        return EvaluationReport(parse_result_file(self._evaluate(test_file, result_file)))
 
     def _evaluate(self, test_file, result_file):
-        paths = (_path(test_file, "test_file"), _path(result_file, "result_file"))
-        with self._lock:
-            self._call("AnalyzeFile", *paths)
+        """Runs AnalyzeFile; returns what it wrote into the result file."""
+        tests = arguments.path(test_file, "test_file")
+        result = None if result_file is None else arguments.path(result_file, "result_file")
+        with Routed() as routed, self._lock:
+            self._open_handle()
+            network = self._network
+            refuse_inputs("AnalyzeFile", result, (tests, network.path if network else None))
+            with _Output(result, "AnalyzeFile") as output:
+                self._call(routed, "AnalyzeFile", tests, output.path, output=output)
+                return output.finish()
 
-    def _load(self, function, arguments, source, definition):
-        arguments = arguments if isinstance(arguments, tuple) else (arguments,)
-        with self._lock:
+    def _load(self, source, load, path=None):
+        """Loads a network: load(routed) calls the library and returns the definition text
+        that it loaded, or None when that cannot be read; path is the file it came from."""
+        with Routed() as routed, self._lock:
+            self._open_handle()
             self._count = None
             self._columns = None
             try:
-                self._call(function, *arguments)
+                text = load(routed)
             except TarnwickError:
                 # Even a failed load changes the network: what it holds now is unknown.
                 self._network = _Network(source, None, failed=True)
                 raise
-            try:
-                declared = read_declarations(definition())
-            except OSError:
-                declared = None
-            self._network = _Network(source, declared)
+            declared = read_declarations(text) if text is not None else None
+            self._network = _Network(source, declared, path=os.path.abspath(path) if path is not None else None)
             self._count = len(declared.states) if declared else None
         return self
 
-    def _call(self, function, *arguments):
-        """Calls a library function with the engine's handle, the standard streams caught."""
+    def _call(self, routed, function, *arguments_, output=None):
+        """Calls a library function with the engine's handle, the standard streams caught;
+        what it wrote to standard output goes into ``routed``."""
         handle = self._open_handle()
-        with Capture(self._resolved_output()) as capture:
-            if getattr(self._lib, function)(handle, *arguments) != 0:
-                raise TarnwickError(function, _message(capture.errors()) or None)
+        mode = self._resolved_output()
+        capture = Capture(mode)
+        try:
+            with capture:
+                status = getattr(self._lib, function)(handle, *arguments_)
+                capture.check(status, function, output.message if output is not None else None, self._hint)
+        finally:
+            routed.add(capture.written, mode)
 
     def _resolved_output(self):
         if self._output is None:
@@ -484,6 +378,7 @@ class Engine:
         return self._output
 
     def _analyze_one(self, text):
+        """The ranking of one string, or what the library wrote when it refused it."""
         handle = self._open_handle()
         while True:
             room = self._count or _MOST_STATES
@@ -494,8 +389,10 @@ class Engine:
             status, written = call_with_errors(self._rank, handle, text, self._letters, self._values, self._room_place)
             if status == 0:
                 break
-            if written or room == _MOST_STATES:
-                raise TarnwickError("Analyze", _message(written) or _too_many_states(), results=_shown(text))
+            if written:
+                return written
+            if room == _MOST_STATES:
+                raise TarnwickError("Analyze", _too_many_states(), results=arguments.shown(text))
             # A silent refusal: the network has more states than its definition told.
             self._forget_declarations()
         count = self._room.value
@@ -510,58 +407,50 @@ class Engine:
         """Analyses texts a chunk at a time into the engine's batch buffers. prepare() is
         called under the engine's lock and returns deliver, which is called after each chunk
         as deliver(start, count, buffers, refused positions in the chunk)."""
+        skipped = []
         with self._lock:
             handle = self._open_handle().value
             deliver = prepare()
-            if self._count is None and texts:
-                # Only an analysis tells the size of a network whose load failed half way.
-                self._analyze_one(texts[0])
             if not texts:
                 return
-            batch = self._batch_buffers()
-            states = batch.states
-            letters, values, counts = batch.addresses
-            rank = self._rank
-            skipped = []
-            with Capture("inherit") as capture:
-                for start in range(0, len(texts), _CHUNK):
-                    chunk = texts[start : start + _CHUNK]
-                    count = len(chunk)
-                    ctypes.memmove(batch.counts, batch.full, count * ctypes.sizeof(ctypes.c_int))
-                    refused = []
-                    places = zip(
-                        chunk,
-                        range(letters, letters + count * states, states),
-                        range(values, values + count * states * 8, states * 8),
-                        range(counts, counts + count * 4, 4),
-                    )
-                    for text, letter_place, value_place, count_place in places:
-                        if rank(handle, text, letter_place, value_place, count_place):
-                            index = (count_place - counts) // 4
-                            skipped.append(self._refused(capture.errors(), text, start + index, errors))
-                            refused.append(index)
-                    if batch.counts[:count].count(states) != count:
-                        raise _states_changed()
-                    deliver(start, count, batch, refused)
+            states = self._count or self._count_states(texts)
+
+            def refuse(written, text, index):
+                if not written:
+                    # A silent refusal: the network has more states than its definition told.
+                    self._forget_declarations()
+                    raise _batch.states_changed()
+                error = self._refusal(written, text, index)
+                if errors == "raise":
+                    raise error
+                skipped.append(error)
+
+            buffers = self._batch_buffers(states)
+            _batch.analyze_chunks(self._rank, handle, texts, buffers, refuse, deliver)
         # Logged once standard error is itself again: a handler writing to it while it
         # was caught would put the warning into the next refusal's message.
         for error in skipped:
             _log.warning("%s", error)
 
-    def _refused(self, written, text, index, errors):
-        if not written:
-            # A silent refusal: the network has more states than its definition told.
-            self._forget_declarations()
-            raise _states_changed()
-        error = TarnwickError("Analyze", _message(written), results=_shown(text), index=index)
-        if errors == "raise":
-            raise error
-        return error
+    def _count_states(self, texts):
+        """The number of states, told by the first string the library ranks. When it
+        refuses every one, any room will do: the batch refuses them all again."""
+        for text in texts:
+            if self._analyze_one(text).__class__ is not bytes:
+                return self._count
+        return 1
 
-    def _batch_buffers(self):
-        if self._batch is None or self._batch.states != self._count:
-            self._batch = _Batch(self._count)
-        return self._batch
+    def _refusal(self, written, text, index=None):
+        return failure("Analyze", written, results=arguments.shown(text), index=index, hint=self._hint("Analyze", written))
+
+    def _hint(self, function, written):
+        network = self._network
+        return hint_for(function, written, network.declared if network is not None else None)
+
+    def _batch_buffers(self, states):
+        if self._buffers is None or not self._buffers.fits(states):
+            self._buffers = _batch.Buffers(states)
+        return self._buffers
 
     def _state_columns(self):
         """For each letter (byte value), its column among the sorted states or -1; and the
@@ -599,30 +488,13 @@ class Engine:
         return self._handle
 
 
-def _shown(text):
-    return text.decode("utf-8", "replace")
-
-
 def _too_many_states():
     return f"no message; the network may have more than {_MOST_STATES} hypothesis states"
 
 
-def _states_changed():
-    return TarnwickError(
-        "Analyze", "the network's hypothesis states differ from those its definition declared; load it again"
-    )
-
-
 def _read(path):
-    with open(path, "rb") as file:
-        return file.read()
-
-
-def _accuracy_of(result_file):
-    with open(result_file, "rb") as result:
-        lines = [line for line in result.read().splitlines() if line.startswith(_ACCURACY)]
-    figure = lines[-1][len(_ACCURACY) :].split()[0] if lines else b""
     try:
-        return float(figure)
-    except ValueError:
+        with open(path, "rb") as file:
+            return file.read()
+    except OSError:
         return None

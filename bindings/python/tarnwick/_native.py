@@ -17,35 +17,57 @@ class TarnwickError(Exception):
     ``function`` names the call that failed; ``message`` is the library's own message (what
     it wrote to standard error during the call, without its final line break), or an
     explanation when the library gave none. A refused analysis also names the test-result
-    string (``results``) and, in a batch, its position (``index``).
+    string (``results``) and, in a batch, its position (``index``). ``hint`` says what to
+    do about a common mistake, or is None.
+
+    The text of the exception quotes a long test-result string by its first
+    ``QUOTED`` characters and its length, also where the library's message repeats it.
     """
+
+    #: The most characters of a test-result string that the exception's text quotes.
+    QUOTED = 200
 
     function: str
     message: Optional[str]
     results: Optional[str]
     index: Optional[int]
+    hint: Optional[str]
 
     def __init__(self, function: str, message: Optional[str] = None,
-                 results: Optional[str] = None, index: Optional[int] = None) -> None:
+                 results: Optional[str] = None, index: Optional[int] = None,
+                 hint: Optional[str] = None) -> None:
         self.function = function
         self.message = message
         self.results = results
         self.index = index
+        self.hint = hint
         text = f"{function} failed"
         if results is not None:
-            text += f" on {results!r}"
+            text += f" on {_quoted(results)}"
         if index is not None:
             text += f" (item {index})"
+        if message and results is not None and len(results) > self.QUOTED:
+            # The library's message repeats the string whole: a 10 MB string would be there twice.
+            message = message.replace(results, _quoted(results))
         text += f": {message}" if message else " without a message"
+        if hint:
+            text += f"\nhint: {hint}"
         super().__init__(text)
 
     def __reduce__(self) -> Tuple[type, Tuple[Any, ...]]:
         # Whole across processes: a worker's refusal reaches the client with every field.
-        return (type(self), (self.function, self.message, self.results, self.index))
+        return (type(self), (self.function, self.message, self.results, self.index, self.hint))
+
+
+def _quoted(results: str) -> str:
+    if len(results) <= TarnwickError.QUOTED:
+        return repr(results)
+    return f"{results[: TarnwickError.QUOTED]!r}... ({len(results)} characters)"
 
 
 _lock = threading.Lock()
 _library: Optional[ctypes.CDLL] = None
+_rank: Any = None
 
 
 def _installed_library_dir(package_dir: str) -> Optional[str]:
@@ -108,18 +130,29 @@ def _declare(lib: ctypes.CDLL) -> ctypes.CDLL:
     return lib
 
 
+def _after_fork_in_child() -> None:
+    # A fork while another thread was loading the library must not leave the lock held.
+    global _lock
+    _lock = threading.Lock()
+
+
+os.register_at_fork(after_in_child=_after_fork_in_child)
+
+
 def library() -> ctypes.CDLL:
     """The loaded shared library, loaded on first use.
 
     Raises TarnwickError, naming every place tried, when no copy can be loaded.
     """
-    global _library
+    global _library, _rank
     with _lock:
         if _library is None:
             tried = []
             for candidate in _candidates():
                 try:
-                    _library = _declare(ctypes.CDLL(candidate))
+                    loaded = _declare(ctypes.CDLL(candidate))
+                    _rank = _ranker_of(loaded)
+                    _library = loaded
                     break
                 except (OSError, AttributeError) as error:
                     tried.append(f"{candidate}: {error}")
@@ -129,3 +162,21 @@ def library() -> ctypes.CDLL:
                     "; ".join(tried) + " (set TARNWICK_LIBRARY to the library's path)",
                 )
         return _library
+
+
+def _ranker_of(lib: ctypes.CDLL) -> Any:
+    # A prototype of its own for the analyses, taking addresses as plain numbers and keeping
+    # the interpreter's lock: releasing and taking it back around each call of a few
+    # microseconds would cost more than the call, and let busy threads stall a batch.
+    rank = ctypes.PyDLL(lib._name, handle=lib._handle)["Analyze"]
+    rank.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_void_p, ctypes.c_void_p, ctypes.c_void_p]
+    rank.restype = ctypes.c_int
+    return rank
+
+
+def ranker() -> Any:
+    """``Analyze`` of the loaded library for the analyses' hot loops: the engine handle,
+    the results as bytes, and the letters', confidences' and count's addresses as ints;
+    it keeps the interpreter's lock during the call."""
+    library()
+    return _rank

@@ -1,8 +1,11 @@
-"""The report of an evaluation: the cases, their confusion matrix and per-state figures."""
+"""The evaluation reader: the cases and the accuracy of a result file's text, their
+confusion matrix and per-state figures."""
 
 from typing import Dict, Iterable, List, NamedTuple, Optional, Tuple
 
 _TESTS = b";TESTS\t"
+# A result file ends with the accuracy on a line that starts with this.
+_ACCURACY = b";Accuracy: "
 _VERDICTS = ((b";OK\t", True), (b";ERROR\t", False))
 
 
@@ -210,7 +213,11 @@ def parse_result_file(content: bytes) -> List[Case]:
     return cases
 
 
-def read_result_file(path) -> EvaluationReport:
-    """The report of the result file at ``path``."""
-    with open(path, "rb") as file:
-        return EvaluationReport(parse_result_file(file.read()))
+def accuracy_of(content: bytes) -> Optional[float]:
+    """The accuracy in percent that a result file states last, or None without one."""
+    lines = [line for line in content.splitlines() if line.startswith(_ACCURACY)]
+    figure = lines[-1][len(_ACCURACY) :].split()[0] if lines else b""
+    try:
+        return float(figure)
+    except ValueError:
+        return None

@@ -1,11 +1,14 @@
 """Loading networks and analysing test-result strings through the real shared library."""
 
+import os
+import pathlib
+import tempfile
 import unittest
 from unittest import mock
 
 import tarnwick
 import tarnwick._engine
-from support import KIND, captured, definition
+from support import FIXTURES, KIND, captured, definition
 
 with open(KIND, "rb") as file:
     KIND_TEXT = file.read()
@@ -112,22 +115,24 @@ class AnalysisFailureTest(unittest.TestCase):
 
     def test_a_failure_raises_with_the_librarys_message(self):
         unanswerable = [
-            (None, "y", "Network has not been initialized yet\n"),
-            (b"# no hypothesis\n", "y", "Network has not been initialized yet\n"),
+            (None, "y", "Network has not been initialized yet\n", None),
+            (b"# no hypothesis\n", "y", "Network has not been initialized yet\n", None),
         ]
+        # A result string of the wrong length is told the tests it should have.
+        tests = 'the network\'s 1 tests, in order: T1 "Starts with a digit"'
         wrong_results = [
-            ("", "Expected 1 test results but got 0. Test results:\n\n"),
-            ("yn", "Expected 1 test results but got 2. Test results:\nyn\n"),
-            ("z", "Test: T1 does not contain state: T1=z|H=A\n"),
+            ("", "Expected 1 test results but got 0. Test results:\n\n", tests),
+            ("yn", "Expected 1 test results but got 2. Test results:\nyn\n", tests),
+            ("z", "Test: T1 does not contain state: T1=z|H=A\n", None),
         ]
         # Wrong results fail straight after the load and after an analysis has told the
         # number of states.
         cases = unanswerable + [
-            (KIND_TEXT, results, message) + (answered_before,)
-            for results, message in wrong_results
+            (KIND_TEXT, results, message, hint) + (answered_before,)
+            for results, message, hint in wrong_results
             for answered_before in (False, True)
         ]
-        for network, results, message, *answered_before in cases:
+        for network, results, message, hint, *answered_before in cases:
             with self.subTest(network=network, results=results, answered_before=answered_before):
                 with tarnwick.Engine() as engine:
                     if network is not None:
@@ -142,7 +147,9 @@ class AnalysisFailureTest(unittest.TestCase):
                     # The message is in the exception, without its line break, and not on
                     # standard error.
                     self.assertEqual(message[:-1], raised.exception.message)
-                    self.assertEqual(f"Analyze failed on {results!r}: {message[:-1]}", str(raised.exception))
+                    self.assertEqual(hint, raised.exception.hint)
+                    shown = f"Analyze failed on {results!r}: {message[:-1]}" + (f"\nhint: {hint}" if hint else "")
+                    self.assertEqual(shown, str(raised.exception))
                     self.assertEqual(("", ""), (output.out, output.err))
                     # The engine stays usable.
                     self.assertEqual("N", engine.load_file(KIND).analyze("y")[0][0])
@@ -153,6 +160,25 @@ class AnalysisFailureTest(unittest.TestCase):
             engine.load_text(network)
         except tarnwick.TarnwickError:
             pass
+
+    def test_common_mistakes_get_a_hint_after_the_librarys_message(self):
+        worked = pathlib.Path(FIXTURES, "worked")
+        samples, untrained = worked / "samples.txt", worked / "definition.def"
+        untrained_hint = "the definition has no probabilities for H=A: train it first, or load the trained file"
+        folder = self.enterContext(tempfile.TemporaryDirectory())
+        cases = [
+            (lambda: self.engine.load_file(samples), "InitializeThruFile",
+             "this looks like a sample or test file, not a network definition"),
+            (lambda: self.engine.train(samples, untrained, os.path.join(folder, "t.net")), "Train",
+             "the definition file looks like a sample file: the definition comes first"),
+            (lambda: self.engine.load_file(untrained).analyze("10"), "Analyze", untrained_hint),
+            (lambda: self.engine.load_file(untrained).evaluate(samples, os.path.join(folder, "r.txt")), "AnalyzeFile", untrained_hint),
+        ]
+        for call, function, hint in cases:
+            with self.subTest(hint=hint), captured(), self.assertRaises(tarnwick.TarnwickError) as raised:
+                call()
+            self.assertEqual((function, hint), (raised.exception.function, raised.exception.hint))
+            self.assertTrue(str(raised.exception).endswith(f"{raised.exception.message}\nhint: {hint}"))
 
     def test_arguments_the_library_cannot_take_are_refused_before_it_sees_them(self):
         self.engine.load_file(KIND)

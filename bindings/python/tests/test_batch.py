@@ -8,7 +8,7 @@ import unittest
 from unittest import mock
 
 import tarnwick
-import tarnwick._engine
+import tarnwick._batch
 from support import KIND, captured, definition
 
 try:
@@ -53,7 +53,7 @@ class BatchTest(unittest.TestCase):
     def test_many_rankings_equal_single_analyses_across_chunk_boundaries(self):
         strings = STRINGS * 5
         for chunk in (1, 2, 7, 4096):
-            with self.subTest(chunk=chunk), mock.patch.object(tarnwick._engine, "_CHUNK", chunk):
+            with self.subTest(chunk=chunk), mock.patch.object(tarnwick._batch, "CHUNK", chunk):
                 # Buffers are sized by the chunk; a fresh engine makes them at this size.
                 engine = tarnwick.Engine().load_text(THREE)
                 self.assertEqual(self.singles(strings), engine.analyze_many(strings))
@@ -82,6 +82,7 @@ class BatchTest(unittest.TestCase):
     def test_a_refused_string_raises_or_is_skipped_with_the_librarys_message(self):
         strings = ["yy", "yz", "nn", "y"]
         messages = ["Test: T2 does not contain state: T2=z|H=N", "Expected 2 test results but got 1. Test results:\ny"]
+        hint = '\nhint: the network\'s 2 tests, in order: T1 "First", T2 "Second"'
         with captured() as output, self.assertRaises(tarnwick.TarnwickError) as raised:
             self.engine.analyze_many(strings)
         self.assertEqual((1, "yz", messages[0]), (raised.exception.index, raised.exception.results, raised.exception.message))
@@ -91,7 +92,7 @@ class BatchTest(unittest.TestCase):
                     answered = call(strings, errors="skip")
                 self.assertEqual(
                     [f"WARNING:tarnwick:Analyze failed on 'yz' (item 1): {messages[0]}",
-                     f"WARNING:tarnwick:Analyze failed on 'y' (item 3): {messages[1]}"],
+                     f"WARNING:tarnwick:Analyze failed on 'y' (item 3): {messages[1]}{hint}"],
                     logged.output,
                 )
                 self.assertEqual(("", ""), (output.out, output.err))
@@ -109,8 +110,8 @@ class BatchTest(unittest.TestCase):
         rankings = self.engine.analyze_many(strings, errors="skip")
         for with_numpy in (True, False):
             for top in (1, 2, 5):
-                with self.subTest(numpy=with_numpy, top=top), mock.patch.object(tarnwick._engine, "_CHUNK", 4):
-                    with mock.patch.object(tarnwick._engine, "numpy", tarnwick._engine.numpy if with_numpy else None):
+                with self.subTest(numpy=with_numpy, top=top), mock.patch.object(tarnwick._batch, "CHUNK", 4):
+                    with mock.patch.object(tarnwick._batch, "numpy", tarnwick._batch.numpy if with_numpy else None):
                         with self.assertLogs("tarnwick", "WARNING"):
                             letters, values, shown, refused = tarnwick.Engine().load_text(THREE)._analyze_top(strings, top, "skip")
                     self.assertEqual(([len(STRINGS)], min(top, 3)), (refused, shown))
@@ -129,12 +130,21 @@ class BatchTest(unittest.TestCase):
             self.assertEqual([None, None], self.engine.analyze_many(["z", "y"], errors="skip"))
         self.assertEqual(
             "Analyze failed on 'z' (item 0): Expected 2 test results but got 1. Test results:\nz\n"
-            "Analyze failed on 'y' (item 1): Expected 2 test results but got 1. Test results:\ny\n",
+            'hint: the network\'s 2 tests, in order: T1 "First", T2 "Second"\n'
+            "Analyze failed on 'y' (item 1): Expected 2 test results but got 1. Test results:\ny\n"
+            'hint: the network\'s 2 tests, in order: T1 "First", T2 "Second"\n',
             output.err,
         )
 
     def test_arguments_the_library_cannot_take_are_refused_before_it_sees_them(self):
-        cases = [(["yy", "y\0y"], ValueError, r"results\[1\]"), (["yy", None], TypeError, r"results\[1\]"), (["yy", 2], TypeError, "")]
+        cases = [
+            (["yy", "y\0y"], ValueError, r"results\[1\]"),
+            (["yy", None], TypeError, r"results\[1\]"),
+            (["yy", 2], TypeError, ""),
+            # One string is not a list of one-character strings.
+            ("ynny", TypeError, r"not a single str; for one string, pass a list of one \(\[results\]\)"),
+            (b"ynny", TypeError, "not a single bytes"),
+        ]
         for strings, error, pattern in cases:
             for call in (self.engine.analyze_many, self.engine.predict_proba):
                 with self.subTest(strings=strings, call=call.__name__), captured() as output:
@@ -158,7 +168,7 @@ class ProbabilityTest(unittest.TestCase):
         self.assertEqual(("A", "C", "N"), self.engine.states)
         expected = self.expected_rows(STRINGS)
         for chunk in (3, 4096):
-            with self.subTest(chunk=chunk), mock.patch.object(tarnwick._engine, "_CHUNK", chunk):
+            with self.subTest(chunk=chunk), mock.patch.object(tarnwick._batch, "CHUNK", chunk):
                 check(tarnwick.Engine().load_text(THREE).predict_proba(STRINGS), expected)
 
     def test_without_numpy_the_rows_are_lists_in_the_order_of_the_sorted_states(self):
@@ -166,7 +176,7 @@ class ProbabilityTest(unittest.TestCase):
             self.assertIsInstance(rows, list)
             self.assertEqual(expected, rows)
 
-        with mock.patch.object(tarnwick._engine, "numpy", None):
+        with mock.patch.object(tarnwick._batch, "numpy", None):
             self.columns_in_chunks(check)
             self.assertEqual([], self.engine.predict_proba([]))
 

@@ -54,6 +54,8 @@ class TrainingTest(FileTest):
             (self.folder / "none.def", WORKED / "samples.txt", self.folder / "t.net", "Cannot open file: @none.def\n"),
             (definition_file, self.folder / "none.txt", self.folder / "t.net", "Cannot open file: @none.txt\n"),
             (definition_file, WORKED / "samples.txt", self.folder / "no" / "t.net", "Cannot open file: @no/t.net\n"),
+            (definition_file, WORKED / "samples.txt", self.folder, f"Cannot open file: {self.folder}\n"),
+            (self.folder / "none.def", WORKED / "samples.txt", self.folder, "Cannot open file: @none.def\n"),
             (definition_file, WORKED / "samples.txt", definition_file, f"Cannot overwrite input file: {definition_file}\n"),
         ]
         for definition_path, samples, trained, message in cases:
@@ -95,6 +97,7 @@ class EvaluationTest(FileTest):
         cases = [
             (KIND, self.folder / "none.tests", self.folder / "r.txt", "Cannot open file: @none.tests\n"),
             (KIND, THREE_LINES, self.folder / "no" / "r.txt", "Cannot open file: @no/r.txt\n"),
+            (KIND, THREE_LINES, self.folder, f"Cannot open file: {self.folder}\n"),
             (KIND, THREE_LINES, THREE_LINES, f"Cannot overwrite input file: {THREE_LINES}\n"),
             (None, THREE_LINES, self.folder / "r.txt", "Network has not been initialized yet\n"),
         ]

@@ -1,0 +1,192 @@
+"""Many analyses in one call: the buffers a chunk of strings is ranked into, the loop over
+the chunks, and what each batch call makes of a chunk's rankings."""
+
+import ctypes
+import gc
+import math
+import os
+import threading
+
+from tarnwick._capture import Capture
+from tarnwick._native import TarnwickError
+
+try:
+    import numpy
+except ImportError:  # the package needs nothing beyond the standard library
+    numpy = None
+
+# A batch is analysed this many strings at a time, through buffers kept by the engine.
+CHUNK = 4096
+
+_LETTER = ctypes.sizeof(ctypes.c_char)
+_VALUE = ctypes.sizeof(ctypes.c_double)
+_COUNT = ctypes.sizeof(ctypes.c_int)
+
+
+def states_changed():
+    return TarnwickError(
+        "Analyze", "the network's hypothesis states differ from those its definition declared; load it again"
+    )
+
+
+class Buffers:
+    """Room for the rankings of a chunk of strings of a network of ``states`` states, kept
+    by the engine from one batch to the next."""
+
+    def __init__(self, states):
+        self.states = states
+        self.size = CHUNK
+        self.letters = (ctypes.c_char * (CHUNK * states))()
+        self.values = (ctypes.c_double * (CHUNK * states))()
+        self.counts = (ctypes.c_int * CHUNK)()
+        self.full = (ctypes.c_int * CHUNK)(*([states] * CHUNK))
+        self.addresses = tuple(ctypes.addressof(buffer) for buffer in (self.letters, self.values, self.counts))
+        if numpy is not None:
+            self.letter_rows = numpy.frombuffer(self.letters, dtype=numpy.uint8).reshape(CHUNK, states)
+            self.value_rows = numpy.frombuffer(self.values, dtype=numpy.float64).reshape(CHUNK, states)
+
+    def fits(self, states):
+        return self.states == states and self.size == CHUNK
+
+
+def analyze_chunks(rank, handle, texts, buffers, refuse, deliver):
+    """Ranks texts a chunk at a time into ``buffers``, with standard error caught. For a
+    refused string, refuse(message written, text, position) raises or returns; after each
+    chunk deliver(start, count, buffers, refused positions in the chunk)."""
+    states = buffers.states
+    letters, values, counts = buffers.addresses
+    letter_row = states * _LETTER
+    value_row = states * _VALUE
+    with Capture("inherit") as capture:
+        for start in range(0, len(texts), buffers.size):
+            chunk = texts[start : start + buffers.size]
+            count = len(chunk)
+            ctypes.memmove(buffers.counts, buffers.full, count * _COUNT)
+            refused = []
+            places = zip(
+                chunk,
+                range(letters, letters + count * letter_row, letter_row),
+                range(values, values + count * value_row, value_row),
+                range(counts, counts + count * _COUNT, _COUNT),
+            )
+            for text, letter_place, value_place, count_place in places:
+                if rank(handle, text, letter_place, value_place, count_place):
+                    index = (count_place - counts) // _COUNT
+                    refuse(capture.errors(), text, start + index)
+                    refused.append(index)
+            if buffers.counts[:count].count(states) != count:
+                raise states_changed()
+            deliver(start, count, buffers, refused)
+
+
+def rankings_into(rankings):
+    """What fills analyze_many's rankings, chunk by chunk (None for a refused string)."""
+
+    def deliver(start, count, buffers, refused):
+        states = buffers.states
+        pairs = iter(zip(buffers.letters.raw[: count * states].decode("latin-1"), buffers.values[: count * states]))
+        # Each ranking is the next `states` pairs.
+        rankings.extend(map(list, zip(*[pairs] * states)))
+        for index in refused:
+            rankings[start + index] = None
+
+    return deliver
+
+
+def top_places_into(top, letters, values, shown, refused):
+    """What gathers the first ``top`` places of every ranking, for tarnwick.dask: their
+    letters (texts) and confidences (one list), the places each string shows (in ``shown``)
+    and the positions of the refused strings."""
+
+    def deliver(start, count, buffers, skipped):
+        width = min(top, buffers.states)
+        shown[:] = [width]
+        if numpy is not None:
+            letters.append(buffers.letter_rows[:count, :width].tobytes())
+            values.extend(buffers.value_rows[:count, :width].ravel().tolist())
+        else:
+            states = buffers.states
+            raw = buffers.letters.raw
+            for offset in range(0, count * states, states):
+                letters.append(raw[offset : offset + width])
+                values.extend(buffers.values[offset : offset + width])
+        refused.extend(start + index for index in skipped)
+
+    return deliver
+
+
+def probability_rows(strings, lookup, width):
+    """predict_proba's rows for ``strings`` strings and what fills them chunk by chunk;
+    lookup gives each letter's (byte value's) column among ``width`` or -1."""
+    if numpy is not None:
+        rows = numpy.empty((strings, width))
+        lookup = numpy.asarray(lookup, dtype=numpy.intp)
+        every_column = numpy.arange(width)
+
+        def deliver(start, count, buffers, refused):
+            found = lookup[buffers.letter_rows[:count]]
+            # A refused string's place holds no ranking.
+            found[refused] = every_column
+            if (found < 0).any():
+                raise states_changed()
+            numpy.put_along_axis(rows[start : start + count], found, buffers.value_rows[:count], axis=1)
+            rows[[start + index for index in refused]] = math.nan
+
+        return rows, deliver
+
+    rows = []
+
+    def deliver(start, count, buffers, refused):
+        states = buffers.states
+        letters = buffers.letters.raw[: count * states]
+        values = buffers.values[: count * states]
+        skipped = {index * states for index in refused}
+        for offset in range(0, count * states, states):
+            if offset in skipped:
+                rows.append([math.nan] * width)
+                continue
+            row = [0.0] * width
+            for letter, value in zip(letters[offset : offset + states], values[offset : offset + states]):
+                if lookup[letter] < 0:
+                    raise states_changed()
+                row[lookup[letter]] = value
+            rows.append(row)
+
+    return rows, deliver
+
+
+class CollectorPaused:
+    """Pauses Python's cyclic garbage collector while rankings are built (a batch's here, a
+    partition's in tarnwick.dask): they are a list a string and a tuple a state, none in a
+    cycle, and the collector's passes over them took longer than the analyses, most of all in
+    a worker's large heap. Nested and concurrent pauses share one count; the last to end
+    turns the collector back on, if it was on when the first began."""
+
+    _lock = threading.Lock()
+    _depth = 0
+    _was_enabled = False
+
+    def __enter__(self):
+        with CollectorPaused._lock:
+            if CollectorPaused._depth == 0:
+                CollectorPaused._was_enabled = gc.isenabled()
+                gc.disable()
+            CollectorPaused._depth += 1
+
+    def __exit__(self, *exc_info):
+        with CollectorPaused._lock:
+            CollectorPaused._depth -= 1
+            if CollectorPaused._depth == 0 and CollectorPaused._was_enabled:
+                gc.enable()
+
+    @staticmethod
+    def _after_fork_in_child():
+        # The threads that paused it are not in the child: their pauses will never end.
+        CollectorPaused._lock = threading.Lock()
+        if CollectorPaused._depth:
+            CollectorPaused._depth = 0
+            if CollectorPaused._was_enabled:
+                gc.enable()
+
+
+os.register_at_fork(after_in_child=CollectorPaused._after_fork_in_child)
