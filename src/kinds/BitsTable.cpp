@@ -3,26 +3,12 @@
 #include <cstring>
 
 #include "kinds/KindsError.h"
+#include "kinds/Text.h"
 
 namespace tarnwick::kinds {
 
 std::uint64_t BitsTable::Hash(std::string_view key) {
-    // FNV-1a over 8 bytes at a time, then a final mix, so short keys spread over all slots.
-    std::uint64_t hash = 0xcbf29ce484222325ULL ^ key.size();
-    std::size_t i = 0;
-    for (; i + 8 <= key.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, key.data() + i, 8);
-        hash = (hash ^ word) * 0x100000001b3ULL;
-        hash ^= hash >> 29;
-    }
-    for (; i < key.size(); ++i) {
-        hash = (hash ^ static_cast<unsigned char>(key[i])) * 0x100000001b3ULL;
-    }
-    hash ^= hash >> 32;
-    hash *= 0xd6e8feb86659fd93ULL;
-    hash ^= hash >> 32;
-    return hash;
+    return HashBytes(key);
 }
 
 std::size_t BitsTable::Probe(std::string_view key, std::uint64_t hash) const {

@@ -88,12 +88,13 @@ void Column::AddTrimmed(std::string_view value, std::uint64_t count) {
         return;
     }
     m_values += count;
-    const auto found = m_index.find(value);
-    if (found != m_index.end()) {
-        m_entries[found->second].count += count;
+    const std::uint64_t hash = HashBytes(value);
+    const std::size_t slot = m_slots.empty() ? 0 : Slot(value, hash);
+    if (!m_slots.empty() && m_slots[slot] != 0) {
+        m_entries[(m_slots[slot] & 0xffffffffU) - 1].count += count;
         return;
     }
-    if (m_entries.size() == kMaximumDistinct) {
+    if (m_entries.size() == kMaximumDistinct || m_arena.size() + value.size() > kMaximumKeptBytes) {
         m_capped = true;
         m_overflowValues += count;
         if (IsSampled(value)) {
@@ -102,8 +103,41 @@ void Column::AddTrimmed(std::string_view value, std::uint64_t count) {
         }
         return;
     }
-    m_entries.push_back({std::string(value), count});
-    m_index.emplace(m_entries.back().value, m_entries.size() - 1);
+    Keep(value, hash, count);
+}
+
+std::size_t Column::Slot(std::string_view value, std::uint64_t hash) const {
+    const std::size_t mask = m_slots.size() - 1;
+    const std::uint64_t tag = hash & ~std::uint64_t{0xffffffffU};
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const std::uint64_t slot = m_slots[i];
+        if (slot == 0) {
+            return i;
+        }
+        if ((slot & ~std::uint64_t{0xffffffffU}) == tag &&
+            ValueOf(m_entries[(slot & 0xffffffffU) - 1]) == value) {
+            return i;
+        }
+    }
+}
+
+void Column::Keep(std::string_view value, std::uint64_t hash, std::uint64_t count) {
+    m_entries.push_back({hash, count, static_cast<std::uint32_t>(m_arena.size()),
+                         static_cast<std::uint32_t>(value.size())});
+    m_arena.append(value);
+    if (m_entries.size() * 2 > m_slots.size()) {
+        m_slots.assign(m_slots.empty() ? 64 : m_slots.size() * 2, 0);
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t e = 0; e < m_entries.size(); ++e) {
+            std::size_t i = m_entries[e].hash & mask;
+            while (m_slots[i] != 0) {
+                i = (i + 1) & mask;
+            }
+            m_slots[i] = (m_entries[e].hash & ~std::uint64_t{0xffffffffU}) | (e + 1);
+        }
+        return;
+    }
+    m_slots[Slot(value, hash)] = (hash & ~std::uint64_t{0xffffffffU}) | m_entries.size();
 }
 
 void Column::Classify(std::string_view value, std::uint64_t count, Sums& sums) {
@@ -136,7 +170,7 @@ void Column::Merge(const Column& other) {
     m_empty += other.m_empty;
     m_capped = m_capped || other.m_capped;
     for (const Entry& entry : other.m_entries) {
-        AddTrimmed(entry.value, entry.count);
+        AddTrimmed(other.ValueOf(entry), entry.count);
     }
 }
 
@@ -156,8 +190,8 @@ const std::string& Column::Save() {
     Put(m_saved, m_entries.size());
     for (const Entry& entry : m_entries) {
         Put(m_saved, entry.count);
-        Put(m_saved, entry.value.size());
-        m_saved += entry.value;
+        Put(m_saved, entry.length);
+        m_saved += ValueOf(entry);
     }
     return m_saved;
 }
@@ -186,10 +220,11 @@ void Column::Load(std::string_view bytes) {
     for (std::uint64_t e = 0; e < entries; ++e) {
         const std::uint64_t count = Take(bytes);
         const std::uint64_t size = Take(bytes);
-        if (size > bytes.size() || loaded.m_entries.size() == kMaximumDistinct || count == 0) {
+        if (size > bytes.size() || loaded.m_entries.size() == kMaximumDistinct || count == 0 ||
+            loaded.m_arena.size() + size > kMaximumKeptBytes) {
             throw KindsError("Column state is cut short or malformed");
         }
-        loaded.m_entries.push_back({std::string(bytes.substr(0, size)), count});
+        loaded.Keep(bytes.substr(0, size), HashBytes(bytes.substr(0, size)), count);
         bytes.remove_prefix(size);
         kept += count;
     }
@@ -204,7 +239,7 @@ Column::Figures Column::Decide() {
     Sums sums{std::vector<std::uint64_t>(m_overflow.top.size(), 0),
               std::vector<std::uint64_t>(m_overflow.mass.size(), 0)};
     for (const Entry& entry : m_entries) {
-        Classify(entry.value, entry.count, sums);
+        Classify(ValueOf(entry), entry.count, sums);
     }
     Figures figures;
     figures.values = m_values;
@@ -224,12 +259,14 @@ Column::Figures Column::Decide() {
     std::vector<double> mass(kinds + 1);
     for (std::size_t k = 0; k <= kinds; ++k) {
         top[k] = static_cast<double>(sums.top[k]) + scale * static_cast<double>(m_overflow.top[k]);
-        mass[k] = static_cast<double>(sums.mass[k]) + scale * static_cast<double>(m_overflow.mass[k]);
+        mass[k] =
+            static_cast<double>(sums.mass[k]) + scale * static_cast<double>(m_overflow.mass[k]);
     }
     std::vector<double> agreeing = top;
     const int decimal = m_model.FindKind("decimal");
     const int integer = m_model.FindKind("integer");
-    if (decimal >= 0 && integer >= 0 && top[decimal] >= kDecimalShare * static_cast<double>(m_values)) {
+    if (decimal >= 0 && integer >= 0 &&
+        top[decimal] >= kDecimalShare * static_cast<double>(m_values)) {
         agreeing[decimal] += top[integer];
         mass[decimal] += mass[integer];
     }
@@ -263,7 +300,7 @@ Column::Figures Column::Decide() {
 }
 
 std::string_view Column::Example(int i) const {
-    return m_entries.at(static_cast<std::size_t>(static_cast<unsigned>(i))).value;
+    return ValueOf(m_entries.at(static_cast<std::size_t>(static_cast<unsigned>(i))));
 }
 
 }  // namespace tarnwick::kinds

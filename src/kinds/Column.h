@@ -5,10 +5,8 @@
 #define TARNWICK_KINDS_COLUMN_H
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "kinds/KindModel.h"
@@ -19,6 +17,8 @@ class Column {
   public:
     // Distinct values kept per column: bounds the memory whatever the number of rows.
     static constexpr std::size_t kMaximumDistinct = 65536;
+    // ... and while their bytes fit this, so that long values keep the memory bounded too.
+    static constexpr std::size_t kMaximumKeptBytes = std::size_t{16} << 20;
     static constexpr int kExamples = 3;
 
     struct Figures {
@@ -51,9 +51,12 @@ class Column {
     static bool IsEmpty(std::string_view trimmed);
 
   private:
+    // A kept distinct value: its bytes in the arena, its hash and its count.
     struct Entry {
-        std::string value;
+        std::uint64_t hash;
         std::uint64_t count;
+        std::uint32_t offset;
+        std::uint32_t length;
     };
     // Sums per kind (the background last): occurrences whose likeliest kind it is, and the
     // confidences in fixed point, so that any order of adding gives the same figures.
@@ -66,8 +69,19 @@ class Column {
     void Classify(std::string_view value, std::uint64_t count, Sums& sums);
 
     KindModel& m_model;
-    std::deque<Entry> m_entries;
-    std::unordered_map<std::string_view, std::size_t> m_index;
+    std::string_view ValueOf(const Entry& entry) const {
+        return std::string_view(m_arena.data() + entry.offset, entry.length);
+    }
+    // The slot of value: its entry's index + 1, or 0 where it would go.
+    std::size_t Slot(std::string_view value, std::uint64_t hash) const;
+    void Keep(std::string_view value, std::uint64_t hash, std::uint64_t count);
+
+    std::vector<Entry> m_entries;
+    std::string m_arena;
+    // Open addressing over the entries, at most half full: the high half of a value's hash
+    // beside its entry's index + 1 (0 for an empty slot), so that a probe reads entries only
+    // of likely matches.
+    std::vector<std::uint64_t> m_slots;
     Sums m_overflow;
     std::uint64_t m_values = 0;
     std::uint64_t m_empty = 0;

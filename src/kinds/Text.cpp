@@ -1,5 +1,7 @@
 #include "kinds/Text.h"
 
+#include <cstring>
+
 namespace tarnwick::kinds {
 
 namespace {
@@ -102,6 +104,25 @@ std::size_t CodePoints(std::string_view text) {
         }
     }
     return count;
+}
+
+std::uint64_t HashBytes(std::string_view text) {
+    // FNV-1a over 8 bytes at a time, then a final mix, so short keys spread over all slots.
+    std::uint64_t hash = 0xcbf29ce484222325ULL ^ text.size();
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        hash = (hash ^ word) * 0x100000001b3ULL;
+        hash ^= hash >> 29;
+    }
+    for (; i < text.size(); ++i) {
+        hash = (hash ^ static_cast<unsigned char>(text[i])) * 0x100000001b3ULL;
+    }
+    hash ^= hash >> 32;
+    hash *= 0xd6e8feb86659fd93ULL;
+    hash ^= hash >> 32;
+    return hash;
 }
 
 bool ReadNumber(std::string_view text, int& number) {

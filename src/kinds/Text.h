@@ -3,6 +3,7 @@
 #ifndef TARNWICK_KINDS_TEXT_H
 #define TARNWICK_KINDS_TEXT_H
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,8 @@ void SplitWords(std::string_view value, std::vector<std::string_view>& words);
 void SplitAt(std::string_view text, char separator, std::vector<std::string_view>& pieces);
 // The number of code points of valid UTF-8 (each invalid byte counts as one).
 std::size_t CodePoints(std::string_view text);
+// A 64-bit hash of the bytes, spread over all bits (for tables of open addressing).
+std::uint64_t HashBytes(std::string_view text);
 // Reads a decimal number of up to nine digits; false when text is empty or not all digits.
 bool ReadNumber(std::string_view text, int& number);
 
