@@ -205,6 +205,17 @@ TARNWICK_KINDS_API int TarnwickColumnAdd(TarnwickColumn* column, const char* val
                                          size_t length, uint64_t count);
 
 /*
+ * Adds count values packed in one buffer, as hosts that hold a column as one
+ * block of bytes have them: value i is bytes[ends[i-1] .. ends[i]) (ends[-1]
+ * taken as 0), occurring counts[i] times, or once each when counts is null.
+ * The ends must not decrease nor pass the buffer's length, which is
+ * ends[count-1]; a bad end adds nothing of the call and fails.
+ */
+TARNWICK_KINDS_API int TarnwickColumnAddPacked(TarnwickColumn* column, const char* bytes,
+                                               const uint64_t* ends, const uint64_t* counts,
+                                               size_t count);
+
+/*
  * Adds everything fed to another column of the same model, as if its values
  * had been added after this column's own: merging the columns of a table's
  * partitions, in order, gives the figures of the whole table.

@@ -246,6 +246,39 @@ TEST_F(KindsApiTest, MergedAndLoadedColumnsEqualOneColumn) {
     }
 }
 
+TEST_F(KindsApiTest, PackedValuesAddAsOneByOne) {
+    TarnwickColumn* packed = nullptr;
+    TarnwickColumn* single = nullptr;
+    ASSERT_EQ(TarnwickColumnCreate(m_model, &packed), 0);
+    ASSERT_EQ(TarnwickColumnCreate(m_model, &single), 0);
+    const std::string bytes = "EURUSDEUR";
+    const uint64_t ends[] = {3, 6, 6, 9};
+    const uint64_t counts[] = {2, 1, 5, 1};
+    ASSERT_EQ(TarnwickColumnAddPacked(packed, bytes.data(), ends, counts, 4), 0);
+    TarnwickColumnAdd(single, "EUR", 3, 3);
+    TarnwickColumnAdd(single, "USD", 3, 1);
+    TarnwickColumnAdd(single, "", 0, 5);
+    TarnwickColumnSummary fromPacked;
+    TarnwickColumnSummary fromSingle;
+    ASSERT_EQ(TarnwickColumnFigures(packed, &fromPacked), 0);
+    ASSERT_EQ(TarnwickColumnFigures(single, &fromSingle), 0);
+    EXPECT_EQ(fromPacked.values, 4u);
+    EXPECT_EQ(fromPacked.empty, 5u);
+    EXPECT_EQ(fromPacked.distinct, 2u);
+    EXPECT_EQ(fromPacked.share, fromSingle.share);
+    EXPECT_EQ(fromPacked.confidence, fromSingle.confidence);
+    // An end before its start adds nothing.
+    const uint64_t backwards[] = {3, 2};
+    const auto refused = Capture([&] {
+        EXPECT_EQ(TarnwickColumnAddPacked(packed, bytes.data(), backwards, nullptr, 2), -1);
+    });
+    EXPECT_EQ(refused.err, "The end of value 1 lies before its start\n");
+    ASSERT_EQ(TarnwickColumnFigures(packed, &fromPacked), 0);
+    EXPECT_EQ(fromPacked.values, 4u);
+    TarnwickColumnDestroy(&packed);
+    TarnwickColumnDestroy(&single);
+}
+
 // Past the distinct values a column keeps, a sample chosen by the values' bytes stands for the
 // rest, so a column split and merged is judged alike.
 TEST_F(KindsApiTest, ColumnsPastTheDistinctBoundAreJudgedFromASample) {

@@ -385,6 +385,29 @@ int TarnwickColumnAdd(TarnwickColumn* column, const char* value, size_t length, 
     });
 }
 
+int TarnwickColumnAddPacked(TarnwickColumn* column, const char* bytes, const uint64_t* ends,
+                            const uint64_t* counts, size_t count) {
+    if (column == nullptr || (count != 0 && (bytes == nullptr || ends == nullptr))) {
+        return NullArgument();
+    }
+    return Guarded([&] {
+        uint64_t begin = 0;
+        for (size_t i = 0; i < count; ++i) {
+            if (ends[i] < begin) {
+                throw KindsError("The end of value " + std::to_string(i) +
+                                 " lies before its start");
+            }
+            begin = ends[i];
+        }
+        begin = 0;
+        for (size_t i = 0; i < count; ++i) {
+            column->column->Add(std::string_view(bytes + begin, ends[i] - begin),
+                                counts == nullptr ? 1 : counts[i]);
+            begin = ends[i];
+        }
+    });
+}
+
 int TarnwickColumnMerge(TarnwickColumn* column, const TarnwickColumn* from) {
     if (column == nullptr || from == nullptr) {
         return NullArgument();
