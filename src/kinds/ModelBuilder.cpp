@@ -338,7 +338,8 @@ void ModelBuilder::BuildFrom(const std::string& base, const UserKinds& user,
     for (const auto& [id, file] : user.values) {
         addUserValues(id, ReadLines(file));
     }
-    for (const auto& [id, text] : user.names) {
+    for (const auto& named : user.names) {
+        const std::string& id = named.first;
         if (std::none_of(builder.m_kinds.begin(), builder.m_kinds.end(),
                          [&](const KindSpec& kind) { return kind.id == id; })) {
             throw KindsError("No kind to name: " + id);

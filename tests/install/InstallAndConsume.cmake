@@ -53,12 +53,28 @@ function(expect_answer what)
   endif()
 endfunction()
 
+# The kinds consumer's answer: the kind of EUR, found through the model installed beside the
+# library with no setting, or "no model" when the build made none.
+function(expect_kinds_answer what)
+  if(EXISTS ${prefix}/share/tarnwick/kinds/manifest.tsv)
+    set(expected "currency-code\n")
+  else()
+    set(expected "no model\n")
+  endif()
+  if(NOT output STREQUAL expected)
+    message(FATAL_ERROR "${what} answered \"${output}\"")
+  endif()
+endfunction()
+
 file(REMOVE_RECURSE ${WORK_DIR})
 run("installing" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 
 foreach(file
     ${INCLUDEDIR}/tarnwick/tarnwick.h
+    ${INCLUDEDIR}/tarnwick/kinds.h
     ${LIBDIR}/libTarnwick.so.${VERSION}
+    ${LIBDIR}/libTarnwickKinds.so.${VERSION}
+    ${LIBDIR}/pkgconfig/tarnwick-kinds.pc
     ${LIBDIR}/cmake/Tarnwick/TarnwickConfig.cmake
     ${LIBDIR}/cmake/Tarnwick/TarnwickConfigVersion.cmake
     ${LIBDIR}/pkgconfig/tarnwick.pc)
@@ -89,6 +105,8 @@ endif()
 run("building the find_package consumer" ${CMAKE_COMMAND} --build ${cmake_build})
 run("running the find_package consumer" ${cmake_build}/consumer)
 expect_answer("the find_package consumer")
+run("running the find_package kinds consumer" ${cmake_build}/kinds_consumer)
+expect_kinds_answer("the find_package kinds consumer")
 
 # pkg-config: the flags it gives are enough to compile and link, and the run path that the
 # README shows for a prefix outside the loader's search lets the program find the library.
@@ -107,3 +125,11 @@ run("building the pkg-config consumer" ${C_COMPILER} ${c_flags} ${CONSUMER_DIR}/
 unset(ENV{LD_LIBRARY_PATH})
 run("running the pkg-config consumer" ${WORK_DIR}/pkg-config-consumer)
 expect_answer("the pkg-config consumer")
+
+run("asking pkg-config for the kinds library" ${PKG_CONFIG} --cflags --libs tarnwick-kinds)
+separate_arguments(pkg_flags UNIX_COMMAND "${output}")
+run("building the pkg-config kinds consumer" ${C_COMPILER} ${c_flags}
+  ${CONSUMER_DIR}/KindsConsumer.c ${pkg_flags} -Wl,-rpath,${pkg_libdir} ${linker_flags}
+  -o ${WORK_DIR}/pkg-config-kinds-consumer)
+run("running the pkg-config kinds consumer" ${WORK_DIR}/pkg-config-kinds-consumer)
+expect_kinds_answer("the pkg-config kinds consumer")
