@@ -20,6 +20,9 @@ namespace {
 
 constexpr std::size_t kStreamBuffer = 1 << 16;
 constexpr const char* kCannotReadFile = "Cannot read file: ";
+constexpr const char* kCannotWriteFile = "Cannot write file: ";
+// A UTF-8 byte-order mark: editors put it before the first line, and it is no part of it.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
     int descriptor;
@@ -29,11 +32,15 @@ int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
     return descriptor;
 }
 
+std::string TemporaryFolder() {
+    const char* folder = std::getenv("TMPDIR");
+    return folder != nullptr && *folder != '\0' ? folder : "/tmp";
+}
+
 // An unnamed file in the temporary folder: it vanishes with its descriptor, whatever ends
 // the run. Where the file system cannot make one without a name, the name goes at once.
-int OpenUnnamedTemporary() {
-    const char* folder = std::getenv("TMPDIR");
-    const std::string directory = folder != nullptr && *folder != '\0' ? folder : "/tmp";
+// Leaves errno set when it cannot make either.
+int OpenUnnamedTemporary(const std::string& directory) {
 #ifdef O_TMPFILE
     const int unnamed = OpenRetrying(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (unnamed >= 0) {
@@ -110,6 +117,7 @@ bool InputFile::Open(const std::string& path) {
     }
     m_regular = S_ISREG(status.st_mode);
     m_path = path;
+    m_atFirstLine = true;
     m_reading = m_descriptor;
     m_bounded = false;
     m_data = m_buffer.get();
@@ -121,6 +129,7 @@ void InputFile::OpenBytes(std::string_view bytes, const std::string& path) {
     Close();
     m_regular = true;
     m_path = path;
+    m_atFirstLine = true;
     m_reading = -1;
     m_data = bytes.data();
     m_begin = 0;
@@ -159,6 +168,17 @@ bool InputFile::Fill() {
 }
 
 bool InputFile::ReadLine(std::string_view& line) {
+    const bool more = ReadRawLine(line);
+    if (m_atFirstLine) {
+        m_atFirstLine = false;
+        if (line.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+            line.remove_prefix(kByteOrderMark.size());
+        }
+    }
+    return more;
+}
+
+bool InputFile::ReadRawLine(std::string_view& line) {
     bool carried = false;
     m_carry.clear();
     for (;;) {
@@ -233,8 +253,15 @@ void InputFile::Keep(const char* bytes, std::size_t size) {
         return;
     }
     if (m_keptFile < 0) {
-        m_keptFile = OpenUnnamedTemporary();
-        if (m_keptFile < 0 || !WriteAll(m_keptFile, m_kept.data(), m_kept.size())) {
+        const std::string folder = TemporaryFolder();
+        m_keptFile = OpenUnnamedTemporary(folder);
+        if (m_keptFile < 0) {
+            const int error = errno;
+            char reason[256];
+            const char* const text = strerror_r(error, reason, sizeof reason);
+            TRAP("Cannot make a temporary copy of ", m_path, " in ", folder, ": ", text);
+        }
+        if (!WriteAll(m_keptFile, m_kept.data(), m_kept.size())) {
             TRAP(kCannotReadFile, m_path);
         }
         std::string().swap(m_kept);
@@ -369,6 +396,18 @@ bool OutputFile::Close() {
     const bool closed = std::fclose(m_file) == 0;
     m_file = nullptr;
     return written && closed;
+}
+
+void FlushWritten(OutputFile& file, const std::string& path) {
+    if (!file.Flush()) {
+        TRAP(kCannotWriteFile, path);
+    }
+}
+
+void CloseWritten(OutputFile& file, const std::string& path) {
+    if (!file.Close()) {
+        TRAP(kCannotWriteFile, path);
+    }
 }
 
 }  // namespace tarnwick

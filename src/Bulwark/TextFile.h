@@ -36,7 +36,8 @@ class InputFile {
     // be read.
     void OpenBytes(std::string_view bytes, const std::string& path);
     // Reads one line without its line break (a carriage return before the line feed is part
-    // of the break); the line stays valid until the next read. Returns false when the read
+    // of the break), and the first without a UTF-8 byte-order mark before it; the line stays
+    // valid until the next read. Returns false when the read
     // met the end of the input: the line then holds the last piece, which is empty after a
     // final line break.
     bool ReadLine(std::string_view& line);
@@ -54,6 +55,8 @@ class InputFile {
     void Close();
 
   private:
+    // ReadLine as the bytes give it, the byte-order mark included.
+    bool ReadRawLine(std::string_view& line);
     // Reads the next block into the buffer; false at the end of the input.
     bool Fill();
     // One read of the source itself: the bytes read, 0 at its end.
@@ -67,6 +70,7 @@ class InputFile {
     int m_descriptor = -1;
     bool m_regular = false;
     std::string m_path;
+    bool m_atFirstLine = false;
     // What the line pass reads: a descriptor (the source, or the temporary file), or the
     // bytes kept in memory when m_reading is -1.
     int m_reading = -1;
@@ -112,6 +116,11 @@ class OutputFile {
     bool m_keepCopy = false;
     std::string m_copy;
 };
+
+// Flushes or closes a written file, trapping "Cannot write file: " and the path when anything
+// written did not reach it.
+void FlushWritten(OutputFile& file, const std::string& path);
+void CloseWritten(OutputFile& file, const std::string& path);
 
 }  // namespace tarnwick
 

@@ -270,7 +270,7 @@ void FieldClassifier::AnalyzeFile(const String& testFile, const String& resultFi
     WriteOut("\n\n" + accuracy + "\n");
     FlushOut();
     tests.Close();
-    CloseWritten(result, resultFile);
+    CloseWritten(result, resultFile.Std());
 }
 
 }  // namespace tarnwick

@@ -206,12 +206,10 @@ void BayesianEngine::Train(const String& definitionFile, const String& sampleFil
     FlushOut();
     OnSamplesRead();
     WriteTrainedFile(trained, listsDone);
-    if (!trained.Flush()) {
-        TRAP("Cannot write file: ", trainedFile);
-    }
+    FlushWritten(trained, trainedFile.Std());
     LoadWritten(trained.Copy(), trainedFile);
     WriteDPCPValues(trained);
-    CloseWritten(trained, trainedFile);
+    CloseWritten(trained, trainedFile.Std());
 
     WriteOut("End of training.\n");
     FlushOut();
@@ -365,12 +363,6 @@ void BayesianEngine::WriteFigures(OutputFile& trained, const char* heading,
         const String label = m_network.GetTest(tag).GetLabel();
         trained.Write("#\t" + DefaultFormat(figure->GetConfidence()) + "\t" + tag.Std() + "\t" +
                       label.Std() + "\n");
-    }
-}
-
-void CloseWritten(OutputFile& file, const String& path) {
-    if (!file.Close()) {
-        TRAP("Cannot write file: ", path);
     }
 }
 

@@ -70,9 +70,6 @@ class BayesianEngine : public SmartObject {
     String m_sampleLine;
 };
 
-// Closes a written file, trapping when anything written did not reach it.
-void CloseWritten(OutputFile& file, const String& path);
-
 }  // namespace tarnwick
 
 #endif
