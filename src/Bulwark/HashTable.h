@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <utility>
 
 #include "Bulwark/SmartPointers.h"
 #include "Bulwark/SmartString.h"
@@ -44,7 +45,8 @@ class HashTable : public SmartObject {
         }
     }
 
-    V& Get(const String& key) {
+    V& Get(const String& key) { return const_cast<V&>(std::as_const(*this).Get(key)); }
+    const V& Get(const String& key) const {
         const auto entry = m_map.find(key);
         if (entry == m_map.end()) {
             TRAP("Hashtable cannot find key: ", key);
@@ -53,7 +55,8 @@ class HashTable : public SmartObject {
     }
 
     // The stored value or null; for hot paths that handle a missing key themselves.
-    V* Find(const String& key) {
+    V* Find(const String& key) { return const_cast<V*>(std::as_const(*this).Find(key)); }
+    const V* Find(const String& key) const {
         const auto entry = m_map.find(key);
         return entry == m_map.end() ? nullptr : &entry->second;
     }

@@ -197,7 +197,7 @@ void FieldClassifier::OrderByConfidence(const std::vector<double>& levels) {
 const Vector<FieldClassifier::RankedState>& FieldClassifier::Rank(std::string_view text) {
     CheckInitialized();
     RemoveDots(text, m_analysisResults);
-    Inference& inference = Network().GetInference();
+    Inference& inference = GetInference();
     const std::vector<double>& levels = inference.GetConfidenceLevels(m_analysisResults);
     OrderByConfidence(levels);
     // The entries are overwritten in place: the ranking keeps its size from one analysis of

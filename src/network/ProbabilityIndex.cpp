@@ -20,7 +20,7 @@ void ProbabilityIndex::Clear() {
     m_paddedPriors.clear();
 }
 
-void ProbabilityIndex::Build(Hypothesis& hypothesis, const std::vector<BayesTest*>& tests) {
+void ProbabilityIndex::Build(const Hypothesis& hypothesis, const std::vector<BayesTest*>& tests) {
     Clear();
     const Vector<String>& states = hypothesis.States();
     m_hasEveryPrior = true;
@@ -64,7 +64,7 @@ void ProbabilityIndex::CollectCompleteColumns() {
 
 // Only keys of the form tag=c|condition, with one character c and a condition of the
 // current hypothesis, can be asked for by inference.
-void ProbabilityIndex::IndexTest(BayesTest& test, TestEntries& entries) const {
+void ProbabilityIndex::IndexTest(const BayesTest& test, TestEntries& entries) const {
     entries.slots.fill(-1);
     const std::size_t conditionCount = m_conditions.size();
     Ptr<Vector<String>> keys = test.GetProbabilityKeys();

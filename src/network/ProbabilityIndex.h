@@ -22,7 +22,7 @@ class ProbabilityIndex {
   public:
     static constexpr double kMissing = -1.0;
 
-    void Build(Hypothesis& hypothesis, const std::vector<BayesTest*>& tests);
+    void Build(const Hypothesis& hypothesis, const std::vector<BayesTest*>& tests);
     // Marks the index out of date; what it holds stays readable until the next Build.
     void Invalidate() { m_built = false; }
     bool IsBuilt() const { return m_built; }
@@ -72,7 +72,7 @@ class ProbabilityIndex {
     };
 
     void Clear();
-    void IndexTest(BayesTest& test, TestEntries& entries) const;
+    void IndexTest(const BayesTest& test, TestEntries& entries) const;
     void CollectCompleteColumns();
 
     bool m_built = false;

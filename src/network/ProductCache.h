@@ -1,0 +1,55 @@
+// The bounded cache of products, one per (test-result string, hypothesis state): a product it
+// lacks is stored while it holds fewer than kBound, and otherwise empties it without being
+// stored. It applies that rule to one store at a time, and to the whole of a ranking's
+// requests at once, in closed form, leaving what the stores one by one would leave.
+#ifndef TARNWICK_NETWORK_PRODUCTCACHE_H
+#define TARNWICK_NETWORK_PRODUCTCACHE_H
+
+#include <cstdint>
+#include <string_view>
+
+#include "Bulwark/BitSet.h"
+#include "network/ResultCache.h"
+
+namespace tarnwick {
+
+class ProductCache {
+  public:
+    static constexpr std::int32_t kBound = 97;
+    using Row = ResultCache::Row;
+
+    // The row of a test-result string, or null when it holds nothing.
+    Row* FindRow(std::string_view results, std::size_t hash) {
+        return m_entries.FindRow(results, hash);
+    }
+    // A product row lacks: stored when there is room, and otherwise the cache is emptied.
+    // Returns the string's row afterwards, null when the cache was emptied.
+    Row* Store(Row* row, std::string_view results, std::size_t hash, std::int32_t condition,
+               double product);
+    // The requests of one ranking of count states: for every state whose level answered
+    // lacks, in state order, its own product and then every other state's in state order, each
+    // stored by the rule of Store when row lacks it; products[c] is the product of state c.
+    // Returns the string's row afterwards, null when it holds nothing.
+    Row* StoreRanking(Row* row, std::string_view results, std::size_t hash, std::int32_t count,
+                      const ResultCache::Row* answered, const double* products);
+    void Clear() { m_entries.Clear(); }
+    std::int32_t Size() const { return m_entries.Size(); }
+
+  private:
+    // The replay of a ranking's requests on one bit per state: which products the string's
+    // row holds, how many the cache holds, and whether it was emptied.
+    struct Replay {
+        std::int32_t held;
+        std::int32_t heldOfString;
+        bool emptied;
+    };
+
+    void Request(Replay& replay, std::int32_t from, std::int32_t to);
+
+    ResultCache m_entries;
+    BitSet m_held;
+};
+
+}  // namespace tarnwick
+
+#endif
