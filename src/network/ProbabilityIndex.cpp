@@ -12,6 +12,7 @@ std::int32_t ProbabilityIndex::FindCondition(const std::string& condition) const
 void ProbabilityIndex::Clear() {
     m_built = false;
     m_conditions.clear();
+    m_stateNames.clear();
     m_conditionIndex.clear();
     m_priors.clear();
     m_tests.clear();
@@ -31,6 +32,9 @@ void ProbabilityIndex::Build(const Hypothesis& hypothesis, const std::vector<Bay
         m_conditionIndex.emplace(condition.Std(), i);
         m_priors.push_back(prior == nullptr ? kMissing : prior->m_value);
         m_hasEveryPrior = m_hasEveryPrior && prior != nullptr;
+    }
+    for (const String& condition : m_conditions) {
+        m_stateNames.push_back(Keys::StateNameOf(condition.Std()));
     }
     m_tests.resize(tests.size());
     for (std::size_t t = 0; t < tests.size(); ++t) {

@@ -29,10 +29,8 @@ class ProbabilityIndex {
 
     std::int32_t ConditionCount() const { return static_cast<std::int32_t>(m_conditions.size()); }
     const String& Condition(std::int32_t index) const { return m_conditions[index]; }
-    // The hypothesis state of a condition: its text after "H=".
-    std::string_view StateName(std::int32_t index) const {
-        return std::string_view(m_conditions[index].Std()).substr(2);
-    }
+    // The hypothesis state of a condition.
+    std::string_view StateName(std::int32_t index) const { return m_stateNames[index]; }
     // The position of a condition among the hypothesis states, or -1.
     std::int32_t FindCondition(const std::string& condition) const;
     // Every prior in condition order, kMissing where the hypothesis has none.
@@ -77,6 +75,8 @@ class ProbabilityIndex {
 
     bool m_built = false;
     std::vector<String> m_conditions;
+    // Views into m_conditions, which is filled before they are taken.
+    std::vector<std::string_view> m_stateNames;
     std::unordered_map<std::string, std::int32_t> m_conditionIndex;
     std::vector<double> m_priors;
     bool m_hasEveryPrior = false;
