@@ -4,7 +4,8 @@
 #include <string_view>
 
 #include "Bulwark/Console.h"
-#include "Bulwark/TextFile.h"
+#include "Bulwark/InputFile.h"
+#include "Bulwark/OutputFile.h"
 #include "network/EvenWidth.h"
 
 namespace tarnwick {

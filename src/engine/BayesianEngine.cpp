@@ -4,7 +4,8 @@
 #include <utility>
 
 #include "Bulwark/Console.h"
-#include "Bulwark/TextFile.h"
+#include "Bulwark/InputFile.h"
+#include "Bulwark/OutputFile.h"
 #include "engine/TrainedFileWriter.h"
 
 namespace tarnwick {

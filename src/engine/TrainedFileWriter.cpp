@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "Bulwark/Console.h"
-#include "Bulwark/TextFile.h"
+#include "Bulwark/OutputFile.h"
 #include "engine/CountTable.h"
 #include "engine/MinimumProbability.h"
 #include "network/Figures.h"

@@ -14,7 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "Bulwark/TextFile.h"
+#include "Bulwark/InputFile.h"
+#include "Bulwark/OutputFile.h"
 #include "Traps.h"
 #include "support/TempDir.h"
 

@@ -1,15 +1,16 @@
-// Text files read line by line and written with every failure noticed. An input is read from
+// A text file read line by line, with every failure noticed. An input is read from
 // its source once, whatever kind of file the path names (a regular file, a pipe, a FIFO, a
 // device): the counting pass keeps what a source that cannot be read twice gave, so that the
 // line pass reads the very bytes that were counted.
-#ifndef TARNWICK_BULWARK_TEXTFILE_H
-#define TARNWICK_BULWARK_TEXTFILE_H
+#ifndef TARNWICK_BULWARK_INPUTFILE_H
+#define TARNWICK_BULWARK_INPUTFILE_H
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "Bulwark/SpooledCopy.h"
 
 namespace tarnwick {
 
@@ -24,7 +25,7 @@ class InputFile {
 
     explicit InputFile(std::size_t maximumLineLength = kMaximumLineLength,
                        std::size_t spoolMemory = kSpoolMemory)
-        : m_maximumLineLength(maximumLineLength), m_spoolMemory(spoolMemory) {}
+        : m_copy(spoolMemory), m_maximumLineLength(maximumLineLength) {}
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
     ~InputFile();
@@ -64,7 +65,6 @@ class InputFile {
     // Holds the lines of one block of the counting pass to the bound; returns its line feeds.
     std::int64_t CountBlock(const char* begin, const char* end);
     void CheckLineLength(std::uint64_t length) const;
-    void Keep(const char* bytes, std::size_t size);
     void StartFromTheKeptCopy(std::uint64_t total);
 
     int m_descriptor = -1;
@@ -85,42 +85,9 @@ class InputFile {
     // The counting pass: the length of the line it is in, and the copy of a source that
     // cannot be read twice.
     std::uint64_t m_lineLength = 0;
-    std::string m_kept;
-    int m_keptFile = -1;
+    SpooledCopy m_copy;
     std::size_t m_maximumLineLength;
-    std::size_t m_spoolMemory;
 };
-
-class OutputFile {
-  public:
-    OutputFile() = default;
-    OutputFile(const OutputFile&) = delete;
-    OutputFile& operator=(const OutputFile&) = delete;
-    ~OutputFile();
-
-    // Creates or empties the file, or opens it for appending. A FIFO without a reader waits
-    // here for one.
-    bool Open(const std::string& path, bool append = false);
-    // From now on everything written is also kept, for a caller that uses what it wrote
-    // without reading it back from a path that may not give it again (a pipe, a device).
-    void KeepCopy() { m_keepCopy = true; }
-    const std::string& Copy() const { return m_copy; }
-    void Write(std::string_view text);
-    // False when anything written so far failed to reach the file.
-    bool Flush();
-    // False when anything written failed or the file could not be closed.
-    bool Close();
-
-  private:
-    std::FILE* m_file = nullptr;
-    bool m_keepCopy = false;
-    std::string m_copy;
-};
-
-// Flushes or closes a written file, trapping "Cannot write file: " and the path when anything
-// written did not reach it.
-void FlushWritten(OutputFile& file, const std::string& path);
-void CloseWritten(OutputFile& file, const std::string& path);
 
 }  // namespace tarnwick
 
