@@ -12,7 +12,7 @@ bool LevelCache::Answers(const Row* row, std::int32_t count) {
 
 LevelCache::Row* LevelCache::Store(Row* row, std::string_view results, std::size_t hash,
                                    std::int32_t condition, double level) {
-    return HasRoom() ? &m_entries.Store(row, results, hash, condition, level) : row;
+    return HasRoom() ? &ResultCache::Store(row, results, hash, condition, level) : row;
 }
 
 }  // namespace tarnwick

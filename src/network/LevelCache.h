@@ -11,27 +11,22 @@
 
 namespace tarnwick {
 
-class LevelCache {
+// The memo's own Store is hidden: every level goes through the bound.
+class LevelCache : private ResultCache {
   public:
     static constexpr std::int32_t kBound = 997;
-    using Row = ResultCache::Row;
+    using ResultCache::Clear;
+    using ResultCache::FindRow;
+    using ResultCache::Row;
+    using ResultCache::Size;
 
-    // The row of a test-result string, or null when it holds nothing.
-    Row* FindRow(std::string_view results, std::size_t hash) {
-        return m_entries.FindRow(results, hash);
-    }
     // Whether row holds the level of every one of count states.
     static bool Answers(const Row* row, std::int32_t count);
     // Whether a level would be stored.
-    bool HasRoom() const { return m_entries.Size() < kBound; }
+    bool HasRoom() const { return Size() < kBound; }
     // A level row lacks, stored when there is room. Returns the string's row afterwards.
     Row* Store(Row* row, std::string_view results, std::size_t hash, std::int32_t condition,
                double level);
-    void Clear() { m_entries.Clear(); }
-    std::int32_t Size() const { return m_entries.Size(); }
-
-  private:
-    ResultCache m_entries;
 };
 
 }  // namespace tarnwick

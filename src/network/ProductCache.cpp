@@ -4,10 +4,10 @@ namespace tarnwick {
 
 ProductCache::Row* ProductCache::Store(Row* row, std::string_view results, std::size_t hash,
                                        std::int32_t condition, double product) {
-    if (m_entries.Size() < kBound) {
-        return &m_entries.Store(row, results, hash, condition, product);
+    if (Size() < kBound) {
+        return &ResultCache::Store(row, results, hash, condition, product);
     }
-    m_entries.Clear();
+    Clear();
     return nullptr;
 }
 
@@ -15,12 +15,12 @@ ProductCache::Row* ProductCache::StoreRanking(Row* row, std::string_view results
                                               std::int32_t count, const ResultCache::Row* answered,
                                               const double* products) {
     m_held.Reset(count);
-    Replay replay{m_entries.Size(), 0, false};
+    Replay replay{Size(), 0, false};
     // A string the caches know nothing of, whose products all fit: the first level asks for
     // every product once, in state order, and each is stored.
     if (row == nullptr && answered == nullptr && replay.held + count <= kBound) {
         m_held.SetRange(0, count);
-        return &m_entries.StoreEach(nullptr, results, hash, count, m_held.Words(), products);
+        return &StoreEach(nullptr, results, hash, count, m_held.Words(), products);
     }
     if (row != nullptr) {
         m_held.Include(row->Present());
@@ -35,11 +35,11 @@ ProductCache::Row* ProductCache::StoreRanking(Row* row, std::string_view results
         Request(replay, asked + 1, count);
     }
     if (replay.emptied) {
-        m_entries.Clear();
+        Clear();
         row = nullptr;
     }
     if (replay.heldOfString > 0) {
-        row = &m_entries.StoreEach(row, results, hash, count, m_held.Words(), products);
+        row = &StoreEach(row, results, hash, count, m_held.Words(), products);
     }
     return row;
 }

@@ -13,15 +13,15 @@
 
 namespace tarnwick {
 
-class ProductCache {
+// The memo's own stores are hidden: every product goes through the rule.
+class ProductCache : private ResultCache {
   public:
     static constexpr std::int32_t kBound = 97;
-    using Row = ResultCache::Row;
+    using ResultCache::Clear;
+    using ResultCache::FindRow;
+    using ResultCache::Row;
+    using ResultCache::Size;
 
-    // The row of a test-result string, or null when it holds nothing.
-    Row* FindRow(std::string_view results, std::size_t hash) {
-        return m_entries.FindRow(results, hash);
-    }
     // A product row lacks: stored when there is room, and otherwise the cache is emptied.
     // Returns the string's row afterwards, null when the cache was emptied.
     Row* Store(Row* row, std::string_view results, std::size_t hash, std::int32_t condition,
@@ -32,8 +32,6 @@ class ProductCache {
     // Returns the string's row afterwards, null when it holds nothing.
     Row* StoreRanking(Row* row, std::string_view results, std::size_t hash, std::int32_t count,
                       const ResultCache::Row* answered, const double* products);
-    void Clear() { m_entries.Clear(); }
-    std::int32_t Size() const { return m_entries.Size(); }
 
   private:
     // The replay of a ranking's requests on one bit per state: which products the string's
@@ -46,7 +44,6 @@ class ProductCache {
 
     void Request(Replay& replay, std::int32_t from, std::int32_t to);
 
-    ResultCache m_entries;
     BitSet m_held;
 };
 

@@ -146,13 +146,20 @@ INSTANTIATE_TEST_SUITE_P(
                       RankingCase{"HeldAcrossWordBoundaries", 130, 40, {63, 64, 65, 127}, {64}}),
     [](const ::testing::TestParamInfo<RankingCase>& info) { return info.param.name; });
 
+// Fills a cache to its bound with the string's states, one by one; returns the row.
+template <class Cache>
+ResultCache::Row* Filled(Cache& cache) {
+    ResultCache::Row* row = nullptr;
+    for (std::int32_t state = 0; state < Cache::kBound; ++state) {
+        row = cache.Store(row, kResults, ResultCache::HashOf(kResults), state, ProductOf(state));
+    }
+    return row;
+}
+
 TEST(ProductCache, AFullCacheEmptiesOnTheNextProductWithoutStoringIt) {
     ProductCache cache;
-    ProductCache::Row* row = nullptr;
+    ProductCache::Row* row = Filled(cache);
     const std::size_t hash = ResultCache::HashOf(kResults);
-    for (std::int32_t state = 0; state < ProductCache::kBound; ++state) {
-        row = cache.Store(row, kResults, hash, state, ProductOf(state));
-    }
     EXPECT_EQ(ProductCache::kBound, cache.Size());
     EXPECT_EQ(nullptr, cache.Store(row, kResults, hash, ProductCache::kBound, 1.0));
     EXPECT_EQ(0, cache.Size());
@@ -161,11 +168,8 @@ TEST(ProductCache, AFullCacheEmptiesOnTheNextProductWithoutStoringIt) {
 
 TEST(LevelCache, AFullCacheStoresNothingMoreAndKeepsWhatItHolds) {
     LevelCache cache;
-    LevelCache::Row* row = nullptr;
+    LevelCache::Row* row = Filled(cache);
     const std::size_t hash = ResultCache::HashOf(kResults);
-    for (std::int32_t state = 0; state < LevelCache::kBound; ++state) {
-        row = cache.Store(row, kResults, hash, state, ProductOf(state));
-    }
     EXPECT_FALSE(cache.HasRoom());
     EXPECT_EQ(row, cache.Store(row, kResults, hash, LevelCache::kBound, 1.0));
     EXPECT_EQ(LevelCache::kBound, cache.Size());
