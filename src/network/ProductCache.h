@@ -34,8 +34,8 @@ class ProductCache : private ResultCache {
                       const ResultCache::Row* answered, const double* products);
 
   private:
-    // The replay of a ranking's requests on one bit per state: which products the string's
-    // row holds, how many the cache holds, and whether it was emptied.
+    // The replay of a ranking's requests: how many products the cache holds, how many of them
+    // are the string's (m_held marks which), and whether it was emptied.
     struct Replay {
         std::int32_t held;
         std::int32_t heldOfString;
