@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <map>
-#include <utility>
 
 #include "Bulwark/SmartPointers.h"
 #include "Bulwark/SmartString.h"
@@ -45,17 +44,26 @@ class HashTable : public SmartObject {
         }
     }
 
-    V& Get(const String& key) { return const_cast<V&>(std::as_const(*this).Get(key)); }
-    const V& Get(const String& key) const {
+    V& Get(const String& key) {
         const auto entry = m_map.find(key);
         if (entry == m_map.end()) {
             TRAP("Hashtable cannot find key: ", key);
         }
         return entry->second;
     }
+    const V& Get(const String& key) const {
+        const V* found = Find(key);
+        if (found == nullptr) {
+            TRAP("Hashtable cannot find key: ", key);
+        }
+        return *found;
+    }
 
     // The stored value or null; for hot paths that handle a missing key themselves.
-    V* Find(const String& key) { return const_cast<V*>(std::as_const(*this).Find(key)); }
+    V* Find(const String& key) {
+        const auto entry = m_map.find(key);
+        return entry == m_map.end() ? nullptr : &entry->second;
+    }
     const V* Find(const String& key) const {
         const auto entry = m_map.find(key);
         return entry == m_map.end() ? nullptr : &entry->second;

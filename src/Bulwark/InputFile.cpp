@@ -128,15 +128,11 @@ bool InputFile::Fill() {
     return got > 0;
 }
 
-bool InputFile::ReadLine(std::string_view& line) {
-    const bool more = ReadRawLine(line);
-    if (m_atFirstLine) {
-        m_atFirstLine = false;
-        if (line.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-            line.remove_prefix(kByteOrderMark.size());
-        }
+void InputFile::DropByteOrderMark(std::string_view& firstLine) {
+    m_atFirstLine = false;
+    if (firstLine.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+        firstLine.remove_prefix(kByteOrderMark.size());
     }
-    return more;
 }
 
 bool InputFile::ReadRawLine(std::string_view& line) {

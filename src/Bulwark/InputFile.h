@@ -41,7 +41,13 @@ class InputFile {
     // valid until the next read. Returns false when the read
     // met the end of the input: the line then holds the last piece, which is empty after a
     // final line break.
-    bool ReadLine(std::string_view& line);
+    bool ReadLine(std::string_view& line) {
+        const bool more = ReadRawLine(line);
+        if (m_atFirstLine) {
+            DropByteOrderMark(line);
+        }
+        return more;
+    }
     // Counts the line feeds of the whole input, holding every line to the length bound, then
     // starts the reading again at its first byte: a regular file is read again up to where
     // the count ended, any other source from the copy kept while counting. Called before the
@@ -58,6 +64,7 @@ class InputFile {
   private:
     // ReadLine as the bytes give it, the byte-order mark included.
     bool ReadRawLine(std::string_view& line);
+    void DropByteOrderMark(std::string_view& firstLine);
     // Reads the next block into the buffer; false at the end of the input.
     bool Fill();
     // One read of the source itself: the bytes read, 0 at its end.

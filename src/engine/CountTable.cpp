@@ -134,10 +134,7 @@ void CountTable::PrepareTest(const BayesTest& test, std::int32_t position,
     }
 }
 
-std::int32_t CountTable::ConditionOf(std::string_view hypothesis) const {
-    if (hypothesis.size() == 1) {
-        return m_conditionOfCharacter[static_cast<unsigned char>(hypothesis[0])];
-    }
+std::int32_t CountTable::ConditionNamed(std::string_view hypothesis) const {
     for (std::int32_t c = 0; c < m_conditionCount; ++c) {
         if (Keys::StateNameOf(m_keys[c].Std()) == hypothesis) {
             return c;
