@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     tarnwick::Inference& inference =
-        static_cast<tarnwick::FieldClassifier*>(engine)->Network().GetInference();
+        static_cast<tarnwick::FieldClassifier*>(engine)->GetInference();
     // The malformed strings' messages would fill the terminal.
     std::fflush(stderr);
     const int savedErr = dup(2);
@@ -120,9 +120,8 @@ int main(int argc, char** argv) {
                 firstHeap = heap;
                 firstResident = resident;
             }
-            const bool bounded =
-                inference.ConfidenceCacheSize() <= tarnwick::Inference::kConfidenceCacheBound &&
-                inference.ProductCacheSize() <= tarnwick::Inference::kProductCacheBound;
+            const bool bounded = inference.ConfidenceCacheSize() <= tarnwick::LevelCache::kBound &&
+                                 inference.ProductCacheSize() <= tarnwick::ProductCache::kBound;
             grew = grew || !bounded || heap > firstHeap + kHeapSlack ||
                    resident > firstResident + kResidentSlack;
             std::printf("%10ld %12ld %12ld %12d %12d %8ld\n", call + 1, heap, resident,

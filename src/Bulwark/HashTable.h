@@ -15,6 +15,8 @@ namespace tarnwick {
 template <class V>
 class HashTable : public SmartObject {
   public:
+    static constexpr const char* kMissingKey = "Hashtable cannot find key: ";
+
     HashTable() : m_keys(CheckedNew(new (std::nothrow) Vector<String>())) {}
     HashTable(const HashTable&) = delete;
     HashTable& operator=(const HashTable&) = delete;
@@ -47,13 +49,24 @@ class HashTable : public SmartObject {
     V& Get(const String& key) {
         const auto entry = m_map.find(key);
         if (entry == m_map.end()) {
-            TRAP("Hashtable cannot find key: ", key);
+            TRAP(kMissingKey, key);
         }
         return entry->second;
+    }
+    const V& Get(const String& key) const {
+        const V* found = Find(key);
+        if (found == nullptr) {
+            TRAP(kMissingKey, key);
+        }
+        return *found;
     }
 
     // The stored value or null; for hot paths that handle a missing key themselves.
     V* Find(const String& key) {
+        const auto entry = m_map.find(key);
+        return entry == m_map.end() ? nullptr : &entry->second;
+    }
+    const V* Find(const String& key) const {
         const auto entry = m_map.find(key);
         return entry == m_map.end() ? nullptr : &entry->second;
     }

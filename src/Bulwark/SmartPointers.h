@@ -4,7 +4,6 @@
 #define TARNWICK_BULWARK_SMARTPOINTERS_H
 
 #include <cstdint>
-#include <iostream>
 #include <new>
 
 #include "Bulwark/Trap.h"
@@ -37,6 +36,10 @@ class SmartObject {
     ProxyBase* m_proxy = nullptr;
     bool m_onHeap = false;
 };
+
+// Writes the leak report of a heap object that dies with a Ptr still on it. Defined apart from
+// the pointers, beside the text type its name needs, so that this header needs no String.
+void ReportLeak(const SmartObject& object);
 
 // Frees a heap object whose first Ptr could not be made: nothing refers to an object before
 // its first Ptr, so nothing else could free it. An object not on the heap is left alone.
@@ -182,12 +185,6 @@ T* CheckedNew(T* object) {
     return object;
 }
 
-}  // namespace tarnwick
-
-#include "Bulwark/SmartString.h"
-
-namespace tarnwick {
-
 template <class T>
 Proxy<T>::~Proxy() {
     if (m_object == nullptr) {
@@ -195,10 +192,7 @@ Proxy<T>::~Proxy() {
     }
     GuardDestructorReportingTraps("Exception in Proxy dtor!", [this] {
         if (m_object->IsOnHeap()) {
-            // The name first: a name that fails must not leave half a report on the line.
-            const auto typeName = m_object->GetTypeName();
-            std::cerr << "ERROR: Memory leak detected! Object type: " << typeName.Std()
-                      << std::endl;
+            ReportLeak(*m_object);
         }
     });
     m_object->SetProxy(nullptr);

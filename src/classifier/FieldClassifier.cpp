@@ -4,7 +4,8 @@
 #include <string_view>
 
 #include "Bulwark/Console.h"
-#include "Bulwark/TextFile.h"
+#include "Bulwark/InputFile.h"
+#include "Bulwark/OutputFile.h"
 #include "network/EvenWidth.h"
 
 namespace tarnwick {
@@ -197,7 +198,7 @@ void FieldClassifier::OrderByConfidence(const std::vector<double>& levels) {
 const Vector<FieldClassifier::RankedState>& FieldClassifier::Rank(std::string_view text) {
     CheckInitialized();
     RemoveDots(text, m_analysisResults);
-    Inference& inference = Network().GetInference();
+    Inference& inference = GetInference();
     const std::vector<double>& levels = inference.GetConfidenceLevels(m_analysisResults);
     OrderByConfidence(levels);
     // The entries are overwritten in place: the ranking keeps its size from one analysis of
@@ -270,7 +271,7 @@ void FieldClassifier::AnalyzeFile(const String& testFile, const String& resultFi
     WriteOut("\n\n" + accuracy + "\n");
     FlushOut();
     tests.Close();
-    CloseWritten(result, resultFile);
+    CloseWritten(result, resultFile.Std());
 }
 
 }  // namespace tarnwick

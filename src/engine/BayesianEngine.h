@@ -1,5 +1,5 @@
-// The engine base: owns the network, counts samples into the count table, runs training and
-// writes the trained network file. Concrete engines say what a sample line is.
+// The engine base: owns the network and the inference kept beside it, counts samples into the
+// count table and runs training. Concrete engines say what a sample line is.
 #ifndef TARNWICK_ENGINE_BAYESIANENGINE_H
 #define TARNWICK_ENGINE_BAYESIANENGINE_H
 
@@ -11,6 +11,7 @@
 #include "Bulwark/HashTable.h"
 #include "Bulwark/SmartString.h"
 #include "engine/CountTable.h"
+#include "network/Inference.h"
 #include "network/NaiveBayesNet.h"
 
 namespace tarnwick {
@@ -20,13 +21,11 @@ class OutputFile;
 
 class BayesianEngine : public SmartObject {
   public:
-    // A conditional probability below this is raised to it (ApplyMinimumProbability).
-    static constexpr double kMinimumProbability = 0.001;
     // The file failures of training and evaluation, followed by the path.
     static constexpr const char* kCannotOpenFile = "Cannot open file: ";
     static constexpr const char* kCannotOverwriteInput = "Cannot overwrite input file: ";
 
-    BayesianEngine() = default;
+    BayesianEngine() { m_network.WatchedBy(&m_inference); }
     BayesianEngine(const BayesianEngine&) = delete;
     BayesianEngine& operator=(const BayesianEngine&) = delete;
     ~BayesianEngine() override = default;
@@ -40,13 +39,9 @@ class BayesianEngine : public SmartObject {
     void InitializeThruFile(const String& path);
     void AddSample(const String& hypothesis, const String& results);
     void PrepareCountTable();
-    // Raises every probability below the minimum to it, at the expense of the greatest of its
-    // group: the entries of the same test (the key's part before its first "=") under the
-    // same hypothesis state (the part after its first "|H=").
-    void ApplyMinimumProbability(HashTable<Double>& probabilities);
-    void WriteDPCPValues(OutputFile& trained);
 
     NaiveBayesNet& Network() { return m_network; }
+    Inference& GetInference() { return m_inference; }
     const CountTable& Counts() const { return m_countTable; }
     int SampleCount() const { return m_sampleCount; }
 
@@ -57,21 +52,14 @@ class BayesianEngine : public SmartObject {
   private:
     void LoadWritten(const std::string& written, const String& trainedFile);
     int ReadSamples(InputFile& samples);
-    void WriteTrainedFile(OutputFile& trained, int listsDone);
-    void WriteCountTable(OutputFile& trained);
-    void DeriveProbabilities(std::vector<double>& probabilities);
-    void WriteProbabilities(OutputFile& trained, const std::vector<double>& probabilities);
-    void WriteFigures(OutputFile& trained, const char* heading, AutoPtr<DubiousDataLists> figures);
 
     NaiveBayesNet m_network;
+    Inference m_inference{m_network};
     CountTable m_countTable;
     int m_sampleCount = 0;
     // The sample line handed to ProcessSampleLine, kept to reuse its memory.
     String m_sampleLine;
 };
-
-// Closes a written file, trapping when anything written did not reach it.
-void CloseWritten(OutputFile& file, const String& path);
 
 }  // namespace tarnwick
 

@@ -66,10 +66,10 @@ void CountTable::Prepare(NaiveBayesNet& network) {
     m_positions.reserve(keyCount);
 
     for (std::int32_t c = 0; c < m_conditionCount; ++c) {
-        const std::string& condition = conditions->At(c).Std();
+        const std::string_view state = Keys::StateNameOf(conditions->At(c).Std());
         AddKey(conditions->At(c));
-        if (condition.size() == 3) {
-            std::int32_t& slot = m_conditionOfCharacter[static_cast<unsigned char>(condition[2])];
+        if (state.size() == 1) {
+            std::int32_t& slot = m_conditionOfCharacter[static_cast<unsigned char>(state[0])];
             slot = slot == kNoCount ? c : slot;
         }
     }
@@ -111,13 +111,12 @@ void CountTable::PrepareTest(const BayesTest& test, std::int32_t position,
     }
     slots[static_cast<unsigned char>('-')] = m_unobserved;
 
-    // The test's own conditions are those of the hypothesis it was declared under: the part
-    // of its first state's keys after "tag=state|".
-    const std::size_t conditionAt =
-        states.Size() == 0 ? 0 : test.Tag().Std().size() + states.At(0).Std().size() + 2;
+    // The test's own conditions are those of the hypothesis it was declared under: the
+    // conditions of its first state's keys.
     std::vector<std::int32_t> observationOfOwn(static_cast<std::size_t>(conditions), kNoCount);
     for (std::int32_t own = 0; own < conditions; ++own) {
-        const std::string_view condition = std::string_view(keys.At(own).Std()).substr(conditionAt);
+        const std::string_view condition =
+            Keys::ConditionAfter(keys.At(own).Std(), test.Tag().Std(), states.At(0).Std());
         // The conditions are the table's first keys.
         const auto found = m_positions.find(condition);
         if (found == m_positions.end() || found->second >= m_conditionCount) {
@@ -135,14 +134,9 @@ void CountTable::PrepareTest(const BayesTest& test, std::int32_t position,
     }
 }
 
-std::int32_t CountTable::ConditionOf(std::string_view hypothesis) const {
-    if (hypothesis.size() == 1) {
-        return m_conditionOfCharacter[static_cast<unsigned char>(hypothesis[0])];
-    }
+std::int32_t CountTable::ConditionNamed(std::string_view hypothesis) const {
     for (std::int32_t c = 0; c < m_conditionCount; ++c) {
-        const std::string& condition = m_keys[c].Std();
-        if (condition.size() == hypothesis.size() + 2 &&
-            condition.compare(2, std::string::npos, hypothesis.data(), hypothesis.size()) == 0) {
+        if (Keys::StateNameOf(m_keys[c].Std()) == hypothesis) {
             return c;
         }
     }

@@ -69,7 +69,14 @@ class CountTable {
     void AddKey(String key);
     void PrepareTest(const BayesTest& test, std::int32_t position, const Vector<String>& keys,
                      std::size_t testCount);
-    std::int32_t ConditionOf(std::string_view hypothesis) const;
+    // The condition of a hypothesis state, -1 when there is none; a one-character state
+    // by its table, as nearly every sample gives it.
+    std::int32_t ConditionOf(std::string_view hypothesis) const {
+        return hypothesis.size() == 1
+                   ? m_conditionOfCharacter[static_cast<unsigned char>(hypothesis[0])]
+                   : ConditionNamed(hypothesis);
+    }
+    std::int32_t ConditionNamed(std::string_view hypothesis) const;
     std::int32_t ObservationCount(std::int32_t test, std::int32_t condition) const;
     [[noreturn]] void MissingConditional(std::size_t test, char result,
                                          std::int32_t condition) const;

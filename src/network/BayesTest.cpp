@@ -38,7 +38,7 @@ void BayesTest::SetProbability(const String& key, double value) {
     m_probabilities.Set(key, value);
 }
 
-double BayesTest::GetProbability(const String& key) {
+double BayesTest::GetProbability(const String& key) const {
     const Double* stored = m_probabilities.Find(key);
     if (stored == nullptr) {
         TRAP("Test: ", m_tag, " does not contain state: ", key);
@@ -46,7 +46,7 @@ double BayesTest::GetProbability(const String& key) {
     return stored->m_value;
 }
 
-void BayesTest::CollectKeys(Ptr<Vector<String>> keys) {
+void BayesTest::CollectKeys(Ptr<Vector<String>> keys) const {
     AutoPtr<Vector<String>> conditions(CheckedNew(new (std::nothrow) Vector<String>()));
     m_hypothesis->GetConditions(conditions);
     for (std::int32_t s = 0; s < m_states.Size(); ++s) {
@@ -56,7 +56,7 @@ void BayesTest::CollectKeys(Ptr<Vector<String>> keys) {
     }
 }
 
-void BayesTest::Check() {
+void BayesTest::Check() const {
     AutoPtr<Vector<String>> conditions(CheckedNew(new (std::nothrow) Vector<String>()));
     m_hypothesis->GetConditions(conditions);
     for (std::int32_t c = 0; c < conditions->Size(); ++c) {

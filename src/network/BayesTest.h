@@ -15,24 +15,23 @@ class BayesTest : public SmartObject {
     BayesTest(const String& tag, const String& label, const Ptr<Hypothesis>& hypothesis);
     String GetTypeName() const override;
 
-    virtual void Check();
+    virtual void Check() const;
     // tag=state|condition: the condition comes first among the arguments and last in the key.
     virtual String MakeKey(const String& condition, const String& state) const;
 
     void AddState(const String& value);
     void SetProbability(const String& key, double value);
-    double GetProbability(const String& key);
+    double GetProbability(const String& key) const;
     // The stored probability, or null; never traps.
-    const Double* FindProbability(const String& key) { return m_probabilities.Find(key); }
+    const Double* FindProbability(const String& key) const { return m_probabilities.Find(key); }
     // Every key that holds a probability, in the order the keys were first set.
     Ptr<Vector<String>> GetProbabilityKeys() const { return m_probabilities.GetKeys(); }
     String GetTag() const { return m_tag; }
     String GetLabel() const { return m_label; }
     const String& Tag() const { return m_tag; }
     const String& Label() const { return m_label; }
-    Ptr<Vector<String>> GetStates() { return &m_states; }
     const Vector<String>& States() const { return m_states; }
-    void CollectKeys(Ptr<Vector<String>> keys);
+    void CollectKeys(Ptr<Vector<String>> keys) const;
     // The mirror is told before a probability changes.
     void WatchedBy(ProbabilityMirror* mirror) { m_probabilities.WatchedBy(mirror); }
 

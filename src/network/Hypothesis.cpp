@@ -39,7 +39,7 @@ void Hypothesis::SetProbability(const String& key, double value) {
     m_probabilities.Set(key, value);
 }
 
-double Hypothesis::GetProbability(const String& key) {
+double Hypothesis::GetProbability(const String& key) const {
     const Double* stored = m_probabilities.Find(key);
     if (stored == nullptr) {
         TRAP("Hypothesis does not contain state: ", key);
@@ -53,7 +53,7 @@ void Hypothesis::GetConditions(Ptr<Vector<String>> conditions) const {
     }
 }
 
-void Hypothesis::Check() {
+void Hypothesis::Check() const {
     double sum = 0.0;
     for (std::int32_t i = 0; i < m_states.Size(); ++i) {
         sum += GetProbability(Keys::Condition(m_states.At(i)));

@@ -16,12 +16,12 @@ class Hypothesis : public SmartObject {
     const String& GetName() const { return m_name; }
     void AddState(const String& value);
     void SetProbability(const String& key, double value);
-    double GetProbability(const String& key);
+    double GetProbability(const String& key) const;
     // The stored prior, or null; never traps.
-    const Double* FindProbability(const String& key) { return m_probabilities.Find(key); }
+    const Double* FindProbability(const String& key) const { return m_probabilities.Find(key); }
     const Vector<String>& States() const { return m_states; }
     void GetConditions(Ptr<Vector<String>> conditions) const;
-    void Check();
+    void Check() const;
     // The mirror is told before a state or a prior changes.
     void WatchedBy(ProbabilityMirror* mirror) { m_probabilities.WatchedBy(mirror); }
 

@@ -1,121 +1,17 @@
 #include "network/Inference.h"
 
-#include <algorithm>
-#include <array>
-#include <cstdlib>
 #include <string>
-#include <type_traits>
 
-#include "network/EvenWidth.h"
 #include "network/Keys.h"
+#include "network/LevelKernels.h"
 #include "network/NaiveBayesNet.h"
 
 namespace tarnwick {
 
-namespace {
-
-constexpr std::int32_t kWordBits = 64;
-
-// The bits of word that fall into [from, to).
-std::uint64_t RangeMask(std::int32_t word, std::int32_t from, std::int32_t to) {
-    const std::int32_t low = std::max(from, word * kWordBits) - word * kWordBits;
-    const std::int32_t high = std::min(to, (word + 1) * kWordBits) - word * kWordBits;
-    const std::uint64_t below =
-        high == kWordBits ? ~std::uint64_t{0} : (std::uint64_t{1} << high) - 1;
-    return below & ~((std::uint64_t{1} << low) - 1);
-}
-
-std::int32_t CountClear(const std::vector<std::uint64_t>& bits, std::int32_t from,
-                        std::int32_t to) {
-    std::int32_t count = 0;
-    for (std::int32_t word = from / kWordBits; word <= (to - 1) / kWordBits; ++word) {
-        count += BitCount(~bits[word] & RangeMask(word, from, to));
-    }
-    return count;
-}
-
-void SetAll(std::vector<std::uint64_t>& bits, std::int32_t from, std::int32_t to) {
-    for (std::int32_t word = from / kWordBits; word <= (to - 1) / kWordBits; ++word) {
-        bits[word] |= RangeMask(word, from, to);
-    }
-}
-
-// The position of the n-th set bit of bits, counting from 1; there must be one. Halves the
-// word six times instead of clearing up to 63 bits one by one.
-std::int32_t SelectBit(std::uint64_t bits, std::int32_t n) {
-    std::int32_t position = 0;
-    for (std::int32_t width = kWordBits / 2; width > 0; width /= 2) {
-        const std::int32_t low = BitCount(bits & ((std::uint64_t{1} << width) - 1));
-        if (n > low) {
-            n -= low;
-            bits >>= width;
-            position += width;
-        }
-    }
-    return position;
-}
-
-// The position of the n-th clear bit in [from, to), counting from 1; there must be one.
-std::int32_t NthClear(const std::vector<std::uint64_t>& bits, std::int32_t from, std::int32_t to,
-                      std::int32_t n) {
-    for (std::int32_t word = from / kWordBits;; ++word) {
-        const std::uint64_t clear = ~bits[word] & RangeMask(word, from, to);
-        const std::int32_t count = BitCount(clear);
-        if (n > count) {
-            n -= count;
-            continue;
-        }
-        return word * kWordBits + SelectBit(clear, n);
-    }
-}
-
-// Row i of kOneButOne is 0.0 at i and 1.0 elsewhere; row kMostWidth is 1.0 throughout.
-struct Weights {
-    alignas(16) double rows[kMostWidth + 1][kMostWidth];
-};
-constexpr Weights MakeOneButOne() {
-    Weights weights{};
-    for (std::size_t row = 0; row <= kMostWidth; ++row) {
-        for (std::size_t k = 0; k < kMostWidth; ++k) {
-            weights.rows[row][k] = k == row ? 0.0 : 1.0;
-        }
-    }
-    return weights;
-}
-constexpr Weights kOneButOne = MakeOneButOne();
-
-// Columns start at whole blocks of an array of doubles, so at 16 bytes.
-const double* AlignedColumn(const double* column) {
-    return static_cast<const double*>(__builtin_assume_aligned(column, 16));
-}
-
-char SingleCharacter(const String& state) {
-    if (state.Length() != 1) {
-        TRAP("Test value must be 1 character only");
-    }
-    return state.Std()[0];
-}
-
-int LargestDifference(const std::vector<double>& values) {
-    int largest = 0;
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        for (std::size_t j = i + 1; j < values.size(); ++j) {
-            const int difference = std::abs(static_cast<int>(values[i] - values[j]));
-            if (difference > largest) {
-                largest = difference;
-            }
-        }
-    }
-    return largest;
-}
-
-}  // namespace
-
 void Inference::Forget() {
-    m_state.checked = false;
     m_state.index.Invalidate();
-    if (m_state.confidenceCache.Size() > 0) {
-        m_state.confidenceCache.Clear();
+    if (m_state.levelCache.Size() > 0) {
+        m_state.levelCache.Clear();
     }
     if (m_state.productCache.Size() > 0) {
         m_state.productCache.Clear();
@@ -150,9 +46,12 @@ double Inference::GetConfidenceLevel(const String& condition, const String& resu
     if (!Keys::IsCondition(condition)) {
         TRAP("Hypothesis must start with H=");
     }
-    const std::int32_t asked = ConditionIndex(condition);
-    Query query = QueryOf(results.Std());
-    return LevelOf(query, asked);
+    return LevelOf(ConditionIndex(condition), results.Std());
+}
+
+double Inference::LevelOf(std::int32_t position, std::string_view results) {
+    Query query = QueryOf(results);
+    return LevelOf(query, position);
 }
 
 const std::vector<double>& Inference::GetConfidenceLevels(std::string_view results) {
@@ -184,7 +83,7 @@ double Inference::GetProduct(const String& results, const String& condition) {
 
 // A condition that names no hypothesis state has no place in the index: its product is
 // looked up key by key, so that a missing prior or probability is reported by its key.
-double Inference::KeyedProduct(const String& results, const String& condition) {
+double Inference::KeyedProduct(const String& results, const String& condition) const {
     double product = m_network.GetHypothesis()->GetProbability(condition);
     for (std::int32_t position = 0; position < m_network.TestCount(); ++position) {
         const char state = results.Std()[static_cast<std::size_t>(position)];
@@ -204,15 +103,15 @@ Inference::Query Inference::QueryOf(std::string_view results) {
         m_state.others.resize(room);
     }
     const std::size_t hash = ResultCache::HashOf(results);
-    return {results, hash, m_state.confidenceCache.FindRow(results, hash),
+    return {results, hash, m_state.levelCache.FindRow(results, hash),
             m_state.productCache.FindRow(results, hash), false};
 }
 
 // One question at a time, in the order of the rules: the level of asked needs its own
 // product and then every other state's, each from the product cache when it holds it.
 double Inference::LevelOf(Query& query, std::int32_t asked) {
-    if (query.confidence != nullptr) {
-        if (const double* cached = query.confidence->Find(asked)) {
+    if (query.level != nullptr) {
+        if (const double* cached = query.level->Find(asked)) {
             return *cached;
         }
     }
@@ -224,10 +123,7 @@ double Inference::LevelOf(Query& query, std::int32_t asked) {
         }
     }
     const double level = product == 0.0 ? 0.0 : 1.0 / (1.0 + others / product);
-    if (m_state.confidenceCache.Size() < kConfidenceCacheBound) {
-        query.confidence = &m_state.confidenceCache.Store(query.confidence, query.results,
-                                                          query.hash, asked, level);
-    }
+    query.level = m_state.levelCache.Store(query.level, query.results, query.hash, asked, level);
     return level;
 }
 
@@ -237,19 +133,9 @@ double Inference::ProductOf(Query& query, std::int32_t condition) {
             return *cached;
         }
     }
-    return StoreProduct(query, condition);
-}
-
-// A product the cache lacks: stored while the cache has room, otherwise the cache is emptied.
-double Inference::StoreProduct(Query& query, std::int32_t condition) {
     const double product = ComputeProduct(query, condition);
-    if (m_state.productCache.Size() < kProductCacheBound) {
-        query.product = &m_state.productCache.Store(query.product, query.results, query.hash,
-                                                    condition, product);
-    } else {
-        m_state.productCache.Clear();
-        query.product = nullptr;
-    }
+    query.product =
+        m_state.productCache.Store(query.product, query.results, query.hash, condition, product);
     return product;
 }
 
@@ -293,8 +179,8 @@ void Inference::PrepareObserved(std::string_view results) {
 }
 
 // The keyed lookup reports the missing probability with its key.
-double Inference::MissingConditional(std::size_t test, char state, std::int32_t condition) {
-    BayesTest& node = m_network.TestAt(static_cast<std::int32_t>(test));
+double Inference::MissingConditional(std::size_t test, char state, std::int32_t condition) const {
+    const BayesTest& node = m_network.TestAt(static_cast<std::int32_t>(test));
     return m_network.GetProbability(
         node.MakeKey(m_state.index.Condition(condition), String(state)));
 }
@@ -305,312 +191,35 @@ double Inference::MissingConditional(std::size_t test, char state, std::int32_t 
 // operations. False, with nothing changed, when a probability is missing.
 bool Inference::LevelsAtOnce(Query& query) {
     const std::int32_t count = m_state.index.ConditionCount();
+    const std::size_t size = static_cast<std::size_t>(count);
     std::vector<double>& levels = m_state.levels;
-    levels.assign(static_cast<std::size_t>(count), 0.0);
-    bool answered = query.confidence != nullptr;
-    for (std::int32_t asked = 0; answered && asked < count; ++asked) {
-        answered = query.confidence->Find(asked) != nullptr;
-    }
-    if (!answered) {
-        if (!MultiplyProducts(query.results)) {
+    levels.assign(size, 0.0);
+    if (!LevelCache::Answers(query.level, count)) {
+        double* const products = m_state.products.data();
+        if (!LevelKernels::MultiplyProducts(m_state.index, query.results, m_state.columns,
+                                            products)) {
             levels.clear();
             return false;
         }
-        ReplayProductRequests(query);
-        SumOthers();
-        DivideLevels();
+        query.product = m_state.productCache.StoreRanking(query.product, query.results, query.hash,
+                                                          count, query.level, products);
+        LevelKernels::SumOthers(products, size, m_state.others.data());
+        LevelKernels::DivideLevels(products, m_state.others.data(), size, levels.data());
     }
-    // A string the confidence cache knows nothing of, once it is full: nothing to read or store.
-    if (query.confidence == nullptr && m_state.confidenceCache.Size() >= kConfidenceCacheBound) {
+    // A string the level cache knows nothing of, once it is full: nothing to read or store.
+    if (query.level == nullptr && !m_state.levelCache.HasRoom()) {
         return true;
     }
     for (std::int32_t asked = 0; asked < count; ++asked) {
-        const double* cached =
-            query.confidence == nullptr ? nullptr : query.confidence->Find(asked);
+        const double* cached = query.level == nullptr ? nullptr : query.level->Find(asked);
         if (cached != nullptr) {
             levels[asked] = *cached;
-        } else if (m_state.confidenceCache.Size() < kConfidenceCacheBound) {
-            query.confidence = &m_state.confidenceCache.Store(query.confidence, query.results,
-                                                              query.hash, asked, levels[asked]);
+        } else {
+            query.level = m_state.levelCache.Store(query.level, query.results, query.hash, asked,
+                                                   levels[asked]);
         }
     }
     return true;
-}
-
-// The products of the conditions below count, a block of kBlock at a time held in registers
-// across the tests, from the columns of the question's results.
-template <std::size_t kBlock>
-void Inference::MultiplyBlocks(std::size_t count, std::size_t tests) {
-    const double* const* columns = m_state.columns.data();
-    const double* priors = m_state.index.PaddedPriors();
-    for (std::size_t block = 0; block < count; block += kBlock) {
-        double products[kBlock];
-        for (std::size_t k = 0; k < kBlock; ++k) {
-            products[k] = priors[block + k];
-        }
-        for (std::size_t test = 0; test < tests; ++test) {
-            const double* column = AlignedColumn(columns[test]) + block;
-            for (std::size_t k = 0; k < kBlock; ++k) {
-                products[k] *= column[k];
-            }
-        }
-        for (std::size_t k = 0; k < kBlock; ++k) {
-            m_state.products[block + k] = products[k];
-        }
-    }
-}
-
-// Each product is the prior times every observed result's probability in test order; an
-// unobserved result multiplies by one. False when a probability is missing.
-bool Inference::MultiplyProducts(std::string_view results) {
-    const ProbabilityIndex& index = m_state.index;
-    if (!index.HasEveryPrior()) {
-        return false;
-    }
-    const std::size_t count = static_cast<std::size_t>(index.ConditionCount());
-    bool complete = false;
-    if (count <= kMostWidth) {
-        WithEvenWidth(count, [&](auto width) { complete = MultiplyOneBlock<width()>(results); });
-        return complete;
-    }
-    m_state.columns.resize(results.size());
-    const double** const columns = m_state.columns.data();
-    const double* const base = index.Columns();
-    const std::int32_t* offsets = index.ColumnOffsets();
-    for (std::size_t test = 0; test < results.size(); ++test, offsets += 256) {
-        const std::int32_t offset = offsets[static_cast<unsigned char>(results[test])];
-        if (offset < 0) {
-            return false;
-        }
-        columns[test] = base + offset;
-    }
-    // The columns are padded to a whole block: the last block may read past the states.
-    MultiplyBlocks<ProbabilityIndex::kBlock>(count, results.size());
-    return true;
-}
-
-// The products of up to kWidth states, found and multiplied in one pass over the results.
-template <std::size_t kWidth>
-bool Inference::MultiplyOneBlock(std::string_view results) {
-    const double* const base = m_state.index.Columns();
-    const std::int32_t* offsets = m_state.index.ColumnOffsets();
-    double products[kWidth];
-    for (std::size_t k = 0; k < kWidth; ++k) {
-        products[k] = m_state.index.PaddedPriors()[k];
-    }
-    for (std::size_t test = 0; test < results.size(); ++test, offsets += 256) {
-        const std::int32_t offset = offsets[static_cast<unsigned char>(results[test])];
-        if (offset < 0) {
-            return false;
-        }
-        const double* column = AlignedColumn(base + offset);
-        for (std::size_t k = 0; k < kWidth; ++k) {
-            products[k] *= column[k];
-        }
-    }
-    for (std::size_t k = 0; k < kWidth; ++k) {
-        m_state.products[k] = products[k];
-    }
-    return true;
-}
-
-// For every state, the sum of every other state's product in state order, from 0.0. A state's
-// own product is added times 0.0, which changes no sum (none is -0.0, and a product times 1.0
-// is itself), so a block of sums is held in registers across the products without a branch.
-template <std::size_t kWidth>
-void Inference::SumBlocks(std::size_t count) {
-    const double* products = m_state.products.data();
-    for (std::size_t block = 0; block < count; block += kWidth) {
-        double others[kWidth] = {};
-        for (std::size_t other = 0; other < count; ++other) {
-            const double product = products[other];
-            const bool inBlock = other >= block && other < block + kWidth;
-            const double* weights = kOneButOne.rows[inBlock ? other - block : kMostWidth];
-            for (std::size_t k = 0; k < kWidth; ++k) {
-                others[k] += product * weights[k];
-            }
-        }
-        for (std::size_t k = 0; k < kWidth; ++k) {
-            m_state.others[block + k] = others[k];
-        }
-    }
-}
-
-void Inference::SumOthers() {
-    const std::size_t count = static_cast<std::size_t>(m_state.index.ConditionCount());
-    WithEvenWidth(count, [&](auto width) { SumBlocks<width()>(count); });
-}
-
-// Every level from its product and the sum of the others, as 1.0 / (1.0 + others / product),
-// and 0.0 for a product of 0.0.
-void Inference::DivideLevels() {
-    const std::size_t count = static_cast<std::size_t>(m_state.index.ConditionCount());
-    const double* products = m_state.products.data();
-    const double* others = m_state.others.data();
-    double* __restrict levels = m_state.levels.data();
-    for (std::size_t asked = 0; asked < count; ++asked) {
-        levels[asked] = 1.0 / (1.0 + others[asked] / products[asked]);
-    }
-    for (std::size_t asked = 0; asked < count; ++asked) {
-        if (products[asked] == 0.0) {
-            levels[asked] = 0.0;
-        }
-    }
-}
-
-// The product requests of the levels the confidence cache lacks, in the order the rules make
-// them (the asked state's product, then every other state's in state order), replayed on one
-// bit per state with the cache's bound: what the cache holds afterwards is stored at the end.
-void Inference::ReplayProductRequests(Query& query) {
-    const std::int32_t count = m_state.index.ConditionCount();
-    std::vector<std::uint64_t>& cached = m_state.cached;
-    cached.assign(static_cast<std::size_t>((count + kWordBits - 1) / kWordBits), 0);
-    Replay replay{m_state.productCache.Size(), 0, false};
-    // A string the caches know nothing of, whose products all fit: the first question asks
-    // for every product once, in state order, and each is stored.
-    if (query.product == nullptr && query.confidence == nullptr &&
-        replay.held + count <= kProductCacheBound) {
-        SetAll(cached, 0, count);
-        query.product = &m_state.productCache.StoreEach(nullptr, query.results, query.hash, count,
-                                                        cached.data(), m_state.products.data());
-        return;
-    }
-    if (query.product != nullptr) {
-        const std::vector<std::uint64_t>& present = query.product->Present();
-        for (std::size_t word = 0; word < cached.size() && word < present.size(); ++word) {
-            cached[word] = present[word];
-            replay.heldOfQuery += BitCount(present[word]);
-        }
-    }
-    for (std::int32_t asked = 0; asked < count && replay.heldOfQuery < count; ++asked) {
-        if (query.confidence != nullptr && query.confidence->Find(asked) != nullptr) {
-            continue;
-        }
-        RequestProducts(replay, asked, asked + 1);
-        RequestProducts(replay, 0, asked);
-        RequestProducts(replay, asked + 1, count);
-    }
-    if (replay.emptied) {
-        m_state.productCache.Clear();
-        query.product = nullptr;
-    }
-    if (replay.heldOfQuery > 0) {
-        query.product =
-            &m_state.productCache.StoreEach(query.product, query.results, query.hash, count,
-                                            cached.data(), m_state.products.data());
-    }
-}
-
-// Requests the products of the states from..to-1 in order: one the cache lacks is stored
-// while it holds fewer than its bound, and otherwise empties it without being stored.
-void Inference::RequestProducts(Replay& replay, std::int32_t from, std::int32_t to) {
-    std::vector<std::uint64_t>& cached = m_state.cached;
-    if (from >= to) {
-        return;
-    }
-    const std::int32_t missing = CountClear(cached, from, to);
-    const std::int32_t room = kProductCacheBound - replay.held;
-    if (missing <= room) {
-        SetAll(cached, from, to);
-        replay.held += missing;
-        replay.heldOfQuery += missing;
-        return;
-    }
-    if (room > 0) {
-        const std::int32_t last = NthClear(cached, from, to, room);
-        SetAll(cached, from, last + 1);
-        from = last + 1;
-    }
-    // The next missing product empties the cache. Every later product of the range is then
-    // missing too: each run of a full cache's worth is stored and the one after it empties
-    // the cache again, so the range leaves only its last products stored.
-    from = NthClear(cached, from, to, 1) + 1;
-    const std::int32_t kept = (to - from) % (kProductCacheBound + 1);
-    std::fill(cached.begin(), cached.end(), 0);
-    SetAll(cached, to - kept, to);
-    replay.held = kept;
-    replay.heldOfQuery = kept;
-    replay.emptied = true;
-}
-
-// DP and CP values ----------------------------------------------------------------------
-
-AutoPtr<DubiousDataLists> Inference::GetDPValues() {
-    return Figures(true);
-}
-
-AutoPtr<DubiousDataLists> Inference::GetCPValues() {
-    return Figures(false);
-}
-
-// Per test, the largest difference of percentages within one group: a DP group holds one
-// state's percentages under every result of the test, a CP group every state's percentage
-// under one result.
-AutoPtr<DubiousDataLists> Inference::Figures(bool perCondition) {
-    CheckNetwork();
-    AutoPtr<DubiousDataLists> figures(CheckedNew(new (std::nothrow) DubiousDataLists()));
-    figures->m_deleteItems = true;
-    AutoPtr<Vector<String>> conditions = m_network.GetHypothesisConditions();
-    // Each condition is looked up once; every question of the figures names one of them.
-    std::vector<std::int32_t> positions;
-    for (std::int32_t c = 0; c < conditions->Size(); ++c) {
-        if (!Keys::IsCondition(conditions->At(c))) {
-            TRAP("Hypothesis must start with H=");
-        }
-        positions.push_back(ConditionIndex(conditions->At(c)));
-    }
-    std::vector<double> percentages;
-    for (std::int32_t position = 0; position < m_network.TestCount(); ++position) {
-        const BayesTest& test = m_network.TestAt(position);
-        const Vector<String>& states = test.States();
-        std::string results(static_cast<std::size_t>(m_network.TestCount()), '-');
-        const std::int32_t groups = perCondition ? conditions->Size() : states.Size();
-        const std::int32_t members = perCondition ? states.Size() : conditions->Size();
-        double figure = 0.0;
-        for (std::int32_t group = 0; group < groups; ++group) {
-            if (!perCondition) {
-                results[position] = SingleCharacter(states.At(group));
-            }
-            percentages.clear();
-            for (std::int32_t member = 0; member < members; ++member) {
-                if (perCondition) {
-                    results[position] = SingleCharacter(states.At(member));
-                }
-                percentages.push_back(
-                    Percentage(positions[perCondition ? group : member], results));
-            }
-            const int difference = LargestDifference(percentages);
-            if (difference > figure) {
-                figure = difference;
-            }
-        }
-        AddDubiousData(*figures, test.Tag(), figure);
-    }
-    return figures;
-}
-
-// The whole check of the network, once after each change.
-void Inference::CheckNetwork() {
-    if (!m_state.checked) {
-        m_network.Check();
-        m_state.checked = true;
-    }
-}
-
-// The question GetConfidenceLevel asks, of a condition already found and a string of the
-// network's length.
-double Inference::Percentage(std::int32_t condition, std::string_view results) {
-    Query query = QueryOf(results);
-    return 100.0 * LevelOf(query, condition);
-}
-
-int Inference::MaxDifference(HashTable<Double>& percentages) {
-    Ptr<Vector<String>> keys = percentages.GetKeys();
-    std::vector<double> values;
-    for (std::int32_t i = 0; i < keys->Size(); ++i) {
-        values.push_back(percentages.Get(keys->At(i)).m_value);
-    }
-    return LargestDifference(values);
 }
 
 }  // namespace tarnwick

@@ -3,7 +3,7 @@
 namespace tarnwick {
 
 String Keys::Condition(const String& hypothesisState) {
-    return String(kConditionPrefix + hypothesisState.Std());
+    return String(std::string(kConditionPrefix) + hypothesisState.Std());
 }
 
 String Keys::Conditional(const String& tag, const String& testState, const String& condition) {
@@ -24,6 +24,16 @@ String Keys::ConditionOf(const String& conditionalKey) {
 
 String Keys::StateOf(const String& condition) {
     return condition.RightOf("=");
+}
+
+std::string_view Keys::StateNameOf(std::string_view condition) {
+    return condition.substr(kConditionPrefix.size());
+}
+
+std::string_view Keys::ConditionAfter(std::string_view conditionalKey, std::string_view tag,
+                                      std::string_view testState) {
+    // tag, "=", testState, "|".
+    return conditionalKey.substr(tag.size() + 1 + testState.size() + 1);
 }
 
 String Keys::HypothesisStateOf(const String& conditionalKey) {

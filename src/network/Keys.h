@@ -29,6 +29,11 @@ class Keys {
     static String ConditionOf(const String& conditionalKey);
     // The text after the first "=": a condition's hypothesis state. Traps as RightOf does.
     static String StateOf(const String& condition);
+    // The hypothesis state of a condition Condition built, as a view into it.
+    static std::string_view StateNameOf(std::string_view condition);
+    // The condition of a key that Conditional built of tag and testState, as a view into it.
+    static std::string_view ConditionAfter(std::string_view conditionalKey, std::string_view tag,
+                                           std::string_view testState);
     // The text after the first "|H=": the hypothesis state of a conditional key, by which
     // probabilities of one test under one state are grouped. Traps as RightOf does.
     static String HypothesisStateOf(const String& conditionalKey);
@@ -41,7 +46,7 @@ class Keys {
                                  std::string_view& condition);
 
   private:
-    static constexpr const char* kConditionPrefix = "H=";
+    static constexpr std::string_view kConditionPrefix = "H=";
 };
 
 }  // namespace tarnwick

@@ -57,16 +57,16 @@ String NaiveBayesNet::GetTestTag(const String& key) const {
 }
 
 // The test that a conditional key names by its tag.
-BayesTest& NaiveBayesNet::TestOfKey(const String& key) {
+BayesTest& NaiveBayesNet::TestOfKey(const String& key) const {
     const String tag = GetTestTag(key);
-    Ptr<BayesTest>* test = m_tests.Find(tag);
+    const Ptr<BayesTest>* test = m_tests.Find(tag);
     if (test == nullptr) {
         TRAP("NaiveBayesNet does not contain test with tag: ", tag);
     }
     return **test;
 }
 
-double NaiveBayesNet::GetProbability(const String& key) {
+double NaiveBayesNet::GetProbability(const String& key) const {
     if (!Keys::IsConditional(key)) {
         return m_hypothesis->GetProbability(key);
     }
@@ -111,7 +111,10 @@ Ptr<Vector<String>> NaiveBayesNet::GetTestKeys() const {
     });
 }
 
-void NaiveBayesNet::Check() {
+void NaiveBayesNet::Check() const {
+    if (m_checked) {
+        return;
+    }
     try {
         if (m_tests.Size() == 0) {
             TRAP("Network has not been initialized yet");
@@ -126,7 +129,14 @@ void NaiveBayesNet::Check() {
     } catch (const TrapException& trap) {
         TRAP("NaiveBayesNet check failed:\n", trap.GetMessage());
     }
-    m_inference.Checked();
+    m_checked = true;
+}
+
+void NaiveBayesNet::Forget() {
+    m_checked = false;
+    if (m_mirror != nullptr) {
+        m_mirror->Forget();
+    }
 }
 
 // Loading -------------------------------------------------------------------------------
@@ -153,14 +163,14 @@ void NaiveBayesNet::Load(const String& definition) {
         }
         // What the whole check adds to these is that there is a test.
         if (!m_testOrder.empty()) {
-            m_inference.Checked();
+            m_checked = true;
         }
     }
 }
 
 // Discards the previous definition; nothing derived from it may answer for the next.
 void NaiveBayesNet::Reset() {
-    m_inference.Forget();
+    Forget();
     m_hypothesis.DeleteObject();
     m_replacedHypotheses.DeleteAll();
     m_testOrder.clear();
@@ -230,9 +240,9 @@ void NaiveBayesNet::LoadHypothesisLine(const String& line) {
     if (m_hypothesis.IsAlive()) {
         m_replacedHypotheses.Add(m_hypothesis);
     }
-    m_inference.Forget();
+    Forget();
     m_hypothesis = CheckedNew(new (std::nothrow) Hypothesis(parts->At(0)));
-    m_hypothesis->WatchedBy(&m_inference);
+    m_hypothesis->WatchedBy(this);
     AutoPtr<Vector<String>> states(parts->At(1).GetTokens(",", true));
     for (std::int32_t i = 0; i < states->Size(); ++i) {
         m_hypothesis->AddState(states->At(i).Trim());
@@ -248,7 +258,7 @@ void NaiveBayesNet::LoadTestLine(const String& line) {
     }
     Ptr<BayesTest> test = CheckedNew(new (std::nothrow) BayesTest(tag, parts->At(0), m_hypothesis));
     try {
-        test->WatchedBy(&m_inference);
+        test->WatchedBy(this);
         AutoPtr<Vector<String>> states(parts->At(1).GetTokens(",", true));
         for (std::int32_t i = 0; i < states->Size(); ++i) {
             test->AddState(states->At(i).Trim());
@@ -260,7 +270,7 @@ void NaiveBayesNet::LoadTestLine(const String& line) {
         test.DeleteObject();
         throw;
     }
-    m_inference.Forget();
+    Forget();
     m_testOrder.push_back(test.GetLive());
 }
 

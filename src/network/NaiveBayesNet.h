@@ -1,6 +1,6 @@
 // The network model: one hypothesis node and an ordered set of test nodes, loaded from a
-// definition text, with its probability lookups and consistency checks. Inference over it
-// lives beside the model, in the network's Inference, which its nodes keep in step.
+// definition text, with its probability lookups and consistency checks. Whatever keeps values
+// derived from it (an engine's inference) watches it and is told before anything changes.
 #ifndef TARNWICK_NETWORK_NAIVEBAYESNET_H
 #define TARNWICK_NETWORK_NAIVEBAYESNET_H
 
@@ -13,11 +13,11 @@
 #include "Bulwark/Vector.h"
 #include "network/BayesTest.h"
 #include "network/Hypothesis.h"
-#include "network/Inference.h"
+#include "network/ProbabilityMirror.h"
 
 namespace tarnwick {
 
-class NaiveBayesNet : public SmartObject {
+class NaiveBayesNet : public SmartObject, private ProbabilityMirror {
   public:
     NaiveBayesNet();
     NaiveBayesNet(const NaiveBayesNet&) = delete;
@@ -26,12 +26,12 @@ class NaiveBayesNet : public SmartObject {
 
     String GetTypeName() const override;
     virtual String GetTestTag(const String& key) const;
-    virtual double GetProbability(const String& key);
+    virtual double GetProbability(const String& key) const;
 
     Ptr<Hypothesis> GetHypothesis() const { return m_hypothesis; }
     bool HasHypothesis() const { return m_hypothesis.IsAlive(); }
     // The test under tag; traps as a missing key of the test table does.
-    BayesTest& GetTest(const String& tag) { return *m_tests.Get(tag); }
+    BayesTest& GetTest(const String& tag) const { return *m_tests.Get(tag); }
     std::int32_t TestCount() const { return m_tests.Size(); }
     BayesTest& TestAt(std::int32_t position) const { return *m_testOrder[position]; }
     // The tests in test-result string order.
@@ -42,13 +42,18 @@ class NaiveBayesNet : public SmartObject {
     AutoPtr<Vector<String>> GetHypothesisConditions() const;
     Ptr<Vector<String>> GetTestTags() const;
     Ptr<Vector<String>> GetTestKeys() const;
-    void Check();
+    // The whole check; one that passed is not made again until the network changes.
+    void Check() const;
 
     void Load(const String& definition);
 
-    Inference& GetInference() { return m_inference; }
+    // The mirror is told before anything of the network changes; one at a time.
+    void WatchedBy(ProbabilityMirror* mirror) { m_mirror = mirror; }
 
   private:
+    // What the nodes tell the network: the check passed no longer holds, and the watcher
+    // hears of the change.
+    void Forget() override;
     void Reset();
     void LoadLine(std::string_view text, bool& probabilitiesGiven);
     void LoadParameterLine(const String& line);
@@ -56,7 +61,7 @@ class NaiveBayesNet : public SmartObject {
     void LoadProbabilityLine(const String& line);
     void LoadHypothesisLine(const String& line);
     void LoadTestLine(const String& line);
-    BayesTest& TestOfKey(const String& key);
+    BayesTest& TestOfKey(const String& key) const;
 
     Ptr<Hypothesis> m_hypothesis;
     HashTable<Ptr<BayesTest>> m_tests;
@@ -65,7 +70,10 @@ class NaiveBayesNet : public SmartObject {
     Vector<Ptr<Hypothesis>> m_replacedHypotheses;
     // The tests in test-result string order, mirroring m_tests' insertion order.
     std::vector<BayesTest*> m_testOrder;
-    Inference m_inference{*this};
+    ProbabilityMirror* m_mirror = nullptr;
+    // Whether the network passed its whole check since it last changed: a memo of the check,
+    // no part of the model, so a check of the unchanged network may set it.
+    mutable bool m_checked = false;
 };
 
 }  // namespace tarnwick

@@ -12,6 +12,7 @@ std::int32_t ProbabilityIndex::FindCondition(const std::string& condition) const
 void ProbabilityIndex::Clear() {
     m_built = false;
     m_conditions.clear();
+    m_stateNames.clear();
     m_conditionIndex.clear();
     m_priors.clear();
     m_tests.clear();
@@ -20,7 +21,7 @@ void ProbabilityIndex::Clear() {
     m_paddedPriors.clear();
 }
 
-void ProbabilityIndex::Build(Hypothesis& hypothesis, const std::vector<BayesTest*>& tests) {
+void ProbabilityIndex::Build(const Hypothesis& hypothesis, const std::vector<BayesTest*>& tests) {
     Clear();
     const Vector<String>& states = hypothesis.States();
     m_hasEveryPrior = true;
@@ -31,6 +32,9 @@ void ProbabilityIndex::Build(Hypothesis& hypothesis, const std::vector<BayesTest
         m_conditionIndex.emplace(condition.Std(), i);
         m_priors.push_back(prior == nullptr ? kMissing : prior->m_value);
         m_hasEveryPrior = m_hasEveryPrior && prior != nullptr;
+    }
+    for (const String& condition : m_conditions) {
+        m_stateNames.push_back(Keys::StateNameOf(condition.Std()));
     }
     m_tests.resize(tests.size());
     for (std::size_t t = 0; t < tests.size(); ++t) {
@@ -64,7 +68,7 @@ void ProbabilityIndex::CollectCompleteColumns() {
 
 // Only keys of the form tag=c|condition, with one character c and a condition of the
 // current hypothesis, can be asked for by inference.
-void ProbabilityIndex::IndexTest(BayesTest& test, TestEntries& entries) const {
+void ProbabilityIndex::IndexTest(const BayesTest& test, TestEntries& entries) const {
     entries.slots.fill(-1);
     const std::size_t conditionCount = m_conditions.size();
     Ptr<Vector<String>> keys = test.GetProbabilityKeys();

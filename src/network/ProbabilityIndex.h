@@ -22,17 +22,15 @@ class ProbabilityIndex {
   public:
     static constexpr double kMissing = -1.0;
 
-    void Build(Hypothesis& hypothesis, const std::vector<BayesTest*>& tests);
+    void Build(const Hypothesis& hypothesis, const std::vector<BayesTest*>& tests);
     // Marks the index out of date; what it holds stays readable until the next Build.
     void Invalidate() { m_built = false; }
     bool IsBuilt() const { return m_built; }
 
     std::int32_t ConditionCount() const { return static_cast<std::int32_t>(m_conditions.size()); }
     const String& Condition(std::int32_t index) const { return m_conditions[index]; }
-    // The hypothesis state of a condition: its text after "H=".
-    std::string_view StateName(std::int32_t index) const {
-        return std::string_view(m_conditions[index].Std()).substr(2);
-    }
+    // The hypothesis state of a condition.
+    std::string_view StateName(std::int32_t index) const { return m_stateNames[index]; }
     // The position of a condition among the hypothesis states, or -1.
     std::int32_t FindCondition(const std::string& condition) const;
     // Every prior in condition order, kMissing where the hypothesis has none.
@@ -72,11 +70,13 @@ class ProbabilityIndex {
     };
 
     void Clear();
-    void IndexTest(BayesTest& test, TestEntries& entries) const;
+    void IndexTest(const BayesTest& test, TestEntries& entries) const;
     void CollectCompleteColumns();
 
     bool m_built = false;
     std::vector<String> m_conditions;
+    // Views into m_conditions, which is filled before they are taken.
+    std::vector<std::string_view> m_stateNames;
     std::unordered_map<std::string, std::int32_t> m_conditionIndex;
     std::vector<double> m_priors;
     bool m_hasEveryPrior = false;

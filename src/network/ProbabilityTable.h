@@ -25,7 +25,7 @@ class ProbabilityTable {
     // Refuses a value outside [0, 1] (NaN included) and leaves the table as it was.
     void Set(const String& key, double value);
     // The stored value, or null.
-    const Double* Find(const String& key) { return m_values.Find(key); }
+    const Double* Find(const String& key) const { return m_values.Find(key); }
     // The keys in the order they were first set.
     Ptr<Vector<String>> GetKeys() const { return m_values.GetKeys(); }
 

@@ -1,4 +1,5 @@
-// A bounded memo of numbers computed for (test-result string, hypothesis state) pairs.
+// A memo of numbers computed for (test-result string, hypothesis state) pairs, which the
+// product and level caches hold to their bounds.
 // Entries are grouped in one row per test-result string: the many lookups of one ranking all
 // share one string, so they find its row once and then read it by state position. Emptying
 // the memo keeps the rows' memory for the rows that follow, so that a memo which fills and
@@ -12,16 +13,9 @@
 #include <string_view>
 #include <vector>
 
-namespace tarnwick {
+#include "Bulwark/BitSet.h"
 
-// The number of set bits, without relying on a processor instruction the portable build
-// cannot assume.
-inline std::int32_t BitCount(std::uint64_t bits) {
-    bits = bits - ((bits >> 1) & 0x5555555555555555ULL);
-    bits = (bits & 0x3333333333333333ULL) + ((bits >> 2) & 0x3333333333333333ULL);
-    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
-    return static_cast<std::int32_t>((bits * 0x0101010101010101ULL) >> 56);
-}
+namespace tarnwick {
 
 class ResultCache {
   public:

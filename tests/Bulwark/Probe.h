@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Bulwark/SmartPointers.h"
+#include "Bulwark/SmartString.h"
 
 namespace tarnwick::testing {
 

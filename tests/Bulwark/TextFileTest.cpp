@@ -14,7 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "Bulwark/TextFile.h"
+#include "Bulwark/InputFile.h"
+#include "Bulwark/OutputFile.h"
 #include "Traps.h"
 #include "support/TempDir.h"
 
@@ -137,7 +138,23 @@ INSTANTIATE_TEST_SUITE_P(
                                     {{kLongLine, true}, {kLongLine + kLongLine, false}}},
                            ReadCase{"NulBytesKept",
                                     std::string("a\0b\n", 4),
-                                    {{std::string("a\0b", 3), true}, {"", false}}}),
+                                    {{std::string("a\0b", 3), true}, {"", false}}},
+                           ReadCase{"ByteOrderMarkBeforeTheFirstLineIsNoPartOfIt",
+                                    "\xEF\xBB\xBF"
+                                    "a\n\xEF\xBB\xBF"
+                                    "b\n",
+                                    {{"a", true},
+                                     {"\xEF\xBB\xBF"
+                                      "b",
+                                      true},
+                                     {"", false}}},
+                           ReadCase{"ByteOrderMarkAlone", "\xEF\xBB\xBF", {{"", false}}},
+                           ReadCase{"ByteOrderMarkCutShortStays",
+                                    "\xEF\xBB"
+                                    "a",
+                                    {{"\xEF\xBB"
+                                      "a",
+                                      false}}}),
                        ::testing::Values(Way::kRegular, Way::kRegularCounted, Way::kPipeInMemory,
                                          Way::kPipeInTemporaryFile)),
     LinesCaseName);
@@ -262,16 +279,20 @@ TEST(InputFile, CountsLineFeedsBeyondOneBuffer) {
     EXPECT_EQ(200001u, ReadAll(file).size());
 }
 
-// A copy that cannot be kept is a failed read of the source, not a shorter input.
-TEST(InputFile, ACopyThatCannotBeKeptIsAFailedRead) {
+// A copy that cannot be made says so, with the folder it was to go to and why it failed,
+// rather than blaming the source.
+TEST(InputFile, ACopyThatCannotBeMadeNamesItsFolderAndTheReason) {
     TempDir folder;
     const char* const saved = std::getenv("TMPDIR");
     const std::string previous = saved != nullptr ? saved : "";
-    setenv("TMPDIR", folder.Path("missing").c_str(), 1);
+    const std::string missing = folder.Path("missing");
+    setenv("TMPDIR", missing.c_str(), 1);
     FedPipe fed("more than\nthree bytes\n");
     InputFile file(InputFile::kMaximumLineLength, 3);
     ASSERT_TRUE(file.Open(fed.Path()));
-    EXPECT_TRUE(Traps("Cannot read file: " + fed.Path(), [&] { file.CountLineFeeds(); }));
+    EXPECT_TRUE(Traps("Cannot make a temporary copy of " + fed.Path() + " in " + missing +
+                          ": No such file or directory",
+                      [&] { file.CountLineFeeds(); }));
     if (saved != nullptr) {
         setenv("TMPDIR", previous.c_str(), 1);
     } else {

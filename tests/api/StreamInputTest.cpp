@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <functional>
 #include <random>
 #include <regex>
@@ -321,6 +322,92 @@ TEST(StreamInputReference, CountsAndEvaluatesEveryLine) {
     const Seen evaluated = RunRole(Roles()[2], Kind::kRegular);
     EXPECT_NE(std::string::npos, evaluated.out.find("Line: 90003 / 90002\n"));
     EXPECT_NE(std::string::npos, evaluated.file.find("\n\n;Accuracy: "));
+}
+
+// The content from its first line that is neither blank nor a comment, so that a mark put
+// before it lies on a line that counts.
+std::string FromTheFirstEntry(const std::string& content) {
+    std::size_t at = 0;
+    while (at < content.size() && (content[at] == '#' || content[at] == '\n')) {
+        at = content.find('\n', at) + 1;
+    }
+    return content.substr(at);
+}
+
+// A UTF-8 byte-order mark before the first line of any input, from a regular file or a pipe,
+// is no part of it: every role gives what the same content without it gives.
+class ByteOrderMark : public ::testing::TestWithParam<std::tuple<int, Kind>> {};
+
+TEST_P(ByteOrderMark, IsNoPartOfTheFirstLine) {
+    const Role& role = Roles()[static_cast<std::size_t>(std::get<0>(GetParam()))];
+    const std::string entries = FromTheFirstEntry(role.content());
+    const Role plain{role.name, [&] { return entries; }, role.call};
+    const Role marked{role.name, [&] { return "\xEF\xBB\xBF" + entries; }, role.call};
+    const Seen expected = RunRole(plain, Kind::kRegular);
+    ASSERT_EQ(0, expected.status) << expected.err;
+    EXPECT_EQ(expected, RunRole(marked, std::get<1>(GetParam())));
+}
+
+INSTANTIATE_TEST_SUITE_P(Roles, ByteOrderMark,
+                         ::testing::Combine(::testing::Range(0, 4),
+                                            ::testing::Values(Kind::kRegular, Kind::kPipe)),
+                         StreamCaseName);
+
+// Sets TMPDIR for the length of a test, and puts back what was there.
+class TemporaryFolderSetting {
+  public:
+    explicit TemporaryFolderSetting(const std::string& folder) {
+        const char* const saved = std::getenv("TMPDIR");
+        m_saved = saved != nullptr;
+        m_previous = m_saved ? saved : "";
+        setenv("TMPDIR", folder.c_str(), 1);
+    }
+    TemporaryFolderSetting(const TemporaryFolderSetting&) = delete;
+    TemporaryFolderSetting& operator=(const TemporaryFolderSetting&) = delete;
+    ~TemporaryFolderSetting() {
+        if (m_saved) {
+            setenv("TMPDIR", m_previous.c_str(), 1);
+        } else {
+            unsetenv("TMPDIR");
+        }
+    }
+
+  private:
+    bool m_saved;
+    std::string m_previous;
+};
+
+// A piped input too large to keep in memory, whose temporary copy cannot be made, fails with
+// what went wrong and where, not as an unreadable input: the samples of training and the
+// test file of evaluation.
+TEST(StreamInputCopy, ThatCannotBeMadeNamesTheFolderAndTheReason) {
+    TempDir folder;
+    const std::string definition = folder.Write("kind.def", kDefinition);
+    const std::string trained = folder.Path("trained.net");
+    const std::string result = folder.Path("result.txt");
+    const std::string network = TrainedDefinition();
+    const std::string missing = folder.Path("missing");
+    const TemporaryFolderSetting setting(missing);
+    void* engine = nullptr;
+    ASSERT_EQ(0, CreateBayesianEngine(&engine));
+    const std::function<int(const std::string&)> calls[] = {
+        [&](const std::string& input) {
+            return Train(engine, definition.c_str(), input.c_str(), trained.c_str());
+        },
+        [&](const std::string& input) {
+            return InitializeThruParam(engine, network.c_str()) +
+                   AnalyzeFile(engine, input.c_str(), result.c_str());
+        },
+    };
+    for (const auto& call : calls) {
+        Source source(Kind::kPipe, folder, "", Samples());
+        const auto output = Capture([&] { EXPECT_EQ(-1, call(source.Path())); });
+        EXPECT_EQ("Cannot make a temporary copy of " + source.Path() + " in " + missing +
+                      ": No such file or directory\n",
+                  output.err);
+        EXPECT_EQ("", output.out);
+    }
+    EXPECT_EQ(0, DestroyBayesianEngine(&engine));
 }
 
 // An endless source fails every input role with the line bound, before anything is counted

@@ -198,7 +198,7 @@ std::vector<std::string> AnalysisTexts(NetworkGenerator& network, std::size_t co
 }
 
 void ExpectCachesOfTheRules(FieldClassifier& engine, const Rules& rules, const std::string& text) {
-    Inference& inference = engine.Network().GetInference();
+    Inference& inference = engine.GetInference();
     ASSERT_EQ(rules.Products(), inference.ProductCacheSize()) << text;
     ASSERT_EQ(rules.Levels(), inference.ConfidenceCacheSize()) << text;
 }
@@ -319,8 +319,8 @@ TEST(RankingInStep, EveryChangeOfAProbabilityIsSeenByTheNextAnalysis) {
     for (const auto& [name, change] : changes) {
         RankAll(engine, texts);
         change();
-        EXPECT_EQ(0, model.GetInference().ProductCacheSize()) << name;
-        EXPECT_EQ(0, model.GetInference().ConfidenceCacheSize()) << name;
+        EXPECT_EQ(0, engine.GetInference().ProductCacheSize()) << name;
+        EXPECT_EQ(0, engine.GetInference().ConfidenceCacheSize()) << name;
         Rules rules;
         for (const std::string& text : texts) {
             ASSERT_EQ(rules.Analyze(model, text), Ranked(engine, text)) << name << " " << text;

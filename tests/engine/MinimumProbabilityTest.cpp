@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Bulwark/Traps.h"
-#include "engine/SampleEngine.h"
+#include "engine/MinimumProbability.h"
 
 namespace {
 
@@ -17,7 +17,6 @@ using tarnwick::Ptr;
 using tarnwick::String;
 using tarnwick::Vector;
 using tarnwick::testing::RunsQuietly;
-using tarnwick::testing::SampleEngine;
 
 using Probabilities = std::vector<std::pair<std::string, double>>;
 
@@ -35,8 +34,7 @@ TEST_P(MinimumProbability, RaisesSmallValuesAtTheExpenseOfTheirGroupsGreatest) {
     for (const auto& [key, value] : GetParam().before) {
         probabilities.Add(key, Double(value));
     }
-    SampleEngine engine;
-    EXPECT_TRUE(RunsQuietly([&] { engine.ApplyMinimumProbability(probabilities); }));
+    EXPECT_TRUE(RunsQuietly([&] { tarnwick::MinimumProbability::Apply(probabilities); }));
     Probabilities after;
     Ptr<Vector<String>> keys = probabilities.GetKeys();
     for (std::int32_t i = 0; i < keys->Size(); ++i) {

@@ -9,7 +9,9 @@
 
 #include "Bulwark/Traps.h"
 #include "network/DubiousData.h"
+#include "network/Figures.h"
 #include "network/NaiveBayesNet.h"
+#include "network/WatchedNetwork.h"
 
 namespace {
 
@@ -27,6 +29,7 @@ using tarnwick::Vector;
 using tarnwick::testing::CatchTrap;
 using tarnwick::testing::RunsQuietly;
 using tarnwick::testing::Traps;
+using tarnwick::testing::WatchedNetwork;
 
 const std::string kExample =
     "H = \"Kind\" A, N\n"
@@ -35,8 +38,8 @@ const std::string kExample =
     "P(T1=y|H=A) = 0.1\nP(T1=n|H=A) = 0.9\nP(T1=y|H=N) = 0.7\nP(T1=n|H=N) = 0.3\n";
 
 // Both tables' operations, for what holds for each of them.
-using FiguresOf = AutoPtr<DubiousDataLists> (Inference::*)();
-const FiguresOf kBothTables[] = {&Inference::GetDPValues, &Inference::GetCPValues};
+using FiguresOf = AutoPtr<DubiousDataLists> (*)(Inference&);
+const FiguresOf kBothTables[] = {&tarnwick::Figures::DPValues, &tarnwick::Figures::CPValues};
 
 // Every entry of a figure table in key order: its key, its item's value and its figure.
 std::vector<std::pair<std::string, double>> Entries(DubiousDataLists& table) {
@@ -53,11 +56,11 @@ std::vector<std::pair<std::string, double>> Entries(DubiousDataLists& table) {
 using Figures = std::vector<std::pair<std::string, double>>;
 
 TEST(Figures, OfTheExampleNetworkAreBoth64) {
-    NaiveBayesNet network;
+    WatchedNetwork network;
     network.Load(kExample);
     EXPECT_TRUE(RunsQuietly([&] {
-        AutoPtr<DubiousDataLists> dp = network.GetInference().GetDPValues();
-        AutoPtr<DubiousDataLists> cp = network.GetInference().GetCPValues();
+        AutoPtr<DubiousDataLists> dp = tarnwick::Figures::DPValues(network.GetInference());
+        AutoPtr<DubiousDataLists> cp = tarnwick::Figures::CPValues(network.GetInference());
         EXPECT_EQ((Figures{{"T1", 64.0}}), Entries(*dp));
         EXPECT_EQ((Figures{{"T1", 64.0}}), Entries(*cp));
         EXPECT_TRUE(dp->m_deleteItems);
@@ -65,7 +68,7 @@ TEST(Figures, OfTheExampleNetworkAreBoth64) {
 }
 
 TEST(Figures, AreListedInTestOrderAsWholeNumbers) {
-    NaiveBayesNet network;
+    WatchedNetwork network;
     network.Load(
         "H = \"Kind\" A, N\n"
         "Z = \"Useless\" u, v\n"
@@ -75,9 +78,9 @@ TEST(Figures, AreListedInTestOrderAsWholeNumbers) {
         "P(Z=u|H=A) = 0.5\nP(Z=v|H=A) = 0.5\nP(Z=u|H=N) = 0.5\nP(Z=v|H=N) = 0.5\n"
         "P(T1=y|H=A) = 0.1\nP(T1=n|H=A) = 0.9\nP(T1=y|H=N) = 0.7\nP(T1=n|H=N) = 0.3\n"
         "P(S=s|H=A) = 1\nP(S=s|H=N) = 1\n");
-    AutoPtr<DubiousDataLists> dp = network.GetInference().GetDPValues();
+    AutoPtr<DubiousDataLists> dp = tarnwick::Figures::DPValues(network.GetInference());
     EXPECT_EQ((Figures{{"Z", 0.0}, {"T1", 64.0}, {"S", 0.0}}), Entries(*dp));
-    AutoPtr<DubiousDataLists> cp = network.GetInference().GetCPValues();
+    AutoPtr<DubiousDataLists> cp = tarnwick::Figures::CPValues(network.GetInference());
     const Figures cpEntries = Entries(*cp);
     ASSERT_EQ(3u, cpEntries.size());
     EXPECT_EQ("Z", cpEntries[0].first);
@@ -86,22 +89,22 @@ TEST(Figures, AreListedInTestOrderAsWholeNumbers) {
 }
 
 TEST(Figures, RefuseTestStatesOfTwoCharactersAndDropWhatWasComputed) {
-    NaiveBayesNet network;
+    WatchedNetwork network;
     network.Load(kExample +
                  "T2 = \"Long states\" yy, n\n"
                  "P(T2=yy|H=A) = 0.1\nP(T2=n|H=A) = 0.9\nP(T2=yy|H=N) = 0.7\nP(T2=n|H=N) = 0.3\n");
     EXPECT_TRUE(Traps("Test value must be 1 character only",
-                      [&] { network.GetInference().GetDPValues(); }));
+                      [&] { tarnwick::Figures::DPValues(network.GetInference()); }));
     EXPECT_TRUE(Traps("Test value must be 1 character only",
-                      [&] { network.GetInference().GetCPValues(); }));
+                      [&] { tarnwick::Figures::CPValues(network.GetInference()); }));
 }
 
 TEST(Figures, NeedAConsistentNetworkFirst) {
-    NaiveBayesNet network;
+    WatchedNetwork network;
     network.Load(kExample);
     network.SetProbability("H=A", 0.9);
     for (const FiguresOf figures : kBothTables) {
-        const auto outcome = CatchTrap([&] { (network.GetInference().*figures)(); });
+        const auto outcome = CatchTrap([&] { figures(network.GetInference()); });
         EXPECT_EQ("NaiveBayesNet check failed:\nProbabilities for hypothesis sum up to: 1.300000",
                   outcome.message);
         EXPECT_EQ(
@@ -123,12 +126,12 @@ struct ChangeCase {
 class FiguresAfterAChange : public ::testing::TestWithParam<ChangeCase> {};
 
 TEST_P(FiguresAfterAChange, CheckTheNetworkAgain) {
-    NaiveBayesNet network;
+    WatchedNetwork network;
     network.Load(kExample);
-    EXPECT_TRUE(RunsQuietly([&] { network.GetInference().GetDPValues(); }));
+    EXPECT_TRUE(RunsQuietly([&] { tarnwick::Figures::DPValues(network.GetInference()); }));
     GetParam().change(network);
     for (const FiguresOf figures : kBothTables) {
-        const auto outcome = CatchTrap([&] { (network.GetInference().*figures)(); });
+        const auto outcome = CatchTrap([&] { figures(network.GetInference()); });
         EXPECT_EQ(std::string("NaiveBayesNet check failed:\n") + GetParam().message,
                   outcome.message);
     }
@@ -164,7 +167,7 @@ TEST_P(MaxDifference, TruncatesEachDifferenceTowardZero) {
     for (std::size_t i = 0; i < GetParam().percentages.size(); ++i) {
         percentages.Add("H=" + std::to_string(i), Double(GetParam().percentages[i]));
     }
-    EXPECT_EQ(GetParam().difference, Inference::MaxDifference(percentages));
+    EXPECT_EQ(GetParam().difference, tarnwick::Figures::MaxDifference(percentages));
 }
 
 INSTANTIATE_TEST_SUITE_P(

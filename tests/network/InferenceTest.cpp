@@ -7,12 +7,14 @@
 
 #include "Bulwark/Traps.h"
 #include "network/NaiveBayesNet.h"
+#include "network/WatchedNetwork.h"
 
 namespace {
 
 using tarnwick::NaiveBayesNet;
 using tarnwick::testing::CatchTrap;
 using tarnwick::testing::Traps;
+using tarnwick::testing::WatchedNetwork;
 
 const char* const kExample =
     "H = \"Kind\" A, N\n"
@@ -28,7 +30,7 @@ double Confidence(double product, double others) {
 class Inference : public ::testing::Test {
   protected:
     void SetUp() override { m_network.Load(kExample); }
-    NaiveBayesNet m_network;
+    WatchedNetwork m_network;
 };
 
 struct LevelCase {
@@ -101,13 +103,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(InferenceWithoutNetwork, MeetsANullHypothesis) {
-    NaiveBayesNet network;
+    WatchedNetwork network;
     EXPECT_TRUE(
         Traps("Pointer is NULL", [&] { network.GetInference().GetConfidenceLevel("H=A", ""); }));
 }
 
 TEST(InferenceWithoutProbabilities, TrapsForThePriorFirstThenTheConditional) {
-    NaiveBayesNet network;
+    WatchedNetwork network;
     network.Load("H = \"Kind\" A, N\nT1 = \"Starts with a digit\" y, n\n");
     EXPECT_TRUE(Traps("Hypothesis does not contain state: H=A",
                       [&] { network.GetInference().GetConfidenceLevel("H=A", "y"); }));
@@ -119,7 +121,7 @@ TEST(InferenceWithoutProbabilities, TrapsForThePriorFirstThenTheConditional) {
 }
 
 TEST(InferenceZeroPrior, GivesZeroToItsStateAndOneToTheOnlyOtherPossible) {
-    NaiveBayesNet network;
+    WatchedNetwork network;
     network.Load(
         "H = \"Kind\" A, B\nT1 = \"t\" y, n\nP(H=A) = 1\nP(H=B) = 0\n"
         "P(T1=y|H=A) = 0.5\nP(T1=n|H=A) = 0.5\nP(T1=y|H=B) = 0.5\nP(T1=n|H=B) = 0.5\n");
@@ -190,8 +192,8 @@ class WideNetwork : public ::testing::Test {
     }
 
     static constexpr int kTests = 7;
-    NaiveBayesNet m_network;
-    NaiveBayesNet m_fresh;
+    WatchedNetwork m_network;
+    WatchedNetwork m_fresh;
 };
 
 TEST_F(WideNetwork, ConfidenceCacheStopsGrowingAt997) {

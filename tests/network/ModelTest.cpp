@@ -189,7 +189,7 @@ TEST_F(Nodes, KeysPutTheConditionLast) {
     EXPECT_EQ((std::vector<std::string>{"H=A", "H=N"}), Texts(*conditions));
     EXPECT_EQ("T1", m_test.GetTag().Std());
     EXPECT_EQ("Starts with a digit", m_test.GetLabel().Std());
-    EXPECT_EQ((std::vector<std::string>{"y", "n"}), Texts(*m_test.GetStates()));
+    EXPECT_EQ((std::vector<std::string>{"y", "n"}), Texts(m_test.States()));
 }
 
 TEST(BayesTest, RefusesAMissingOrDeadHypothesis) {

@@ -1,4 +1,4 @@
-// Hostile inputs through the real shared library, as a table: each case writes its files,
+// Hostile inputs through the real shared library, as tables by role: each case writes its files,
 // makes one call and compares the status and everything written to standard error exactly.
 // Whatever the bytes, sizes or paths, the answer is the documented result or a clear message
 // with -1, never a crash or a hang.
@@ -78,28 +78,29 @@ struct Site {
     const TempDir& folder;
     void* engine;
 
-    std::string Path(const std::string& name) const { return folder.Path(name); }
-    const char* C(const std::string& text) const { return text.c_str(); }
+    // A path of the case: "@" at its start stands for the case's folder.
+    std::string Path(const std::string& path) const {
+        return path.rfind('@', 0) == 0 ? folder.Path(path.substr(1)) : path;
+    }
 };
+
+using Call = std::function<int(const Site&)>;
+// Checks the engine and files after the call; empty when all is as documented.
+using After = std::function<std::string(const Site&)>;
 
 struct HostileCase {
-    const char* name;
+    std::string name;
     // Files written into the case's folder before the call.
     std::vector<std::pair<std::string, std::string>> files;
-    std::function<int(const Site&)> call;
+    Call call;
     int status;
     // Standard error expected; "@" stands for the case's folder.
-    std::function<std::string()> err;
-    // Checks the engine and files after the call; empty when all is as documented.
-    std::function<std::string(const Site&)> after;
+    std::string err;
+    After after;
 };
 
-std::function<std::string()> Says(const std::string& text) {
-    return [text] { return text; };
-}
-
-int LoadFile(const Site& site, const std::string& name) {
-    return InitializeThruFile(site.engine, site.Path(name).c_str());
+std::string NothingMore(const Site&) {
+    return "";
 }
 
 // A load that read the kind network, however its text was laid out, ranks like it.
@@ -115,24 +116,8 @@ std::string AnswersLikeKind(const Site& site) {
     return same ? "" : "the ranking differs from the kind network's";
 }
 
-std::string NothingMore(const Site&) {
-    return "";
-}
-
-int Evaluate(const Site& site, const std::string& tests, const std::string& result) {
-    if (InitializeThruParam(site.engine, kKind.c_str()) != 0) {
-        return -2;
-    }
-    return AnalyzeFile(site.engine, tests.c_str(), result.c_str());
-}
-
-int TrainWith(const Site& site, const std::string& definition, const std::string& samples,
-              const std::string& trained) {
-    return Train(site.engine, definition.c_str(), samples.c_str(), trained.c_str());
-}
-
 // The ranking of `results` has `states` entries; analysis works after the call.
-std::function<std::string(const Site&)> Ranks(std::string results, int states) {
+After Ranks(std::string results, int states) {
     return [results, states](const Site& site) {
         std::vector<char> letters(states + 1);
         std::vector<double> values(states + 1);
@@ -142,6 +127,60 @@ std::function<std::string(const Site&)> Ranks(std::string results, int states) {
         }
         return count == states ? std::string() : "ranking of " + std::to_string(count);
     };
+}
+
+// The calls of the cases, on paths of the case (see Site::Path).
+Call Loading(std::string path) {
+    return [path](const Site& s) { return InitializeThruFile(s.engine, s.Path(path).c_str()); };
+}
+
+Call Training(std::string definition, std::string samples, std::string trained) {
+    return [definition, samples, trained](const Site& s) {
+        return Train(s.engine, s.Path(definition).c_str(), s.Path(samples).c_str(),
+                     s.Path(trained).c_str());
+    };
+}
+
+// Evaluation with the kind network.
+Call Evaluating(std::string tests, std::string result) {
+    return [tests, result](const Site& s) {
+        if (InitializeThruParam(s.engine, kKind.c_str()) != 0) {
+            return -2;
+        }
+        return AnalyzeFile(s.engine, s.Path(tests).c_str(), s.Path(result).c_str());
+    };
+}
+
+// One input of a role: what it holds and what the call gives for it.
+struct InputRow {
+    const char* name;
+    std::string content;
+    int status;
+    std::string err;
+    After after = NothingMore;
+};
+
+// Rows whose content is written into file before call.
+void AddFileRows(std::vector<HostileCase>& cases, const std::string& file, const Call& call,
+                 const std::vector<InputRow>& rows) {
+    for (const InputRow& row : rows) {
+        cases.push_back({row.name, {{file, row.content}}, call, row.status, row.err, row.after});
+    }
+}
+
+// Rows whose content is given to a call of the kind network or as a definition text.
+void AddCallRows(std::vector<HostileCase>& cases,
+                 const std::function<int(const Site&, const std::string&)>& call,
+                 const std::vector<InputRow>& rows) {
+    for (const InputRow& row : rows) {
+        const std::string content = row.content;
+        cases.push_back({row.name,
+                         {},
+                         [call, content](const Site& s) { return call(s, content); },
+                         row.status,
+                         row.err,
+                         row.after});
+    }
 }
 
 std::string KindWith(const std::string& from, const std::string& to) {
@@ -176,386 +215,190 @@ std::string AllBytes() {
     return text;
 }
 
-const std::string kHuge(kMegabytes, 'y');
+std::string ManyTestsLines() {
+    std::string text;
+    for (int i = 0; i < 5000; ++i) {
+        text += i % 2 ? ";TESTS\tN\ty\n" : ";TESTS\tA\tn\n";
+    }
+    return text;
+}
 
-const std::vector<HostileCase>& Cases() {
-    static const std::vector<HostileCase> cases = {
-        // Definitions.
-        {"empty definition file",
-         {{"d.def", ""}},
-         [](const Site& s) { return LoadFile(s, "d.def"); },
-         -1,
-         Says("Network must contain a hypothesis (H)\n"),
-         NothingMore},
-        {"definition of white space only",
-         {{"d.def", " \t \n\n\t\r\n \v\f\n"}},
-         [](const Site& s) { return LoadFile(s, "d.def"); },
-         -1,
-         Says("Network must contain a hypothesis (H)\n"),
-         NothingMore},
-        {"definition file with CR only line ends",
-         {{"d.def", Replaced(kKind, '\n', '\r')}},
-         [](const Site& s) { return LoadFile(s, "d.def"); },
-         0,
-         Says(""),
-         AnswersLikeKind},
-        {"definition text with CR only line ends",
-         {},
-         [](const Site& s) {
-             return InitializeThruParam(s.engine, Replaced(kKind, '\n', '\r').c_str());
-         },
-         0,
-         Says(""),
-         AnswersLikeKind},
-        {"definition file with NUL and binary bytes before it",
-         {{"d.def", std::string("\xff\xfe\0\x01\x7f\n", 6) + kKind}},
-         [](const Site& s) { return LoadFile(s, "d.def"); },
-         -1,
-         Says(std::string("String: \xff\xfe\0\x01\x7f does not contain: =\n", 34)),
-         NothingMore},
-        {"definition file of binary bytes",
-         {{"d.def", AllBytes()}},
-         [](const Site& s) { return LoadFile(s, "d.def"); },
-         -1,
-         Says(std::string("String: \0\x01\x02\x03\x04\x05\x06\x07\x08 does not contain: =\n", 38)),
-         NothingMore},
-        {"definition with a comment line of several megabytes",
-         {{"d.def", "# " + kHuge + "\n" + kKind}},
-         [](const Site& s) { return LoadFile(s, "d.def"); },
-         0,
-         Says(""),
-         AnswersLikeKind},
-        {"definition with a test label of several megabytes",
-         {{"d.def", KindWith("Starts with a digit", kHuge)}},
-         [](const Site& s) { return LoadFile(s, "d.def"); },
-         0,
-         Says(""),
-         AnswersLikeKind},
-        {"definition with state names of a hundred thousand characters",
-         {},
-         [](const Site& s) { return InitializeThruParam(s.engine, LongStateDefinition().c_str()); },
-         0,
-         Says(""),
-         AnswersLikeKind},
+const std::string kHuge(kMegabytes, 'y');
+const std::string kNoHypothesis = "Network must contain a hypothesis (H)\n";
+const std::string kHugeResults = "Expected 1 test results but got " + std::to_string(kMegabytes) +
+                                 ". Test results:\n" + kHuge + "\n";
+
+std::vector<HostileCase> MakeCases() {
+    std::vector<HostileCase> cases;
+    AddFileRows(
+        cases, "d.def", Loading("@d.def"),
+        {{"empty definition file", "", -1, kNoHypothesis},
+         {"definition of white space only", " \t \n\n\t\r\n \v\f\n", -1, kNoHypothesis},
+         {"definition file with CR only line ends", Replaced(kKind, '\n', '\r'), 0, "",
+          AnswersLikeKind},
+         {"definition file with NUL and binary bytes before it",
+          std::string("\xff\xfe\0\x01\x7f\n", 6) + kKind, -1,
+          std::string("String: \xff\xfe\0\x01\x7f does not contain: =\n", 34)},
+         {"definition file of binary bytes", AllBytes(), -1,
+          std::string("String: \0\x01\x02\x03\x04\x05\x06\x07\x08 does not contain: =\n", 38)},
+         {"definition with a comment line of several megabytes", "# " + kHuge + "\n" + kKind, 0, "",
+          AnswersLikeKind},
+         {"definition with a test label of several megabytes",
+          KindWith("Starts with a digit", kHuge), 0, "", AnswersLikeKind}});
+    AddCallRows(
+        cases,
+        [](const Site& s, const std::string& text) {
+            return InitializeThruParam(s.engine, text.c_str());
+        },
+        {{"definition text with CR only line ends", Replaced(kKind, '\n', '\r'), 0, "",
+          AnswersLikeKind},
+         {"definition with state names of a hundred thousand characters", LongStateDefinition(), 0,
+          "", AnswersLikeKind},
+         {"thousands of hypothesis states", ManyHypothesisStates(2000), 0, "", Ranks("y", 2000)},
+         {"probability out of range", KindWith("0.6", "1e999"), -1,
+          "Probability must be in range [0,1] but it is: inf\n"},
+         {"probability below the smallest number", KindWith("0.1", "1e-999"), -1,
+          "Probabilities for: T1|H=A sum up to: 0.9\n"},
+         {"probability inf", KindWith("0.1", "inf"), -1,
+          "Probability must be in range [0,1] but it is: inf\n"},
+         {"probability nan", KindWith("0.1", "nan"), -1,
+          "Probability must be in range [0,1] but it is: nan\n"},
+         {"prior nan", KindWith("0.4", "nan"), -1,
+          "Probability must be in range [0,1] but it is: nan\n"},
+         {"parameter out of range", KindWith("= 3", "= 1e999"), 0, "", AnswersLikeKind}});
+    // Test-result strings, analysed with the kind network.
+    AddCallRows(cases,
+                [](const Site& s, const std::string& results) {
+                    InitializeThruParam(s.engine, kKind.c_str());
+                    return tarnwick::testing::Rank(s.engine, results.c_str()).status;
+                },
+                {{"test-result string of binary bytes", "\xff", -1,
+                  "Test: T1 does not contain state: T1=\xff|H=A\n"},
+                 {"test-result string of several megabytes", kHuge, -1, kHugeResults}});
+    AddFileRows(cases, "s.txt", Training(kWorked + "definition.def", "@s.txt", "@t.net"),
+                {{"empty sample file", "", 0, "", Ranks("10", 2)},
+                 {"sample file of white space only", " \t\n\n \r\n\v\f", 0, "", Ranks("10", 2)},
+                 {"sample file with CR only line ends", ";TESTS\tA\t10\r;TESTS\tB\t1-\r", -1,
+                  "Wrong format in line:\n;TESTS\tA\t10\r;TESTS\tB\t1-\n"},
+                 {"sample file of binary bytes", AllBytes(), 0, ""},
+                 {"sample line of several megabytes", ";TESTS\tA\t" + kHuge + "\n", -1,
+                  "Expected 2 test results but got " + std::to_string(kMegabytes) +
+                      " Results:" + kHuge + "\n\n"}});
+    AddFileRows(cases, "t.tests", Evaluating("@t.tests", "@r.txt"),
+                {{"empty test file", "", 0, ""},
+                 {"test file with CR only line ends", "first\r;TESTS\tN\ty\rlast\r", 0, ""},
+                 {"test file of binary bytes", AllBytes(), 0, ""},
+                 {"test line of several megabytes", ";TESTS\tN\t" + kHuge + "\n", -1, kHugeResults},
+                 {"test file of thousands of tests lines", ManyTestsLines(), 0, ""}});
+    const std::vector<HostileCase> others = {
         {"training thousands of tests",
          {{"d.def", WideDefinition(2000)}, {"s.txt", WideSamples(2000)}},
-         [](const Site& s) {
-             return TrainWith(s, s.Path("d.def"), s.Path("s.txt"), s.Path("t.net"));
-         },
+         Training("@d.def", "@s.txt", "@t.net"),
          0,
-         Says(""),
+         "",
          Ranks(std::string(2000, '-'), 2)},
-        {"thousands of hypothesis states",
-         {},
-         [](const Site& s) {
-             return InitializeThruParam(s.engine, ManyHypothesisStates(2000).c_str());
-         },
-         0,
-         Says(""),
-         Ranks("y", 2000)},
         {"training a test of thousands of states",
          {{"d.def", ManyStateTest()}, {"s.txt", ";TESTS\tA\t-\n"}},
-         [](const Site& s) {
-             return TrainWith(s, s.Path("d.def"), s.Path("s.txt"), s.Path("t.net"));
-         },
+         Training("@d.def", "@s.txt", "@t.net"),
          -1,
-         Says("Probabilities for: T1|H=A sum up to: 0.999\n"),
+         "Probabilities for: T1|H=A sum up to: 0.999\n",
          NothingMore},
-        {"probability out of range",
-         {},
-         [](const Site& s) {
-             return InitializeThruParam(s.engine, KindWith("0.6", "1e999").c_str());
-         },
-         -1,
-         Says("Probability must be in range [0,1] but it is: inf\n"),
-         NothingMore},
-        {"probability below the smallest number",
-         {},
-         [](const Site& s) {
-             return InitializeThruParam(s.engine, KindWith("0.1", "1e-999").c_str());
-         },
-         -1,
-         Says("Probabilities for: T1|H=A sum up to: 0.9\n"),
-         NothingMore},
-        {"probability inf",
-         {},
-         [](const Site& s) {
-             return InitializeThruParam(s.engine, KindWith("0.1", "inf").c_str());
-         },
-         -1,
-         Says("Probability must be in range [0,1] but it is: inf\n"),
-         NothingMore},
-        {"probability nan",
-         {},
-         [](const Site& s) {
-             return InitializeThruParam(s.engine, KindWith("0.1", "nan").c_str());
-         },
-         -1,
-         Says("Probability must be in range [0,1] but it is: nan\n"),
-         NothingMore},
-        {"prior nan",
-         {},
-         [](const Site& s) {
-             return InitializeThruParam(s.engine, KindWith("0.4", "nan").c_str());
-         },
-         -1,
-         Says("Probability must be in range [0,1] but it is: nan\n"),
-         NothingMore},
-        {"parameter out of range",
-         {},
-         [](const Site& s) {
-             return InitializeThruParam(s.engine, KindWith("= 3", "= 1e999").c_str());
-         },
-         0,
-         Says(""),
-         AnswersLikeKind},
-        // Test-result strings.
-        {"test-result string of binary bytes",
-         {},
-         [](const Site& s) {
-             InitializeThruParam(s.engine, kKind.c_str());
-             return tarnwick::testing::Rank(s.engine, "\xff").status;
-         },
-         -1,
-         Says("Test: T1 does not contain state: T1=\xff|H=A\n"),
-         NothingMore},
-        {"test-result string of several megabytes",
-         {},
-         [](const Site& s) {
-             InitializeThruParam(s.engine, kKind.c_str());
-             return tarnwick::testing::Rank(s.engine, kHuge.c_str()).status;
-         },
-         -1,
-         Says("Expected 1 test results but got " + std::to_string(kMegabytes) +
-              ". Test results:\n" + kHuge + "\n"),
-         NothingMore},
-        // Sample files.
-        {"empty sample file",
-         {{"s.txt", ""}},
-         [](const Site& s) {
-             return TrainWith(s, kWorked + "definition.def", s.Path("s.txt"), s.Path("t.net"));
-         },
-         0,
-         Says(""),
-         Ranks("10", 2)},
-        {"sample file of white space only",
-         {{"s.txt", " \t\n\n \r\n\v\f"}},
-         [](const Site& s) {
-             return TrainWith(s, kWorked + "definition.def", s.Path("s.txt"), s.Path("t.net"));
-         },
-         0,
-         Says(""),
-         Ranks("10", 2)},
-        {"sample file with CR only line ends",
-         {{"s.txt", ";TESTS\tA\t10\r;TESTS\tB\t1-\r"}},
-         [](const Site& s) {
-             return TrainWith(s, kWorked + "definition.def", s.Path("s.txt"), s.Path("t.net"));
-         },
-         -1,
-         Says("Wrong format in line:\n;TESTS\tA\t10\r;TESTS\tB\t1-\n"),
-         NothingMore},
-        {"sample file of binary bytes",
-         {{"s.txt", AllBytes()}},
-         [](const Site& s) {
-             return TrainWith(s, kWorked + "definition.def", s.Path("s.txt"), s.Path("t.net"));
-         },
-         0,
-         Says(""),
-         NothingMore},
-        {"sample line of several megabytes",
-         {{"s.txt", ";TESTS\tA\t" + kHuge + "\n"}},
-         [](const Site& s) {
-             return TrainWith(s, kWorked + "definition.def", s.Path("s.txt"), s.Path("t.net"));
-         },
-         -1,
-         Says("Expected 2 test results but got " + std::to_string(kMegabytes) +
-              " Results:" + kHuge + "\n\n"),
-         NothingMore},
-        // Test files.
-        {"empty test file",
-         {{"t.tests", ""}},
-         [](const Site& s) { return Evaluate(s, s.Path("t.tests"), s.Path("r.txt")); },
-         0,
-         Says(""),
-         NothingMore},
-        {"test file with CR only line ends",
-         {{"t.tests", "first\r;TESTS\tN\ty\rlast\r"}},
-         [](const Site& s) { return Evaluate(s, s.Path("t.tests"), s.Path("r.txt")); },
-         0,
-         Says(""),
-         NothingMore},
-        {"test file of binary bytes",
-         {{"t.tests", AllBytes()}},
-         [](const Site& s) { return Evaluate(s, s.Path("t.tests"), s.Path("r.txt")); },
-         0,
-         Says(""),
-         NothingMore},
-        {"test line of several megabytes",
-         {{"t.tests", ";TESTS\tN\t" + kHuge + "\n"}},
-         [](const Site& s) { return Evaluate(s, s.Path("t.tests"), s.Path("r.txt")); },
-         -1,
-         Says("Expected 1 test results but got " + std::to_string(kMegabytes) +
-              ". Test results:\n" + kHuge + "\n"),
-         NothingMore},
-        {"test file of thousands of tests lines",
-         {{"t.tests",
-           [] {
-               std::string t;
-               for (int i = 0; i < 5000; ++i) {
-                   t += i % 2 ? ";TESTS\tN\ty\n" : ";TESTS\tA\tn\n";
-               }
-               return t;
-           }()}},
-         [](const Site& s) { return Evaluate(s, s.Path("t.tests"), s.Path("r.txt")); },
-         0,
-         Says(""),
-         NothingMore},
-        // Paths.
-        {"definition path that is a folder",
-         {},
-         [](const Site& s) { return InitializeThruFile(s.engine, s.Path("").c_str()); },
-         -1,
-         Says("Cannot open file: @\n"),
-         NothingMore},
-        {"definition path in a missing folder",
-         {},
-         [](const Site& s) { return LoadFile(s, "missing/kind.def"); },
-         -1,
-         Says("Cannot open file: @missing/kind.def\n"),
-         NothingMore},
-        {"training definition that is a folder",
-         {},
-         [](const Site& s) {
-             return TrainWith(s, s.Path(""), kWorked + "samples.txt", s.Path("t.net"));
-         },
-         -1,
-         Says("Cannot open file: @\n"),
-         NothingMore},
-        {"sample path that is a folder",
-         {},
-         [](const Site& s) {
-             return TrainWith(s, kWorked + "definition.def", s.Path(""), s.Path("t.net"));
-         },
-         -1,
-         Says("Cannot open file: @\n"),
-         NothingMore},
-        {"sample path in a missing folder",
-         {},
-         [](const Site& s) {
-             return TrainWith(s, kWorked + "definition.def", s.Path("missing/s.txt"),
-                              s.Path("t.net"));
-         },
-         -1,
-         Says("Cannot open file: @missing/s.txt\n"),
-         NothingMore},
-        {"trained path that is a folder",
-         {},
-         [](const Site& s) {
-             return TrainWith(s, kWorked + "definition.def", kWorked + "samples.txt", s.Path(""));
-         },
-         -1,
-         Says("Cannot open file: @\n"),
-         NothingMore},
-        {"trained path in a missing folder",
-         {},
-         [](const Site& s) {
-             return TrainWith(s, kWorked + "definition.def", kWorked + "samples.txt",
-                              s.Path("missing/t.net"));
-         },
-         -1,
-         Says("Cannot open file: @missing/t.net\n"),
-         NothingMore},
-        {"trained path under a file",
-         {{"plain", "x"}},
-         [](const Site& s) {
-             return TrainWith(s, kWorked + "definition.def", kWorked + "samples.txt",
-                              s.Path("plain/t.net"));
-         },
-         -1,
-         Says("Cannot open file: @plain/t.net\n"),
-         NothingMore},
-        {"test path that is a folder",
-         {},
-         [](const Site& s) { return Evaluate(s, s.Path(""), s.Path("r.txt")); },
-         -1,
-         Says("Cannot open file: @\n"),
-         NothingMore},
-        {"result path that is a folder",
-         {{"t.tests", ";TESTS\tN\ty\n"}},
-         [](const Site& s) { return Evaluate(s, s.Path("t.tests"), s.Path("")); },
-         -1,
-         Says("Cannot open file: @\n"),
-         NothingMore},
-        {"result path in a missing folder",
-         {{"t.tests", ";TESTS\tN\ty\n"}},
-         [](const Site& s) { return Evaluate(s, s.Path("t.tests"), s.Path("missing/r.txt")); },
-         -1,
-         Says("Cannot open file: @missing/r.txt\n"),
-         NothingMore},
-        {"result path under a file",
-         {{"t.tests", ";TESTS\tN\ty\n"}},
-         [](const Site& s) { return Evaluate(s, s.Path("t.tests"), s.Path("t.tests/r.txt")); },
-         -1,
-         Says("Cannot open file: @t.tests/r.txt\n"),
-         NothingMore},
-        // Paths that are not regular files: devices, a FIFO read and written at once. An
-        // endless device in every input role is StreamInputTest's.
+    };
+    cases.insert(cases.end(), others.begin(), others.end());
+    // Paths that name no file of the role: a folder, a missing folder, a file as a folder.
+    const std::string definition = kWorked + "definition.def";
+    const std::string samples = kWorked + "samples.txt";
+    struct PathRow {
+        const char* name;
+        Call call;
+        // The path the message names.
+        const char* opened;
+    };
+    const PathRow paths[] = {
+        {"definition path that is a folder", Loading("@"), "@"},
+        {"definition path in a missing folder", Loading("@missing/kind.def"), "@missing/kind.def"},
+        {"training definition that is a folder", Training("@", samples, "@t.net"), "@"},
+        {"sample path that is a folder", Training(definition, "@", "@t.net"), "@"},
+        {"sample path in a missing folder", Training(definition, "@missing/s.txt", "@t.net"),
+         "@missing/s.txt"},
+        {"trained path that is a folder", Training(definition, samples, "@"), "@"},
+        {"trained path in a missing folder", Training(definition, samples, "@missing/t.net"),
+         "@missing/t.net"},
+        {"trained path under a file", Training(definition, samples, "@plain/t.net"),
+         "@plain/t.net"},
+        {"test path that is a folder", Evaluating("@", "@r.txt"), "@"},
+        {"result path that is a folder", Evaluating("@t.tests", "@"), "@"},
+        {"result path in a missing folder", Evaluating("@t.tests", "@missing/r.txt"),
+         "@missing/r.txt"},
+        {"result path under a file", Evaluating("@t.tests", "@t.tests/r.txt"), "@t.tests/r.txt"},
+    };
+    for (const PathRow& path : paths) {
+        cases.push_back({path.name,
+                         {{"plain", "x"}, {"t.tests", ";TESTS\tN\ty\n"}},
+                         path.call,
+                         -1,
+                         std::string("Cannot open file: ") + path.opened + "\n",
+                         NothingMore});
+    }
+    // Paths that are not regular files: devices, a FIFO read and written at once. An endless
+    // device in every input role is StreamInputTest's.
+    const std::vector<HostileCase> devices = {
         {"definition file from /dev/null",
          {},
-         [](const Site& s) { return InitializeThruFile(s.engine, "/dev/null"); },
+         Loading("/dev/null"),
          -1,
-         Says("Network must contain a hypothesis (H)\n"),
+         kNoHypothesis,
          NothingMore},
         {"sample file from /dev/null",
          {},
-         [](const Site& s) {
-             return TrainWith(s, kWorked + "definition.def", "/dev/null", s.Path("t.net"));
-         },
+         Training(definition, "/dev/null", "@t.net"),
          0,
-         Says(""),
+         "",
          Ranks("10", 2)},
         {"trained file to /dev/null",
          {},
-         [](const Site& s) {
-             return TrainWith(s, kWorked + "definition.def", kWorked + "samples.txt", "/dev/null");
-         },
+         Training(definition, samples, "/dev/null"),
          0,
-         Says(""),
+         "",
          Ranks("10", 2)},
         {"trained file is the sample FIFO",
          {},
-         [](const Site& s) {
-             const std::string fifo = s.Path("fifo");
+         [definition](const Site& s) {
+             const std::string fifo = s.Path("@fifo");
              mkfifo(fifo.c_str(), 0600);
              const int held = open(fifo.c_str(), O_RDWR);
-             const int status = TrainWith(s, kWorked + "definition.def", fifo, fifo);
+             const int status = Training(definition, fifo, fifo)(s);
              close(held);
              return status;
          },
          -1,
-         Says("Cannot overwrite input file: @fifo\n"),
+         "Cannot overwrite input file: @fifo\n",
          NothingMore},
         {"test file from /dev/null, result file to /dev/null",
          {},
-         [](const Site& s) { return Evaluate(s, "/dev/null", "/dev/null"); },
+         Evaluating("/dev/null", "/dev/null"),
          0,
-         Says(""),
+         "",
          NothingMore},
         {"trained file on a full device",
          {},
-         [](const Site& s) {
-             return TrainWith(s, kWorked + "definition.def", kWorked + "samples.txt", "/dev/full");
-         },
+         Training(definition, samples, "/dev/full"),
          -1,
-         Says("Cannot write file: /dev/full\n"),
+         "Cannot write file: /dev/full\n",
          NothingMore},
         {"result file on a full device",
          {{"t.tests", ";TESTS\tN\ty\n"}},
-         [](const Site& s) { return Evaluate(s, s.Path("t.tests"), "/dev/full"); },
+         Evaluating("@t.tests", "/dev/full"),
          -1,
-         Says("Cannot write file: /dev/full\n"),
+         "Cannot write file: /dev/full\n",
          NothingMore},
     };
+    cases.insert(cases.end(), devices.begin(), devices.end());
+    return cases;
+}
+
+const std::vector<HostileCase>& Cases() {
+    static const std::vector<HostileCase> cases = MakeCases();
     return cases;
 }
 
@@ -583,7 +426,7 @@ TEST_P(HostileInputTest, GivesTheDocumentedResultOrAClearMessage) {
     const Site site{folder, engine};
     int status = 0;
     const auto output = Capture([&] { status = hostile.call(site); });
-    std::string expectedErr = hostile.err();
+    std::string expectedErr = hostile.err;
     for (std::size_t at = expectedErr.find('@'); at != std::string::npos;
          at = expectedErr.find('@', at)) {
         expectedErr.replace(at, 1, folder.Path(""));
@@ -601,8 +444,8 @@ TEST_P(HostileInputTest, GivesTheDocumentedResultOrAClearMessage) {
 INSTANTIATE_TEST_SUITE_P(Cases, HostileInputTest, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<HostileCase>& info) {
                              std::string name;
-                             for (const char* c = info.param.name; *c != '\0'; ++c) {
-                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             for (const char c : info.param.name) {
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                              }
                              return name;
                          });

@@ -1,4 +1,4 @@
-#include "Bulwark/TextFile.h"
+#include "Bulwark/InputFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,47 +20,15 @@ namespace {
 
 constexpr std::size_t kStreamBuffer = 1 << 16;
 constexpr const char* kCannotReadFile = "Cannot read file: ";
+// A UTF-8 byte-order mark: editors put it before the first line, and it is no part of it.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
+int OpenRetrying(const char* path, int flags) {
     int descriptor;
     do {
-        descriptor = open(path, flags, mode);
+        descriptor = open(path, flags);
     } while (descriptor < 0 && errno == EINTR);
     return descriptor;
-}
-
-// An unnamed file in the temporary folder: it vanishes with its descriptor, whatever ends
-// the run. Where the file system cannot make one without a name, the name goes at once.
-int OpenUnnamedTemporary() {
-    const char* folder = std::getenv("TMPDIR");
-    const std::string directory = folder != nullptr && *folder != '\0' ? folder : "/tmp";
-#ifdef O_TMPFILE
-    const int unnamed = OpenRetrying(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (unnamed >= 0) {
-        return unnamed;
-    }
-#endif
-    std::string name = directory + "/tarnwick-spool-XXXXXX";
-    const int named = mkostemp(&name[0], O_CLOEXEC);
-    if (named >= 0) {
-        unlink(name.c_str());
-    }
-    return named;
-}
-
-bool WriteAll(int descriptor, const char* bytes, std::size_t size) {
-    while (size > 0) {
-        const ssize_t written = write(descriptor, bytes, size);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        bytes += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
 }
 
 // Counted in byte lanes that cannot overflow within a round, which compilers turn into vector
@@ -110,6 +78,7 @@ bool InputFile::Open(const std::string& path) {
     }
     m_regular = S_ISREG(status.st_mode);
     m_path = path;
+    m_atFirstLine = true;
     m_reading = m_descriptor;
     m_bounded = false;
     m_data = m_buffer.get();
@@ -121,6 +90,7 @@ void InputFile::OpenBytes(std::string_view bytes, const std::string& path) {
     Close();
     m_regular = true;
     m_path = path;
+    m_atFirstLine = true;
     m_reading = -1;
     m_data = bytes.data();
     m_begin = 0;
@@ -158,7 +128,14 @@ bool InputFile::Fill() {
     return got > 0;
 }
 
-bool InputFile::ReadLine(std::string_view& line) {
+void InputFile::DropByteOrderMark(std::string_view& firstLine) {
+    m_atFirstLine = false;
+    if (firstLine.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+        firstLine.remove_prefix(kByteOrderMark.size());
+    }
+}
+
+bool InputFile::ReadRawLine(std::string_view& line) {
     bool carried = false;
     m_carry.clear();
     for (;;) {
@@ -223,33 +200,12 @@ std::int64_t InputFile::CountBlock(const char* begin, const char* end) {
     return LineFeedsIn(first, last + 1);
 }
 
-void InputFile::Keep(const char* bytes, std::size_t size) {
-    if (m_keptFile < 0 && m_kept.size() + size <= m_spoolMemory) {
-        try {
-            m_kept.append(bytes, size);
-        } catch (const std::bad_alloc&) {
-            TRAP("Failed to allocate memory");
-        }
-        return;
-    }
-    if (m_keptFile < 0) {
-        m_keptFile = OpenUnnamedTemporary();
-        if (m_keptFile < 0 || !WriteAll(m_keptFile, m_kept.data(), m_kept.size())) {
-            TRAP(kCannotReadFile, m_path);
-        }
-        std::string().swap(m_kept);
-    }
-    if (!WriteAll(m_keptFile, bytes, size)) {
-        TRAP(kCannotReadFile, m_path);
-    }
-}
-
 void InputFile::StartFromTheKeptCopy(std::uint64_t total) {
-    if (m_keptFile >= 0) {
-        if (lseek(m_keptFile, 0, SEEK_SET) != 0) {
+    if (m_copy.InFile()) {
+        m_reading = m_copy.Rewound();
+        if (m_reading < 0) {
             TRAP(kCannotReadFile, m_path);
         }
-        m_reading = m_keptFile;
         m_bounded = true;
         m_remaining = total;
         m_data = m_buffer.get();
@@ -257,9 +213,9 @@ void InputFile::StartFromTheKeptCopy(std::uint64_t total) {
         return;
     }
     m_reading = -1;
-    m_data = m_kept.data();
+    m_data = m_copy.Memory().data();
     m_begin = 0;
-    m_end = m_kept.size();
+    m_end = m_copy.Memory().size();
 }
 
 std::int32_t InputFile::CountLineFeeds() {
@@ -269,8 +225,8 @@ std::int32_t InputFile::CountLineFeeds() {
     for (std::size_t got; (got = ReadSource(m_buffer.get(), kStreamBuffer)) > 0;) {
         const char* block = m_buffer.get();
         count += CountBlock(block, block + got);
-        if (!m_regular) {
-            Keep(block, got);
+        if (!m_regular && !m_copy.Keep(block, got, m_path)) {
+            TRAP(kCannotReadFile, m_path);
         }
         total += got;
     }
@@ -322,53 +278,10 @@ void InputFile::Close() {
         close(m_descriptor);
         m_descriptor = -1;
     }
-    if (m_keptFile >= 0) {
-        close(m_keptFile);
-        m_keptFile = -1;
-    }
-    std::string().swap(m_kept);
+    m_copy.Clear();
     m_reading = -1;
     m_data = m_buffer.get();
     m_begin = m_end = 0;
-}
-
-OutputFile::~OutputFile() {
-    if (m_file != nullptr) {
-        std::fclose(m_file);
-    }
-}
-
-bool OutputFile::Open(const std::string& path, bool append) {
-    m_file = std::fopen(path.c_str(), append ? "ab" : "wb");
-    if (m_file != nullptr) {
-        std::setvbuf(m_file, nullptr, _IOFBF, kStreamBuffer);
-    }
-    m_keepCopy = false;
-    m_copy.clear();
-    return m_file != nullptr;
-}
-
-void OutputFile::Write(std::string_view text) {
-    // An empty view may hold no pointer at all, which fwrite must not be given.
-    if (text.empty()) {
-        return;
-    }
-    // The file is this object's alone: no other thread can be writing to it.
-    fwrite_unlocked(text.data(), 1, text.size(), m_file);
-    if (m_keepCopy) {
-        m_copy.append(text);
-    }
-}
-
-bool OutputFile::Flush() {
-    return std::fflush(m_file) == 0 && std::ferror(m_file) == 0;
-}
-
-bool OutputFile::Close() {
-    const bool written = Flush();
-    const bool closed = std::fclose(m_file) == 0;
-    m_file = nullptr;
-    return written && closed;
 }
 
 }  // namespace tarnwick

@@ -1,15 +1,16 @@
-// Text files read line by line and written with every failure noticed. An input is read from
+// A text file read line by line, with every failure noticed. An input is read from
 // its source once, whatever kind of file the path names (a regular file, a pipe, a FIFO, a
 // device): the counting pass keeps what a source that cannot be read twice gave, so that the
 // line pass reads the very bytes that were counted.
-#ifndef TARNWICK_BULWARK_TEXTFILE_H
-#define TARNWICK_BULWARK_TEXTFILE_H
+#ifndef TARNWICK_BULWARK_INPUTFILE_H
+#define TARNWICK_BULWARK_INPUTFILE_H
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "Bulwark/SpooledCopy.h"
 
 namespace tarnwick {
 
@@ -24,7 +25,7 @@ class InputFile {
 
     explicit InputFile(std::size_t maximumLineLength = kMaximumLineLength,
                        std::size_t spoolMemory = kSpoolMemory)
-        : m_maximumLineLength(maximumLineLength), m_spoolMemory(spoolMemory) {}
+        : m_copy(spoolMemory), m_maximumLineLength(maximumLineLength) {}
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
     ~InputFile();
@@ -36,10 +37,17 @@ class InputFile {
     // be read.
     void OpenBytes(std::string_view bytes, const std::string& path);
     // Reads one line without its line break (a carriage return before the line feed is part
-    // of the break); the line stays valid until the next read. Returns false when the read
+    // of the break), and the first without a UTF-8 byte-order mark before it; the line stays
+    // valid until the next read. Returns false when the read
     // met the end of the input: the line then holds the last piece, which is empty after a
     // final line break.
-    bool ReadLine(std::string_view& line);
+    bool ReadLine(std::string_view& line) {
+        const bool more = ReadRawLine(line);
+        if (m_atFirstLine) {
+            DropByteOrderMark(line);
+        }
+        return more;
+    }
     // Counts the line feeds of the whole input, holding every line to the length bound, then
     // starts the reading again at its first byte: a regular file is read again up to where
     // the count ended, any other source from the copy kept while counting. Called before the
@@ -54,6 +62,9 @@ class InputFile {
     void Close();
 
   private:
+    // ReadLine as the bytes give it, the byte-order mark included.
+    bool ReadRawLine(std::string_view& line);
+    void DropByteOrderMark(std::string_view& firstLine);
     // Reads the next block into the buffer; false at the end of the input.
     bool Fill();
     // One read of the source itself: the bytes read, 0 at its end.
@@ -61,12 +72,12 @@ class InputFile {
     // Holds the lines of one block of the counting pass to the bound; returns its line feeds.
     std::int64_t CountBlock(const char* begin, const char* end);
     void CheckLineLength(std::uint64_t length) const;
-    void Keep(const char* bytes, std::size_t size);
     void StartFromTheKeptCopy(std::uint64_t total);
 
     int m_descriptor = -1;
     bool m_regular = false;
     std::string m_path;
+    bool m_atFirstLine = false;
     // What the line pass reads: a descriptor (the source, or the temporary file), or the
     // bytes kept in memory when m_reading is -1.
     int m_reading = -1;
@@ -81,36 +92,8 @@ class InputFile {
     // The counting pass: the length of the line it is in, and the copy of a source that
     // cannot be read twice.
     std::uint64_t m_lineLength = 0;
-    std::string m_kept;
-    int m_keptFile = -1;
+    SpooledCopy m_copy;
     std::size_t m_maximumLineLength;
-    std::size_t m_spoolMemory;
-};
-
-class OutputFile {
-  public:
-    OutputFile() = default;
-    OutputFile(const OutputFile&) = delete;
-    OutputFile& operator=(const OutputFile&) = delete;
-    ~OutputFile();
-
-    // Creates or empties the file, or opens it for appending. A FIFO without a reader waits
-    // here for one.
-    bool Open(const std::string& path, bool append = false);
-    // From now on everything written is also kept, for a caller that uses what it wrote
-    // without reading it back from a path that may not give it again (a pipe, a device).
-    void KeepCopy() { m_keepCopy = true; }
-    const std::string& Copy() const { return m_copy; }
-    void Write(std::string_view text);
-    // False when anything written so far failed to reach the file.
-    bool Flush();
-    // False when anything written failed or the file could not be closed.
-    bool Close();
-
-  private:
-    std::FILE* m_file = nullptr;
-    bool m_keepCopy = false;
-    std::string m_copy;
 };
 
 }  // namespace tarnwick
