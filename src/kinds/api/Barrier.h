@@ -1,0 +1,105 @@
+// What every entry point of the kinds library shares: the handles behind the opaque types,
+// and the barrier that turns every failure into -1 with its message on standard error and
+// kept for the thread.
+#ifndef TARNWICK_KINDS_API_BARRIER_H
+#define TARNWICK_KINDS_API_BARRIER_H
+
+#include <locale.h>
+
+#include <memory>
+#include <new>
+#include <string>
+
+#include "Bulwark/Trap.h"
+#include "kinds/Column.h"
+#include "kinds/CsvReader.h"
+#include "kinds/KindModel.h"
+#include "kinds/KindsError.h"
+#include "kinds/Profile.h"
+#include "tarnwick/kinds.h"
+
+struct TarnwickKinds {
+    explicit TarnwickKinds(const std::string& folder) : model(folder) {}
+    tarnwick::kinds::KindModel model;
+};
+
+struct TarnwickColumn {
+    explicit TarnwickColumn(tarnwick::kinds::KindModel& model)
+        : owned(std::make_unique<tarnwick::kinds::Column>(model)), column(owned.get()) {}
+    // A column of a profile, which owns it.
+    explicit TarnwickColumn(tarnwick::kinds::Column& ofProfile) : column(&ofProfile) {}
+    std::unique_ptr<tarnwick::kinds::Column> owned;
+    tarnwick::kinds::Column* column;
+    std::string example;
+};
+
+struct TarnwickProfile {
+    explicit TarnwickProfile(tarnwick::kinds::KindModel& model) : profile(model) {}
+    tarnwick::kinds::Profile profile;
+    std::vector<std::unique_ptr<TarnwickColumn>> columns;
+};
+
+namespace tarnwick::kinds::api {
+
+constexpr int kSuccess = 0;
+constexpr int kFailure = -1;
+
+// Keeps the message for the thread and, unless a trap wrote it already, writes it to standard
+// error; returns -1.
+int Fail(const std::string& message, bool written);
+// A null argument: -1 with nothing written.
+int NullArgument();
+
+// Numbers are read in the C locale whatever the host set, as in the core library.
+class CLocaleScope {
+  public:
+    CLocaleScope() {
+        static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+        if (cLocale != static_cast<locale_t>(0)) {
+            m_previous = uselocale(cLocale);
+        }
+    }
+    CLocaleScope(const CLocaleScope&) = delete;
+    CLocaleScope& operator=(const CLocaleScope&) = delete;
+    ~CLocaleScope() {
+        if (m_previous != static_cast<locale_t>(0)) {
+            uselocale(m_previous);
+        }
+    }
+
+  private:
+    locale_t m_previous = static_cast<locale_t>(0);
+};
+
+template <class Work>
+inline int Guarded(Work&& work) noexcept {
+    try {
+        CLocaleScope scope;
+        work();
+        return kSuccess;
+    } catch (const KindsError& error) {
+        return Fail(error.what(), false);
+    } catch (const CsvError& error) {
+        return Fail(error.what(), false);
+    } catch (const TrapException& trap) {
+        // A trap has written its message already.
+        return Fail(trap.GetMessage(), true);
+    } catch (const std::bad_alloc&) {
+        return Fail("Out of memory", false);
+    } catch (const std::exception& error) {
+        return Fail(error.what(), false);
+    } catch (...) {
+        return Fail("Unknown failure", false);
+    }
+}
+
+// The shipped model: share/tarnwick/kinds beside the lib folder this library was loaded from.
+std::string ShippedModel();
+
+inline bool ValidKind(const KindModel& model, int kind) {
+    return kind >= 0 && static_cast<std::size_t>(kind) < model.Kinds().size();
+}
+
+}  // namespace tarnwick::kinds::api
+
+#endif

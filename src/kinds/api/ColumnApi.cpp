@@ -1,0 +1,145 @@
+// The entry points of a column accumulator.
+#include "kinds/api/Barrier.h"
+
+using tarnwick::kinds::Column;
+using tarnwick::kinds::KindModel;
+using tarnwick::kinds::KindsError;
+using tarnwick::kinds::api::Guarded;
+using tarnwick::kinds::api::kSuccess;
+using tarnwick::kinds::api::NullArgument;
+using tarnwick::kinds::api::ShippedModel;
+using tarnwick::kinds::api::ValidKind;
+
+extern "C" {
+
+int TarnwickColumnCreate(TarnwickKinds* model, TarnwickColumn** column) {
+    if (model == nullptr || column == nullptr) {
+        return NullArgument();
+    }
+    return Guarded([&] { *column = new TarnwickColumn(model->model); });
+}
+
+int TarnwickColumnDestroy(TarnwickColumn** column) {
+    if (column == nullptr) {
+        return NullArgument();
+    }
+    delete *column;
+    *column = nullptr;
+    return kSuccess;
+}
+
+int TarnwickColumnAdd(TarnwickColumn* column, const char* value, size_t length, uint64_t count) {
+    if (column == nullptr || (value == nullptr && length != 0)) {
+        return NullArgument();
+    }
+    return Guarded([&] {
+        column->column->Add(std::string_view(value == nullptr ? "" : value, length), count);
+    });
+}
+
+int TarnwickColumnAddPacked(TarnwickColumn* column, const char* bytes, const uint64_t* ends,
+                            const uint64_t* counts, size_t count) {
+    if (column == nullptr || (count != 0 && (bytes == nullptr || ends == nullptr))) {
+        return NullArgument();
+    }
+    return Guarded([&] {
+        uint64_t begin = 0;
+        for (size_t i = 0; i < count; ++i) {
+            if (ends[i] < begin) {
+                throw KindsError("The end of value " + std::to_string(i) +
+                                 " lies before its start");
+            }
+            begin = ends[i];
+        }
+        begin = 0;
+        for (size_t i = 0; i < count; ++i) {
+            column->column->Add(std::string_view(bytes + begin, ends[i] - begin),
+                                counts == nullptr ? 1 : counts[i]);
+            begin = ends[i];
+        }
+    });
+}
+
+int TarnwickColumnMerge(TarnwickColumn* column, const TarnwickColumn* from) {
+    if (column == nullptr || from == nullptr) {
+        return NullArgument();
+    }
+    return Guarded([&] {
+        if (column->column == from->column) {
+            throw KindsError("A column cannot be merged into itself");
+        }
+        column->column->Merge(*from->column);
+    });
+}
+
+int TarnwickColumnSave(TarnwickColumn* column, const char** bytes, size_t* size) {
+    if (column == nullptr || bytes == nullptr || size == nullptr) {
+        return NullArgument();
+    }
+    return Guarded([&] {
+        const std::string& saved = column->column->Save();
+        *bytes = saved.data();
+        *size = saved.size();
+    });
+}
+
+int TarnwickColumnLoad(TarnwickColumn* column, const char* bytes, size_t size) {
+    if (column == nullptr || (bytes == nullptr && size != 0)) {
+        return NullArgument();
+    }
+    return Guarded(
+        [&] { column->column->Load(std::string_view(bytes == nullptr ? "" : bytes, size)); });
+}
+
+int TarnwickColumnFigures(TarnwickColumn* column, TarnwickColumnSummary* summary) {
+    if (column == nullptr || summary == nullptr) {
+        return NullArgument();
+    }
+    return Guarded([&] {
+        const Column::Figures figures = column->column->Decide();
+        summary->kind = figures.kind;
+        summary->share = figures.share;
+        summary->confidence = figures.confidence;
+        summary->values = figures.values;
+        summary->empty = figures.empty;
+        summary->distinct = figures.distinct;
+        summary->distinctCapped = figures.distinctCapped ? 1 : 0;
+        for (int a = 0; a < 2; ++a) {
+            summary->alternatives[a] = figures.alternatives[a];
+            summary->alternativeShares[a] = figures.alternativeShares[a];
+        }
+        summary->examples = figures.examples;
+    });
+}
+
+int TarnwickColumnDistinct(TarnwickColumn* column, uint64_t i, const char** value, size_t* length,
+                           uint64_t* count) {
+    if (column == nullptr || value == nullptr || length == nullptr || count == nullptr) {
+        return NullArgument();
+    }
+    return Guarded([&] {
+        if (i >= column->column->Distinct()) {
+            throw KindsError("No distinct value of index " + std::to_string(i));
+        }
+        const std::string_view distinct = column->column->Example(static_cast<int>(i));
+        *value = distinct.data();
+        *length = distinct.size();
+        *count = column->column->CountOf(static_cast<std::size_t>(i));
+    });
+}
+
+int TarnwickColumnExample(TarnwickColumn* column, int i, const char** value, size_t* length) {
+    if (column == nullptr || value == nullptr || length == nullptr) {
+        return NullArgument();
+    }
+    return Guarded([&] {
+        if (i < 0 || i >= Column::kExamples) {
+            throw KindsError("No example of index " + std::to_string(i));
+        }
+        column->example.assign(column->column->Example(i));
+        *value = column->example.data();
+        *length = column->example.size();
+    });
+}
+
+}  // extern "C"
