@@ -12,7 +12,6 @@ namespace {
 
 // Confidences are summed in units of 2^-20.
 constexpr double kScale = 1048576.0;
-constexpr std::string_view kSavedMagic = "TWKC2";
 // Beyond the distinct values kept, one value in this many is classified for the others.
 constexpr std::uint64_t kSampleEvery = 32;
 
@@ -32,24 +31,6 @@ constexpr double kMinimumShare = 0.6;
 constexpr double kMinimumConfidence = 0.5;
 // Whole numbers agree with a column of decimals once this share of its values have a fraction.
 constexpr double kDecimalShare = 0.1;
-
-void Put(std::string& bytes, std::uint64_t number) {
-    for (int i = 0; i < 8; ++i) {
-        bytes.push_back(static_cast<char>((number >> (8 * i)) & 0xff));
-    }
-}
-
-std::uint64_t Take(std::string_view& bytes) {
-    if (bytes.size() < 8) {
-        throw KindsError("Column state is cut short");
-    }
-    std::uint64_t number = 0;
-    for (int i = 0; i < 8; ++i) {
-        number |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[i])) << (8 * i);
-    }
-    bytes.remove_prefix(8);
-    return number;
-}
 
 }  // namespace
 
@@ -172,67 +153,6 @@ void Column::Merge(const Column& other) {
     for (const Entry& entry : other.m_entries) {
         AddTrimmed(other.ValueOf(entry), entry.count);
     }
-}
-
-const std::string& Column::Save() {
-    m_saved.assign(kSavedMagic);
-    Put(m_saved, m_model.Fingerprint());
-    Put(m_saved, m_overflow.top.size());
-    for (std::size_t k = 0; k < m_overflow.top.size(); ++k) {
-        Put(m_saved, m_overflow.top[k]);
-        Put(m_saved, m_overflow.mass[k]);
-    }
-    Put(m_saved, m_values);
-    Put(m_saved, m_empty);
-    Put(m_saved, m_capped ? 1 : 0);
-    Put(m_saved, m_overflowValues);
-    Put(m_saved, m_sampledValues);
-    Put(m_saved, m_entries.size());
-    for (const Entry& entry : m_entries) {
-        Put(m_saved, entry.count);
-        Put(m_saved, entry.length);
-        m_saved += ValueOf(entry);
-    }
-    return m_saved;
-}
-
-void Column::Load(std::string_view bytes) {
-    if (bytes.substr(0, kSavedMagic.size()) != kSavedMagic) {
-        throw KindsError("Not a saved column state");
-    }
-    bytes.remove_prefix(kSavedMagic.size());
-    if (Take(bytes) != m_model.Fingerprint() || Take(bytes) != m_overflow.top.size()) {
-        throw KindsError("The column state is of another kinds model");
-    }
-    // Read whole before anything is added, so that bad bytes change nothing.
-    Column loaded(m_model);
-    for (std::size_t k = 0; k < loaded.m_overflow.top.size(); ++k) {
-        loaded.m_overflow.top[k] = Take(bytes);
-        loaded.m_overflow.mass[k] = Take(bytes);
-    }
-    loaded.m_values = Take(bytes);
-    loaded.m_empty = Take(bytes);
-    loaded.m_capped = Take(bytes) != 0;
-    loaded.m_overflowValues = Take(bytes);
-    loaded.m_sampledValues = Take(bytes);
-    const std::uint64_t entries = Take(bytes);
-    std::uint64_t kept = 0;
-    for (std::uint64_t e = 0; e < entries; ++e) {
-        const std::uint64_t count = Take(bytes);
-        const std::uint64_t size = Take(bytes);
-        if (size > bytes.size() || loaded.m_entries.size() == kMaximumDistinct || count == 0 ||
-            loaded.m_arena.size() + size > kMaximumKeptBytes) {
-            throw KindsError("Column state is cut short or malformed");
-        }
-        loaded.Keep(bytes.substr(0, size), HashBytes(bytes.substr(0, size)), count);
-        bytes.remove_prefix(size);
-        kept += count;
-    }
-    if (!bytes.empty() || kept + loaded.m_overflowValues != loaded.m_values ||
-        loaded.m_sampledValues > loaded.m_overflowValues) {
-        throw KindsError("Column state is malformed");
-    }
-    Merge(loaded);
 }
 
 Column::Figures Column::Decide() {

@@ -45,6 +45,8 @@ class Extractor {
     std::string DefinitionLines() const;
 
   private:
+    // The shape, check and built-in membership tests, in the order of a test-result string.
+    static const std::vector<Test>& BuiltInTests();
     void ExtractShape(std::string_view value, std::string& results) const;
     void ExtractFormats(std::string_view value, std::string& results) const;
     void ExtractMembership(std::string_view value, std::string& results) const;

@@ -1,0 +1,192 @@
+// The check tests of numbers, versions, phone numbers and true/false words.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "kinds/Checks.h"
+#include "kinds/Text.h"
+
+namespace tarnwick::kinds {
+
+namespace {
+
+bool HasLetter(std::string_view text) {
+    for (char c : text) {
+        if (IsAsciiLetter(c)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Digits with an optional sign, in groups of three after the first when separated.
+bool IsGroupedDigits(std::string_view text) {
+    if (AllDigits(text)) {
+        return true;
+    }
+    for (char separator : {',', '_', '\'', ' '}) {
+        static thread_local std::vector<std::string_view> groups;
+        SplitAt(text, separator, groups);
+        if (groups.size() < 2 || groups[0].empty() || groups[0].size() > 3 ||
+            !AllDigits(groups[0])) {
+            continue;
+        }
+        bool grouped = true;
+        for (std::size_t i = 1; i < groups.size() && grouped; ++i) {
+            grouped = groups[i].size() == 3 && AllDigits(groups[i]);
+        }
+        if (grouped) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string_view WithoutSign(std::string_view value) {
+    if (!value.empty() && (value.front() == '+' || value.front() == '-')) {
+        value.remove_prefix(1);
+    }
+    return value;
+}
+
+}  // namespace
+
+bool IsInteger(std::string_view value) {
+    return IsGroupedDigits(WithoutSign(value));
+}
+
+bool IsDecimal(std::string_view value) {
+    value = WithoutSign(value);
+    std::string_view exponent;
+    const std::size_t e = value.find_first_of("eE");
+    if (e != std::string_view::npos) {
+        exponent = WithoutSign(value.substr(e + 1));
+        value = value.substr(0, e);
+        if (!AllDigits(exponent)) {
+            return false;
+        }
+    }
+    const std::size_t dot = value.find('.');
+    if (dot == std::string_view::npos) {
+        return !exponent.empty() && AllDigits(value);
+    }
+    const std::string_view whole = value.substr(0, dot);
+    const std::string_view fraction = value.substr(dot + 1);
+    if (whole.empty() && fraction.empty()) {
+        return false;
+    }
+    return (whole.empty() || IsGroupedDigits(whole)) && (fraction.empty() || AllDigits(fraction));
+}
+
+bool IsVersion(std::string_view value) {
+    if (!value.empty() && (value.front() == 'v' || value.front() == 'V')) {
+        value.remove_prefix(1);
+    }
+    const std::size_t epoch = value.find(':');
+    if (epoch != std::string_view::npos) {
+        if (!AllDigits(value.substr(0, epoch))) {
+            return false;
+        }
+        value.remove_prefix(epoch + 1);
+    }
+    // The numeric release: numbers joined by dots, at least two.
+    std::size_t i = 0;
+    int numbers = 0;
+    for (;;) {
+        const std::size_t begin = i;
+        while (i < value.size() && IsDigit(value[i])) {
+            ++i;
+        }
+        if (i == begin) {
+            return false;
+        }
+        ++numbers;
+        if (i < value.size() && value[i] == '.' && i + 1 < value.size() && IsDigit(value[i + 1])) {
+            ++i;
+            continue;
+        }
+        break;
+    }
+    if (numbers < 2 && epoch == std::string_view::npos) {
+        return false;
+    }
+    const std::string_view rest = value.substr(i);
+    if (rest.empty()) {
+        return true;
+    }
+    if (std::string_view("-+~.").find(rest.front()) == std::string_view::npos &&
+        !IsAsciiLetter(rest.front())) {
+        return false;
+    }
+    for (char c : rest) {
+        if (!IsAsciiLetter(c) && !IsDigit(c) &&
+            std::string_view("-+~._").find(c) == std::string_view::npos) {
+            return false;
+        }
+    }
+    return rest.size() <= 32;
+}
+
+bool IsPortProtocol(std::string_view value) {
+    const std::size_t slash = value.find('/');
+    if (slash == std::string_view::npos) {
+        return false;
+    }
+    int port = 0;
+    if (!ReadNumber(value.substr(0, slash), port) || port > 65535) {
+        return false;
+    }
+    std::string protocol;
+    FoldCase(value.substr(slash + 1), protocol);
+    return protocol == "tcp" || protocol == "udp" || protocol == "sctp" || protocol == "ddp";
+}
+
+char PhoneState(std::string_view value) {
+    int digits = 0;
+    bool punctuation = false;
+    std::size_t end = value.size();
+    // An extension ends the number: "x123", "ext. 12".
+    for (std::string_view mark : {"ext", "x"}) {
+        const std::size_t at = value.find(mark);
+        if (at != std::string_view::npos && at > 0) {
+            end = std::min(end, at);
+        }
+    }
+    for (std::size_t i = 0; i < end; ++i) {
+        const char c = value[i];
+        if (IsDigit(c)) {
+            ++digits;
+        } else if (c == '+' && i == 0) {
+            punctuation = true;
+        } else if (c == ' ' || c == '-' || c == '.' || c == '(' || c == ')' || c == '/') {
+            punctuation = true;
+        } else {
+            return 'n';
+        }
+    }
+    if (digits < 7 || digits > 15) {
+        return 'n';
+    }
+    for (std::size_t i = end; i < value.size(); ++i) {
+        if (!IsDigit(value[i]) && !IsAsciiLetter(value[i]) && value[i] != '.' && value[i] != ' ') {
+            return 'n';
+        }
+    }
+    return punctuation ? 'y' : 'd';
+}
+
+bool IsBooleanWord(std::string_view value) {
+    if (value.size() > 5 || HasLetter(value) == false) {
+        return false;
+    }
+    std::string folded;
+    FoldCase(value, folded);
+    for (std::string_view word : {"true", "false", "yes", "no", "y", "n", "t", "f", "on", "off"}) {
+        if (folded == word) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace tarnwick::kinds
