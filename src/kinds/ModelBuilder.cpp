@@ -15,6 +15,7 @@
 #include "kinds/KindLists.h"
 #include "kinds/KindModel.h"
 #include "kinds/KindsError.h"
+#include "kinds/ModelFiles.h"
 #include "kinds/Text.h"
 
 namespace tarnwick::kinds {
@@ -27,32 +28,6 @@ constexpr std::string_view kLetters =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr char kBackgroundLetter = '_';
 
-// Makes the folder and any missing folder above it.
-void MakeFolder(const std::string& path) {
-    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-        const std::string folder = path.substr(0, slash);
-        if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
-            throw KindsError("Cannot make folder: " + folder + ": " + std::strerror(errno));
-        }
-        if (slash == std::string::npos) {
-            return;
-        }
-    }
-}
-
-void CopyFile(const std::string& from, const std::string& to) {
-    std::ifstream in(from, std::ios::binary);
-    if (!in) {
-        throw KindsError("Cannot open file: " + from);
-    }
-    std::ofstream out(to, std::ios::binary);
-    out << in.rdbuf();
-    out.close();
-    if (!out) {
-        throw KindsError("Cannot write file: " + to);
-    }
-}
-
 bool IsWellFormedId(const std::string& id) {
     if (id.empty() || id.size() > 40 || !IsLower(id.front()) || id.back() == '-') {
         return false;
@@ -63,66 +38,6 @@ bool IsWellFormedId(const std::string& id) {
         }
     }
     return true;
-}
-
-std::vector<std::pair<std::string, std::string>> ReadPairs(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        throw KindsError("Cannot open file: " + path);
-    }
-    std::vector<std::pair<std::string, std::string>> pairs;
-    std::string line;
-    std::size_t number = 0;
-    while (std::getline(file, line)) {
-        ++number;
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        if (line.empty() || line[0] == '#') {
-            continue;
-        }
-        const std::size_t tab = line.find('\t');
-        if (tab == std::string::npos) {
-            throw KindsError("No tab in line " + std::to_string(number) + " of " + path);
-        }
-        pairs.emplace_back(line.substr(0, tab), line.substr(tab + 1));
-    }
-    return pairs;
-}
-
-// The values of a user's file, one a line, blank lines left out.
-std::vector<std::string> ReadLines(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        throw KindsError("Cannot open file: " + path);
-    }
-    std::vector<std::string> values;
-    std::string line;
-    while (std::getline(file, line)) {
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        if (line.find('\t') != std::string::npos) {
-            throw KindsError("A value holds a tab in " + path + ": " + line.substr(0, 80));
-        }
-        if (!TrimBlanks(line).empty()) {
-            values.push_back(line);
-        }
-    }
-    if (file.bad()) {
-        throw KindsError("Cannot read file: " + path);
-    }
-    return values;
-}
-
-void WriteValues(const std::string& path, const std::vector<ModelBuilder::Labelled>& values) {
-    std::ofstream file(path, std::ios::binary);
-    for (const ModelBuilder::Labelled& value : values) {
-        file << value.kind << "\t" << value.value << "\n";
-    }
-    if (!file) {
-        throw KindsError("Cannot write file: " + path);
-    }
 }
 
 }  // namespace
@@ -284,68 +199,6 @@ std::vector<ModelBuilder::Accuracy> ModelBuilder::ReadAccuracy(const std::string
                            static_cast<std::size_t>(std::stoull(rest.substr(tab + 1)))});
     }
     return figures;
-}
-
-void ModelBuilder::BuildFrom(const std::string& base, const UserKinds& user,
-                             const std::string& folder, const std::string& work) {
-    const Manifest manifest = Manifest::Read(base);
-    std::set<std::string> dropped(user.drops.begin(), user.drops.end());
-    for (const std::string& drop : user.drops) {
-        if (std::none_of(manifest.kinds.begin(), manifest.kinds.end(),
-                         [&](const Manifest::Kind& kind) { return kind.id == drop; })) {
-            throw KindsError("No kind to drop: " + drop);
-        }
-    }
-    std::map<std::string, std::string> names(user.names.begin(), user.names.end());
-    const auto nameOf = [&](const std::string& id, const std::string& fallback) {
-        const auto named = names.find(id);
-        return named == names.end() ? fallback : named->second;
-    };
-    ModelBuilder builder;
-    for (const Manifest::Kind& kind : manifest.kinds) {
-        if (dropped.count(kind.id) == 0) {
-            builder.AddKind({kind.id, nameOf(kind.id, kind.name)});
-        }
-    }
-    for (const Manifest::List& list : manifest.lists) {
-        builder.AddList(list.name, base + "/" + list.file);
-    }
-    for (const Manifest::Package& package : manifest.packages) {
-        builder.AddPackage(package.name, package.version);
-    }
-    const auto keep = [&](const std::vector<Labelled>& values, bool heldOut) {
-        for (const Labelled& value : values) {
-            if (dropped.count(value.kind) == 0) {
-                heldOut ? builder.AddHeldOut(value) : builder.AddValue(value);
-            }
-        }
-    };
-    keep(ReadValues(base + "/" + kValuesFile), false);
-    keep(ReadValues(base + "/" + kHeldOutFile), true);
-    // A user's kind: every fifth value held out, the others trained.
-    const auto addUserValues = [&](const std::string& id, const std::vector<std::string>& values) {
-        builder.AddKind({id, nameOf(id, id)});
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            const Labelled value{id, values[i]};
-            i % kHeldOutEvery == kHeldOutEvery - 1 ? builder.AddHeldOut(value)
-                                                   : builder.AddValue(value);
-        }
-    };
-    for (const auto& [id, file] : user.lists) {
-        builder.AddList(id, file);
-        addUserValues(id, ReadLines(file));
-    }
-    for (const auto& [id, file] : user.values) {
-        addUserValues(id, ReadLines(file));
-    }
-    for (const auto& named : user.names) {
-        const std::string& id = named.first;
-        if (std::none_of(builder.m_kinds.begin(), builder.m_kinds.end(),
-                         [&](const KindSpec& kind) { return kind.id == id; })) {
-            throw KindsError("No kind to name: " + id);
-        }
-    }
-    builder.Build(folder, work);
 }
 
 }  // namespace tarnwick::kinds
