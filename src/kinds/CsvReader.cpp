@@ -1,3 +1,7 @@
+// The CSV reader: one scan over blocks of the source, a state machine of quoted and unquoted
+// fields that must see every byte once. The scan stays one class in one file because its
+// states share the buffer, the record and the figures at every step; the sources it reads and
+// the searches and checks of bytes it uses have files of their own.
 #include "kinds/CsvReader.h"
 
 #include <fcntl.h>
@@ -9,264 +13,31 @@
 #include <cstring>
 #include <limits>
 
+#include "kinds/CsvBytes.h"
+#include "kinds/CsvSource.h"
+
 namespace tarnwick::kinds {
 
 namespace {
+
+using csv::Broadcast;
+using csv::BytesSource;
+using csv::CutLength;
+using csv::FileSource;
+using csv::FindAnyOf;
+using csv::HasHighBytes;
+using csv::IsValidUtf8;
+using csv::kCarriageReturns;
+using csv::kLineFeeds;
+using csv::kPadding;
+using csv::kQuotes;
+using csv::SniffDelimiter;
+using csv::Source;
 
 // Blocks of this size keep the read calls few and the partial record moved at a block's end
 // small beside the block.
 constexpr std::size_t kBlock = std::size_t{1} << 20;
 constexpr std::size_t kSniffBytes = std::size_t{64} << 10;
-constexpr int kSniffRecords = 20;
-constexpr char kCandidates[] = {',', ';', '\t', '|'};
-constexpr int kCandidateCount = sizeof(kCandidates);
-
-// Where the bytes come from: one call per block, never per byte.
-class Source {
-  public:
-    virtual ~Source() = default;
-    // Up to room bytes into into; 0 at the end.
-    virtual std::size_t Fill(char* into, std::size_t room) = 0;
-};
-
-class BytesSource : public Source {
-  public:
-    explicit BytesSource(std::string_view bytes) : m_bytes(bytes) {}
-    std::size_t Fill(char* into, std::size_t room) override {
-        const std::size_t count = std::min(room, m_bytes.size());
-        std::memcpy(into, m_bytes.data(), count);
-        m_bytes.remove_prefix(count);
-        return count;
-    }
-
-  private:
-    std::string_view m_bytes;
-};
-
-class FileSource : public Source {
-  public:
-    explicit FileSource(const std::string& path) : m_path(path) {
-        if (path == "-") {
-            m_descriptor = STDIN_FILENO;
-            m_owned = false;
-            return;
-        }
-        do {
-            m_descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        } while (m_descriptor < 0 && errno == EINTR);
-        struct stat status;
-        if (m_descriptor < 0 || fstat(m_descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
-            Close();
-            throw CsvError("Cannot open file: " + path);
-        }
-    }
-    FileSource(const FileSource&) = delete;
-    FileSource& operator=(const FileSource&) = delete;
-    ~FileSource() override { Close(); }
-
-    std::size_t Fill(char* into, std::size_t room) override {
-        ssize_t got;
-        do {
-            got = read(m_descriptor, into, room);
-        } while (got < 0 && errno == EINTR);
-        // A failed read is no end of the file: the rows after it would be lost unsaid.
-        if (got < 0) {
-            throw CsvError("Cannot read file: " + m_path);
-        }
-        return static_cast<std::size_t>(got);
-    }
-
-  private:
-    void Close() {
-        if (m_owned && m_descriptor >= 0) {
-            close(m_descriptor);
-        }
-        m_descriptor = -1;
-    }
-
-    std::string m_path;
-    int m_descriptor = -1;
-    bool m_owned = true;
-};
-
-// Past the line feed that ends the bytes in the buffer, room for a whole word read from it.
-constexpr std::size_t kPadding = 8;
-
-constexpr std::uint64_t Broadcast(unsigned char byte) {
-    return 0x0101010101010101ULL * byte;
-}
-
-constexpr std::uint64_t kHighBits = Broadcast(0x80);
-constexpr std::uint64_t kQuotes = Broadcast('"');
-constexpr std::uint64_t kLineFeeds = Broadcast('\n');
-constexpr std::uint64_t kCarriageReturns = Broadcast('\r');
-
-// The high bit of each byte of word that is zero, and of no other (no borrow crosses bytes).
-std::uint64_t ZeroBytes(std::uint64_t word) {
-    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
-    return ~(((word & kLow7) + kLow7) | word | kLow7);
-}
-
-// The first byte at or after at that is one of three, read a word at a time: the line feed
-// after the bytes stops the search, and the padding after it keeps every word in the buffer.
-std::size_t FindAnyOf(const unsigned char* data, std::size_t at, std::uint64_t first,
-                      std::uint64_t second, std::uint64_t third) {
-    while (true) {
-        std::uint64_t word;
-        std::memcpy(&word, data + at, 8);
-        const std::uint64_t found =
-            ZeroBytes(word ^ first) | ZeroBytes(word ^ second) | ZeroBytes(word ^ third);
-        if (found != 0) {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-            return at + static_cast<std::size_t>(__builtin_clzll(found)) / 8;
-#else
-            return at + static_cast<std::size_t>(__builtin_ctzll(found)) / 8;
-#endif
-        }
-        at += 8;
-    }
-}
-
-bool IsContinuation(unsigned char byte) {
-    return (byte & 0xC0) == 0x80;
-}
-
-std::size_t SequenceLength(unsigned char lead) {
-    return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-}
-
-bool HasHighBytes(const unsigned char* bytes, std::size_t size) {
-    std::uint64_t any = 0;
-    std::size_t at = 0;
-    for (; at + 8 <= size; at += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes + at, 8);
-        any |= word;
-    }
-    for (; at < size; ++at) {
-        any |= bytes[at];
-    }
-    return (any & kHighBits) != 0;
-}
-
-// Well-formed UTF-8: no overlong forms, no surrogates, nothing beyond U+10FFFF.
-bool IsValidUtf8(const unsigned char* bytes, std::size_t size) {
-    std::size_t at = 0;
-    while (at < size) {
-        // Runs of ASCII, most of any text, eight bytes at a time.
-        if (size - at >= 8 && !HasHighBytes(bytes + at, 8)) {
-            at += 8;
-            continue;
-        }
-        const unsigned char lead = bytes[at];
-        if (lead < 0x80) {
-            ++at;
-            continue;
-        }
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (lead == 0xE0) {
-            low = 0xA0;
-        } else if (lead == 0xED) {
-            high = 0x9F;
-        } else if (lead == 0xF0) {
-            low = 0x90;
-        } else if (lead == 0xF4) {
-            high = 0x8F;
-        }
-        if (lead < 0xC2 || lead > 0xF4) {
-            return false;
-        }
-        const std::size_t length = SequenceLength(lead);
-        if (size - at < length || bytes[at + 1] < low || bytes[at + 1] > high) {
-            return false;
-        }
-        for (std::size_t next = 2; next < length; ++next) {
-            if (!IsContinuation(bytes[at + next])) {
-                return false;
-            }
-        }
-        at += length;
-    }
-    return true;
-}
-
-// The length to cut a field of more than maximum bytes to: maximum, or the start of the
-// sequence that byte maximum continues.
-std::size_t CutLength(const unsigned char* bytes, std::size_t maximum) {
-    std::size_t start = maximum;
-    while (start > 0 && maximum - start < 3 && IsContinuation(bytes[start])) {
-        --start;
-    }
-    return start + SequenceLength(bytes[start]) > maximum ? start : maximum;
-}
-
-// The candidate that appears the same non-zero number of times on most of the first records,
-// counted outside quotes; ties and no candidate at all go to the comma.
-char SniffDelimiter(std::string_view text, bool complete) {
-    int counts[kSniffRecords][kCandidateCount] = {};
-    int records = 0;
-    int current[kCandidateCount] = {};
-    bool quoted = false;
-    bool fieldStart = true;
-    bool empty = true;
-    const auto endRecord = [&] {
-        if (!empty) {
-            std::copy(current, current + kCandidateCount, counts[records++]);
-        }
-        std::fill(current, current + kCandidateCount, 0);
-        fieldStart = true;
-        empty = true;
-    };
-    for (std::size_t at = 0; at < text.size() && records < kSniffRecords; ++at) {
-        const char byte = text[at];
-        if (quoted) {
-            if (byte == '"') {
-                if (at + 1 < text.size() && text[at + 1] == '"') {
-                    ++at;
-                } else {
-                    quoted = false;
-                }
-            }
-            continue;
-        }
-        if (byte == '\n' || byte == '\r') {
-            endRecord();
-            if (byte == '\r' && at + 1 < text.size() && text[at + 1] == '\n') {
-                ++at;
-            }
-            continue;
-        }
-        empty = false;
-        const char* candidate = std::find(kCandidates, kCandidates + kCandidateCount, byte);
-        if (candidate != kCandidates + kCandidateCount) {
-            ++current[candidate - kCandidates];
-            fieldStart = true;
-            continue;
-        }
-        quoted = byte == '"' && fieldStart;
-        fieldStart = false;
-    }
-    if (complete && !quoted && records < kSniffRecords) {
-        endRecord();
-    }
-    char chosen = ',';
-    int best = 0;
-    for (int candidate = 0; candidate < kCandidateCount; ++candidate) {
-        for (int record = 0; record < records; ++record) {
-            const int count = counts[record][candidate];
-            int same = 0;
-            for (int other = 0; other < records; ++other) {
-                same += count != 0 && counts[other][candidate] == count;
-            }
-            if (same > best) {
-                best = same;
-                chosen = kCandidates[candidate];
-            }
-        }
-    }
-    return chosen;
-}
 
 // One read: the buffer, the record being scanned and the figures, owned by the call.
 class Scan {

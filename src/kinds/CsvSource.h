@@ -1,0 +1,90 @@
+// Where the CSV reader's bytes come from: a file of any kind read one block at a time, or bytes
+// in memory.
+#ifndef TARNWICK_KINDS_CSVSOURCE_H
+#define TARNWICK_KINDS_CSVSOURCE_H
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "kinds/CsvReader.h"
+
+namespace tarnwick::kinds::csv {
+
+// Where the bytes come from: one call per block, never per byte.
+class Source {
+  public:
+    virtual ~Source() = default;
+    // Up to room bytes into into; 0 at the end.
+    virtual std::size_t Fill(char* into, std::size_t room) = 0;
+};
+
+class BytesSource : public Source {
+  public:
+    explicit BytesSource(std::string_view bytes) : m_bytes(bytes) {}
+    std::size_t Fill(char* into, std::size_t room) override {
+        const std::size_t count = std::min(room, m_bytes.size());
+        std::memcpy(into, m_bytes.data(), count);
+        m_bytes.remove_prefix(count);
+        return count;
+    }
+
+  private:
+    std::string_view m_bytes;
+};
+
+class FileSource : public Source {
+  public:
+    explicit FileSource(const std::string& path) : m_path(path) {
+        if (path == "-") {
+            m_descriptor = STDIN_FILENO;
+            m_owned = false;
+            return;
+        }
+        do {
+            m_descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        } while (m_descriptor < 0 && errno == EINTR);
+        struct stat status;
+        if (m_descriptor < 0 || fstat(m_descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
+            Close();
+            throw CsvError("Cannot open file: " + path);
+        }
+    }
+    FileSource(const FileSource&) = delete;
+    FileSource& operator=(const FileSource&) = delete;
+    ~FileSource() override { Close(); }
+
+    std::size_t Fill(char* into, std::size_t room) override {
+        ssize_t got;
+        do {
+            got = read(m_descriptor, into, room);
+        } while (got < 0 && errno == EINTR);
+        // A failed read is no end of the file: the rows after it would be lost unsaid.
+        if (got < 0) {
+            throw CsvError("Cannot read file: " + m_path);
+        }
+        return static_cast<std::size_t>(got);
+    }
+
+  private:
+    void Close() {
+        if (m_owned && m_descriptor >= 0) {
+            close(m_descriptor);
+        }
+        m_descriptor = -1;
+    }
+
+    std::string m_path;
+    int m_descriptor = -1;
+    bool m_owned = true;
+};
+
+}  // namespace tarnwick::kinds::csv
+
+#endif
