@@ -267,6 +267,19 @@ class FailureTest(ShopTest):
                 self.assertFalse(os.path.exists(out))
                 self.assertEqual([], [n for n in os.listdir(self.folder) if n.startswith(".")])
 
+    def test_a_kind_of_yours_needs_24_values_20_to_train_and_4_held_out(self):
+        codes = pathlib.Path(PRODUCT_CODES).read_text().splitlines()
+        self.assertEqual((1, "", "Kind bin has 19 values; it needs at least 20\n"),
+                         tool("kinds", "build", self.path("out"), "--values",
+                              "bin=" + self.write("23.txt", "\n".join(codes[:23]) + "\n")))
+        status, out, err = tool("kinds", "build", "-q", self.path("out"), "--format", "json",
+                                "--values", "bin=" + self.write("24.txt", "\n".join(codes[:24])),
+                                timeout=BUILD_TIMEOUT)
+        self.assertEqual((0, ""), (status, err))
+        [held_out] = [entry["held_out"] for entry in json.loads(out)["kinds"]
+                      if entry["kind"] == "bin"]
+        self.assertEqual(4, held_out)
+
     def test_bad_base_models_are_refused_with_what_is_wrong(self):
         def version(folder):
             text = (folder / "manifest.tsv").read_text().replace("format\t1\n", "format\t99\n")
