@@ -13,7 +13,6 @@ import re
 import shutil
 import subprocess
 import tempfile
-import unittest
 
 from toolrun import FIXTURES, TIMEOUT, TOOL, WorkFolder, main, without_date
 

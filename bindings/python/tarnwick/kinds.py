@@ -30,7 +30,6 @@ failure raises ``tarnwick.TarnwickError`` with the library's message.
 import collections
 import ctypes
 import dataclasses
-import errno
 import math
 import os
 import shutil
