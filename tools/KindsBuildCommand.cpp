@@ -375,7 +375,7 @@ void ConfigureBuild(CLI::App* build, KindsBuildOptions& options) {
         "the model: at least 24 in all. OUT is replaced only when the build succeeded. The "
         "training is summed up as train does (--verbose shows the library's output); with "
         "--format json the summary goes to standard error and the accuracy to standard output "
-        "as one JSON object.");
+        "as one JSON object. An OUT that begins with - is written ./-OUT.");
 }
 
 }  // namespace
