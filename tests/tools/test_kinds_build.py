@@ -475,6 +475,20 @@ class ValueExplanationTest(ShopTest):
                          "against branch (0.000000)\nAn empty value has no tests to weigh.\n"
                          % explained[2]["results"], blocks[4])
 
+    def test_values_from_standard_input_with_keys_are_explained_as_arguments_are(self):
+        status, out, err = tool("kind", "--kinds", self.model, "--explain", "--format", "json",
+                                "--keyed", stdin="k\tone\tGB\nsecond\tTW-7311-QX\n")
+        self.assertEqual((0, ""), (status, err))
+        keyed = [json.loads(line) for line in out.splitlines()]
+        plain = self.explain("GB", "TW-7311-QX")
+        self.assertEqual(["k\tone", "second"], [line.pop("key") for line in keyed])
+        self.assertEqual([line.pop("key") for line in plain], [None, None])
+        self.assertEqual(plain, keyed)
+        text = tool("kind", "--kinds", self.model, "--explain", "--keyed", stdin="k\tGB\n")[1]
+        self.assertTrue(text.startswith("Key: k\nValue: GB\n"), text)
+        self.assertEqual((1, ""), tool("kind", "--kinds", self.model, "--explain", "--keyed",
+                                       stdin="no tab\n")[:2])
+
     def test_wrong_usage_is_one_line_with_status_2(self):
         cases = [
             (["--against", "branch", "GB"],
