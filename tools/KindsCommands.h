@@ -1,5 +1,6 @@
 // The commands over the kinds library: columns names the kind of each column of a CSV file,
-// kind the likeliest kinds of single values. Each Run returns the process's exit status.
+// kind the likeliest kinds of single values; both explain what they find. Each Run returns the
+// process's exit status.
 #ifndef TARNWICK_TOOLS_KINDSCOMMANDS_H
 #define TARNWICK_TOOLS_KINDSCOMMANDS_H
 
@@ -17,6 +18,7 @@ struct ColumnsOptions {
     bool noHeader = false;
     std::uint64_t sample = 0;  // 0: every row
     std::string kindsFolder;   // empty: the shipped model
+    std::string explain;       // a column (header text or 0-based index) to explain, or empty
 };
 
 struct KindOptions {
@@ -25,6 +27,9 @@ struct KindOptions {
     bool keyed = false;          // each value is KEY<TAB>VALUE; the key is printed first
     std::string format = "tsv";  // tsv, csv or json (JSON Lines)
     std::string kindsFolder;     // empty: the shipped model
+    bool explain = false;        // each value's tests weighed for its kind against another
+    std::string against;         // that other kind's id (- or none: no kind); empty: runner-up
+    bool formatGiven = false;
 };
 
 void ConfigureColumns(CLI::App* command, ColumnsOptions& options);

@@ -23,6 +23,7 @@ CommandRun SetUpCrossval(CLI::App& command);
 CommandRun SetUpFeatures(CLI::App& command);
 CommandRun SetUpColumns(CLI::App& command);
 CommandRun SetUpKind(CLI::App& command);
+CommandRun SetUpKinds(CLI::App& command);
 
 namespace {
 
@@ -35,7 +36,7 @@ struct CommandEntry {
 const CommandEntry kCommands[] = {
     {"train", SetUpTrain},       {"analyze", SetUpAnalyze},   {"evaluate", SetUpEvaluate},
     {"crossval", SetUpCrossval}, {"features", SetUpFeatures},   {"columns", SetUpColumns},
-    {"kind", SetUpKind},
+    {"kind", SetUpKind},         {"kinds", SetUpKinds},
 };
 
 const std::vector<std::string> kGlobalFlags = {"--quiet", "-q", "--progress"};

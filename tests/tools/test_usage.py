@@ -67,7 +67,7 @@ class UsageTest(unittest.TestCase):
         dash_hint = "put -- before the test-result strings when one begins with -; "
         cases = [
             ([], "tarnwick",
-             "a command is required: train, analyze, evaluate, crossval, features, columns or kind"),
+             "a command is required: train, analyze, evaluate, crossval, features, columns, kind or kinds"),
             (["classify", "x"], "tarnwick", "unknown command: classify"),
             (["analyse", "x"], "tarnwick", "unknown command: analyse: did you mean analyze?"),
             (["trian", "x"], "tarnwick", "unknown command: trian: did you mean train?"),

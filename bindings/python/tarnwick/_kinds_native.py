@@ -52,6 +52,15 @@ class CsvFigures(ctypes.Structure):
     ]
 
 
+class Weight(ctypes.Structure):
+    _fields_ = [
+        ("test", ctypes.c_int),
+        ("state", ctypes.c_char),
+        ("weight", ctypes.c_double),
+        ("rules", ctypes.c_int),
+    ]
+
+
 _lock = threading.Lock()
 _library: Optional[ctypes.CDLL] = None
 
@@ -104,6 +113,17 @@ def _declare(lib: ctypes.CDLL) -> ctypes.CDLL:
         "TarnwickKindsClassifyMany": [
             handle, size, ctypes.POINTER(text), size_ref, ctypes.c_int, int_ref,
             ctypes.POINTER(ctypes.c_double),
+        ],
+        "TarnwickKindsClassify": [handle, value, size, int_ref, ctypes.POINTER(ctypes.c_double), int_ref],
+        "TarnwickKindsResults": [handle, value, size, text_ref],
+        "TarnwickKindsTestCount": [handle, int_ref],
+        "TarnwickKindsTest": [handle, ctypes.c_int, text_ref],
+        "TarnwickKindsExplain": [handle, value, size, ctypes.c_int, ctypes.c_int, ctypes.POINTER(Weight), int_ref],
+        "TarnwickKindsFind": [handle, text, int_ref],
+        "TarnwickKindsAccuracy": [handle, ctypes.c_int, ctypes.POINTER(ctypes.c_uint64), ctypes.POINTER(ctypes.c_uint64)],
+        "TarnwickKindsBuild": [
+            text, text, ctypes.POINTER(text), size, ctypes.POINTER(text), size, ctypes.POINTER(text), size,
+            ctypes.POINTER(text), size,
         ],
         "TarnwickColumnCreate": [handle, handle_ref],
         "TarnwickColumnDestroy": [handle_ref],

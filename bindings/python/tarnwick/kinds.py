@@ -7,6 +7,14 @@ and of whole columns, with the shipped model of named kinds (libTarnwickKinds.so
     tarnwick.kinds.profile("people.csv")                  # one row per column
     tarnwick.kinds.profile(frame)                         # the same for a pandas DataFrame
 
+Your own kinds, and why a value got its kind::
+
+    model = tarnwick.kinds.build("shop", lists={"branch": "branches.txt"},
+                                 values={"product-code": "codes.txt"})
+    model.accuracy["product-code"]                        # Accuracy(right=16, held_out=16)
+    print(model.explain("TW-7311-QX"))                    # each test's weight, largest first
+    tarnwick.kinds.profile("orders.csv", kinds="shop")    # any call takes the model folder
+
 ``profile`` gives a pandas DataFrame with one row per column and the columns ``index``,
 ``column``, ``kind``, ``name``, ``share``, ``confidence``, ``values``, ``empty``,
 ``distinct``, ``distinct_capped``, ``alternatives`` and ``examples``, the keys of
@@ -21,11 +29,17 @@ failure raises ``tarnwick.TarnwickError`` with the library's message.
 
 import collections
 import ctypes
+import dataclasses
+import math
 import os
+import shutil
+import tempfile
 import threading
-from typing import Any, Dict, Iterable, List, Optional, Sequence, Tuple, Union
+from typing import Any, Dict, Iterable, List, Mapping, NamedTuple, Optional, Sequence, Tuple, Union
 
+from tarnwick import TarnwickError
 from tarnwick import _kinds_native as _native
+from tarnwick._capture import OUTPUT_MODES, Capture, stdout_is_descriptor_1
 from tarnwick._kinds_native import NO_KIND, check
 
 Ranking = List[Tuple[Optional[str], float]]
@@ -37,6 +51,68 @@ KEYS = ["index", "column", "kind", "name", "share", "confidence", "values", "emp
 
 # Values classified per call of the library.
 _BATCH = 4096
+
+# The spellings of the background of no kind where a kind id is asked for, as the tool takes them.
+_NO_KIND_IDS = ("-", "none")
+
+
+class Accuracy(NamedTuple):
+    """A kind's held-out values as the model's build measured them."""
+
+    right: int
+    held_out: int
+
+    @property
+    def accuracy(self) -> float:
+        """right / held_out (NaN when nothing was held out)."""
+        return self.right / self.held_out if self.held_out else math.nan
+
+
+class TestWeight(NamedTuple):
+    """One test of an explanation: its name, the value's state of it, its weight (the natural
+    log of the ratio of the two kinds' probabilities of that state, positive for the kind) and
+    the kinds it rules out (ids; None is no kind)."""
+
+    name: str
+    state: str
+    weight: float
+    rules: Tuple[Optional[str], ...]
+
+
+@dataclasses.dataclass(frozen=True)
+class Explanation:
+    """Why a value got its kind: its test-result string, its kind and the kind weighed against
+    it (None: no kind) with their confidences, and every test's weight, largest first."""
+
+    value: str
+    results: str
+    kind: Optional[str]
+    against: Optional[str]
+    tests: List[TestWeight]
+    confidence: float
+    against_confidence: float
+
+    def __str__(self) -> str:
+        shown = lambda kind: "- (no kind)" if kind is None else kind
+        lines = [
+            f"Value: {self.value}",
+            f"Test results: {self.results}",
+            f"Kind: {shown(self.kind)} (confidence {self.confidence:.6f}) against "
+            f"{shown(self.against)} ({self.against_confidence:.6f})",
+        ]
+        if not self.tests:
+            return "\n".join(lines + ["An empty value has no tests to weigh."])
+        weights = ["0" if test.weight == 0 else f"{test.weight:+.3f}" for test in self.tests]
+        width = max(len("weight"), *map(len, weights))
+        name_width = max(len(test.name) for test in self.tests)
+        lines += ["", "weight".rjust(width) + "  state  test"]
+        for weight, test in zip(weights, self.tests):
+            line = f"{weight.rjust(width)}  {test.state}      {test.name}"
+            if test.rules:
+                ruled = "both" if len(test.rules) == 2 else shown(test.rules[0])
+                line = f"{line.ljust(width + 9 + name_width)}  rules out {ruled}"
+            lines.append(line)
+        return "\n".join(lines)
 
 
 class Model:
@@ -74,6 +150,74 @@ class Model:
     def kinds(self) -> Dict[str, str]:
         """Each kind's id and readable name, in the model's order."""
         return dict(zip(self._ids, self._names))
+
+    @property
+    def accuracy(self) -> Dict[Optional[str], Accuracy]:
+        """Each kind's held-out accuracy as the model's build measured it (accuracy.tsv), in
+        the model's order, then None for the background of no kind."""
+        figures = {}
+        right, held_out = ctypes.c_uint64(), ctypes.c_uint64()
+        with self._lock:
+            handle = self._open_handle()
+            for kind in [*range(len(self._ids)), NO_KIND]:
+                self._call("TarnwickKindsAccuracy", handle, kind, ctypes.byref(right), ctypes.byref(held_out))
+                figures[self._id(kind)] = Accuracy(right.value, held_out.value)
+        return figures
+
+    def explain(self, value: Any, against: Optional[str] = None) -> Explanation:
+        """Why the value got its kind: each test's weight for its likeliest kind against the
+        runner-up, or, with ``against`` (a kind id, or "-" or "none" for no kind), for the
+        likeliest kind other than that one against it. The value is taken as ``classify``
+        takes it; ``tarnwick kind --explain`` gives the same."""
+        encoded = _native.encoded(value)
+        entries = len(self._ids) + 1
+        kinds = (ctypes.c_int * entries)()
+        confidences = (ctypes.c_double * entries)()
+        written = ctypes.c_int(entries)
+        results = ctypes.c_char_p()
+        tests = ctypes.c_int()
+        with self._lock:
+            handle = self._open_handle()
+            other = None if against is None else self._kind_index(handle, against)
+            self._call("TarnwickKindsClassify", handle, encoded, len(encoded), kinds, confidences, ctypes.byref(written))
+            self._call("TarnwickKindsResults", handle, encoded, len(encoded), ctypes.byref(results))
+            results_text = results.value.decode("utf-8", "surrogateescape")
+            self._call("TarnwickKindsTestCount", handle, ctypes.byref(tests))
+            ranking = list(zip(kinds[: written.value], confidences[: written.value]))
+            if other is None:
+                (kind, confidence), (other, other_confidence) = ranking[0], ranking[1]
+            else:
+                kind, confidence = next(entry for entry in ranking if entry[0] != other)
+                other_confidence = next(share for entry, share in ranking if entry == other)
+            weights = (_native.Weight * max(tests.value, 1))()
+            weighed = ctypes.c_int(tests.value)
+            self._call("TarnwickKindsExplain", handle, encoded, len(encoded), kind, other, weights, ctypes.byref(weighed))
+            explained = []
+            for weight in weights[: weighed.value]:
+                name = ctypes.c_char_p()
+                self._call("TarnwickKindsTest", handle, weight.test, ctypes.byref(name))
+                ruled = tuple(self._id(side) for side, bit in ((kind, 1), (other, 2)) if weight.rules & bit)
+                explained.append(TestWeight(name.value.decode("utf-8", "surrogateescape"), weight.state.decode("latin-1"), weight.weight, ruled))
+        return Explanation(
+            value=encoded.decode("utf-8", "surrogateescape"),
+            results=results_text,
+            kind=self._id(kind),
+            against=self._id(other),
+            tests=explained,
+            confidence=confidence,
+            against_confidence=other_confidence,
+        )
+
+    def _kind_index(self, handle: ctypes.c_void_p, kind_id: str) -> int:
+        if not isinstance(kind_id, str):
+            raise TypeError(f"against must be a kind id (str) or None, not {type(kind_id).__name__}")
+        if kind_id in _NO_KIND_IDS:
+            return NO_KIND
+        index = ctypes.c_int()
+        self._call("TarnwickKindsFind", handle, kind_id.encode("utf-8", "surrogateescape"), ctypes.byref(index))
+        if index.value == NO_KIND:
+            raise ValueError(f"the model has no kind {kind_id!r} (- or none is no kind)")
+        return index.value
 
     def _id(self, kind: int) -> Optional[str]:
         return None if kind == NO_KIND else self._ids[kind]
@@ -278,3 +422,115 @@ def classify(values: Union[str, bytes, Iterable[Any]], top: int = 3, kinds: Fold
 def profile(frame_or_path: Any, kinds: Folder = None, sample: Optional[int] = None, delimiter: Optional[str] = None, header: bool = True) -> Any:
     """``Model(kinds).profile(...)``, with the model kept open for the next call."""
     return _model(kinds).profile(frame_or_path, sample=sample, delimiter=delimiter, header=header)
+
+
+def _pairs(what: str, given: Optional[Mapping[str, Any]], paths: bool) -> List[bytes]:
+    """{id: file or text} as the library's "ID=FILE" texts."""
+    if given is None:
+        return []
+    if not isinstance(given, Mapping):
+        raise TypeError(f"{what} must be a mapping of kind ids to {'files' if paths else 'names'}, not {type(given).__name__}")
+    pairs = []
+    for kind_id, right in given.items():
+        if not isinstance(kind_id, str) or not kind_id or "=" in kind_id:
+            raise ValueError(f"{what}: a kind id must be a non-empty str without '=', not {kind_id!r}")
+        if paths:
+            if not isinstance(right, (str, bytes, os.PathLike)):
+                raise TypeError(f"{what}[{kind_id!r}] must be a path, not {type(right).__name__}")
+            right = os.fsdecode(right)
+        elif not isinstance(right, str):
+            raise TypeError(f"{what}[{kind_id!r}] must be a str, not {type(right).__name__}")
+        if not right:
+            raise ValueError(f"{what}[{kind_id!r}] is empty")
+        pairs.append(f"{kind_id}={right}".encode("utf-8", "surrogateescape"))
+    return pairs
+
+
+def _texts(texts: List[bytes]):
+    return (ctypes.c_char_p * max(len(texts), 1))(*texts), len(texts)
+
+
+def _staging_folder(out: str) -> str:
+    """A new folder beside out for the build; out may be new, an empty folder or a model
+    folder (which the build replaces), nothing else."""
+    if os.path.lexists(out):
+        if not os.path.isdir(out):
+            raise TarnwickError("TarnwickKindsBuild", f"{out} is not a folder: give a new folder, an empty one or a model folder")
+        if os.listdir(out) and not os.path.isfile(os.path.join(out, "manifest.tsv")):
+            raise TarnwickError(
+                "TarnwickKindsBuild",
+                f"{out} holds files and is no kinds model folder (no manifest.tsv): give a new folder, an empty one or a model folder to replace",
+            )
+    parent, name = os.path.split(os.path.abspath(out))
+    return tempfile.mkdtemp(prefix=f".{name}.building-", dir=parent)
+
+
+def _settle(staging: str, out: str) -> None:
+    """Puts the built folder in out's place; a model folder that was there goes."""
+    replaced = staging + ".replaced"
+    replacing = os.path.lexists(out)
+    if replacing:
+        os.rename(out, replaced)
+    try:
+        os.rename(staging, out)
+    except OSError:
+        if replacing:
+            os.rename(replaced, out)
+        raise
+    if replacing:
+        shutil.rmtree(replaced, ignore_errors=True)
+
+
+def build(
+    out: Union[str, "os.PathLike[str]"],
+    lists: Optional[Mapping[str, Any]] = None,
+    values: Optional[Mapping[str, Any]] = None,
+    drop: Iterable[str] = (),
+    names: Optional[Mapping[str, str]] = None,
+    kinds: Folder = None,
+    output: Any = None,
+) -> Model:
+    """Builds the model folder ``out`` from the kinds of the model folder ``kinds`` (None: the
+    shipped model) and your own, as ``tarnwick kinds build`` does, and returns it opened as a
+    :class:`Model`, whose ``accuracy`` gives each kind's held-out accuracy.
+
+    ``lists`` maps a kind id to a file of all its values, one a line (a closed set: membership
+    becomes one more test); ``values`` maps a kind id to a file of example values, one a line
+    (an open kind); ``drop`` names kinds of the base to leave out; ``names`` gives kinds their
+    readable names. Each kind of yours needs at least 20 values to train with, once one in five
+    is held out to measure the model. ``out`` may be new, an empty folder or a model folder,
+    which is replaced only when the build succeeded. ``output`` says where the library's
+    training output goes, as for :class:`tarnwick.Engine` ("forward", "inherit", "quiet" or a
+    callable; None inherits when ``sys.stdout`` is descriptor 1 and forwards otherwise).
+
+    Raises :class:`tarnwick.TarnwickError` with the library's message when an id is malformed
+    or given twice, a kind has too few values, a file cannot be read or the base is no model
+    folder of this format; ``out`` is then as it was.
+    """
+    if output is not None and not callable(output) and output not in OUTPUT_MODES:
+        raise ValueError(f"output must be one of {', '.join(OUTPUT_MODES)}, a callable or None, not {output!r}")
+    if output is None:
+        output = "inherit" if stdout_is_descriptor_1() else "forward"
+    if isinstance(drop, (str, bytes)):
+        raise TypeError("drop must be an iterable of kind ids, not a single str")
+    drops = []
+    for kind_id in drop:
+        if not isinstance(kind_id, str) or not kind_id:
+            raise ValueError(f"drop: a kind id must be a non-empty str, not {kind_id!r}")
+        drops.append(kind_id.encode("utf-8", "surrogateescape"))
+    specs = [_pairs("lists", lists, True), _pairs("values", values, True), drops, _pairs("names", names, False)]
+    out = os.fsdecode(out)
+    base = os.fsencode(kinds) if kinds not in (None, "", b"") else None
+    lib = _native.library()
+    staging = _staging_folder(out)
+    try:
+        arrays = [_texts(texts) for texts in specs]
+        with Capture(output) as capture:
+            status = lib.TarnwickKindsBuild(base, os.fsencode(staging), *[item for array in arrays for item in array])
+            if status != 0:
+                capture.errors()
+        check(lib, status, "TarnwickKindsBuild")
+        _settle(staging, out)
+    finally:
+        shutil.rmtree(staging, ignore_errors=True)
+    return Model(out)

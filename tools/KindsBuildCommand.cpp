@@ -1,0 +1,392 @@
+// tarnwick kinds build: a model folder of the shipped kinds (or those of another model folder)
+// and the user's own, trained through the library, with the held-out accuracy of each kind.
+// The folder is built beside OUT and put in its place only when the build succeeded, so that
+// OUT is a whole model or what it was before.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "CommandLine.h"
+#include "Commands.h"
+#include "FileArguments.h"
+#include "FileChecks.h"
+#include "Interruption.h"
+#include "Json.h"
+#include "KindsModel.h"
+#include "Report.h"
+#include "TrainingSummary.h"
+#include "tarnwick/kinds.h"
+
+namespace tarnwick_tool {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kManifest = "manifest.tsv";
+
+struct KindsBuildOptions {
+    // The options of every command, taken before "build" (by kinds) or after it.
+    CommonOptions kindsCommon;
+    CommonOptions buildCommon;
+    std::string out;
+    std::vector<std::string> lists;
+    std::vector<std::string> values;
+    std::vector<std::string> drops;
+    std::vector<std::string> names;
+    std::string base;
+    std::string format = "text";
+};
+
+// ID=FILE or ID=TEXT with both sides given; a file is no standard input, which the library
+// cannot read twice.
+CLI::Validator PairCheck(const std::string& right, bool file) {
+    return CLI::Validator(
+        [right, file](std::string& text) -> std::string {
+            const std::size_t equals = text.find('=');
+            if (equals == std::string::npos || equals == 0 || equals + 1 == text.size()) {
+                return "expected ID=" + right + ", not " + text;
+            }
+            if (file && text.substr(equals + 1) == kStandardStream) {
+                return "the FILE of " + text.substr(0, equals) +
+                       " must be a file, not standard input";
+            }
+            return {};
+        },
+        "");
+}
+
+std::string IdOf(const std::string& pair) {
+    return pair.substr(0, pair.find('='));
+}
+
+std::string FileOf(const std::string& pair) {
+    return pair.substr(pair.find('=') + 1);
+}
+
+bool Report(const std::string& text) {
+    std::cerr << "tarnwick: " << text << '\n';
+    return false;
+}
+
+bool IsModelFolder(const std::string& path) {
+    struct stat status {};
+    return stat((path + "/" + kManifest).c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// OUT may be new, an empty folder or a model folder (which the build replaces); anything
+// else is someone's data the build must not mix itself into.
+bool CheckOut(const KindsBuildOptions& options) {
+    const std::string name = ArgumentName("OUT", options.out);
+    struct stat status {};
+    if (stat(options.out.c_str(), &status) != 0) {
+        return errno == ENOENT ? true : Report("cannot use " + name + ": " + std::strerror(errno));
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        return Report(name + " is not a folder: give a new folder, an empty one or a model folder");
+    }
+    std::error_code error;
+    if (!IsModelFolder(options.out) && !fs::is_empty(options.out, error)) {
+        return Report(name +
+                      " holds files and is no kinds model folder (no manifest.tsv): give a new "
+                      "folder, an empty one or a model folder to replace");
+    }
+    return true;
+}
+
+// A new folder beside OUT for the build, removed if the tool is interrupted.
+class StagingFolder {
+  public:
+    ~StagingFolder() {
+        if (!m_path.empty()) {
+            std::error_code ignored;
+            fs::remove_all(m_path, ignored);
+        }
+    }
+
+    bool Create(const std::string& out) {
+        const fs::path target(out);
+        const fs::path parent = target.has_parent_path() ? target.parent_path() : fs::path(".");
+        std::string pattern =
+            (parent / ("." + target.filename().string() + ".building-XXXXXX")).string();
+        if (mkdtemp(&pattern[0]) == nullptr) {
+            return Report("cannot make a folder beside " + ArgumentName("OUT", out) + ": " +
+                          std::strerror(errno));
+        }
+        m_path = pattern;
+        m_leftover = std::make_unique<RemovedOnInterruption>(m_path, std::string());
+        return true;
+    }
+
+    const std::string& Path() const { return m_path; }
+
+    // Puts the built folder in OUT's place; a model folder that was there goes.
+    bool Settle(const std::string& out) {
+        const bool settled = m_leftover->Settle([&] {
+            std::error_code error;
+            const std::string old = m_path + ".replaced";
+            const bool replacing = fs::exists(out, error);
+            if (replacing && std::rename(out.c_str(), old.c_str()) != 0) {
+                return Report("cannot replace " + ArgumentName("OUT", out) + ": " +
+                              std::strerror(errno));
+            }
+            if (std::rename(m_path.c_str(), out.c_str()) != 0) {
+                const int reason = errno;
+                if (replacing) {
+                    std::rename(old.c_str(), out.c_str());
+                }
+                return Report("cannot write " + ArgumentName("OUT", out) + ": " +
+                              std::strerror(reason));
+            }
+            fs::remove_all(old, error);
+            return true;
+        });
+        if (settled) {
+            m_path.clear();
+        }
+        return settled;
+    }
+
+  private:
+    std::string m_path;
+    std::unique_ptr<RemovedOnInterruption> m_leftover;
+};
+
+std::vector<const char*> Pointers(const std::vector<std::string>& texts) {
+    std::vector<const char*> pointers;
+    for (const std::string& text : texts) {
+        pointers.push_back(text.c_str());
+    }
+    return pointers;
+}
+
+bool CheckInputs(const KindsBuildOptions& options) {
+    std::vector<FileArgument> inputs;
+    for (const std::string& list : options.lists) {
+        inputs.push_back({"FILE of --list " + IdOf(list), FileOf(list)});
+    }
+    for (const std::string& values : options.values) {
+        inputs.push_back({"FILE of --values " + IdOf(values), FileOf(values)});
+    }
+    return CheckFiles(inputs);
+}
+
+// A kind's held-out accuracy as the build measured it, and where the kind came from.
+struct KindAccuracy {
+    int kind;
+    std::string from;
+    std::uint64_t right = 0;
+    std::uint64_t all = 0;
+};
+
+bool ReadAccuracy(const KindsBuildOptions& options, const KindsModel& model,
+                  std::vector<KindAccuracy>& figures) {
+    std::set<std::string> listed;
+    std::set<std::string> exemplified;
+    for (const std::string& list : options.lists) {
+        listed.insert(IdOf(list));
+    }
+    for (const std::string& values : options.values) {
+        exemplified.insert(IdOf(values));
+    }
+    const std::string base = options.base.empty() ? "shipped" : "base";
+    int count = 0;
+    if (TarnwickKindsCount(model.Handle(), &count) != 0) {
+        return false;
+    }
+    for (int kind = 0; kind <= count; ++kind) {
+        // The background of no kind comes last.
+        KindAccuracy figure{kind == count ? TARNWICK_NO_KIND : kind, base};
+        const std::string& id = model.Id(figure.kind);
+        figure.from = listed.count(id) != 0 ? "list" : exemplified.count(id) != 0 ? "values" : base;
+        if (TarnwickKindsAccuracy(model.Handle(), figure.kind, &figure.right, &figure.all) != 0) {
+            return false;
+        }
+        figures.push_back(figure);
+    }
+    return true;
+}
+
+double Share(std::uint64_t part, std::uint64_t whole) {
+    return whole == 0 ? 0.0 : static_cast<double>(part) / static_cast<double>(whole);
+}
+
+void PrintTable(const KindsModel& model, const std::vector<KindAccuracy>& figures,
+                const std::string& out, std::ostream& stream) {
+    std::size_t width = std::string("(no kind)").size();
+    for (const KindAccuracy& figure : figures) {
+        width = std::max(width, model.Id(figure.kind).size());
+    }
+    stream << "Held-out accuracy of each kind of " << ArgumentName("OUT", out) << "\n\n";
+    char line[256];
+    std::snprintf(line, sizeof line, "%-*s  %-7s  %8s  %8s  %8s\n", static_cast<int>(width), "kind",
+                  "from", "right", "held out", "accuracy");
+    stream << line;
+    std::uint64_t right = 0;
+    std::uint64_t all = 0;
+    for (const KindAccuracy& figure : figures) {
+        const std::string id =
+            figure.kind == TARNWICK_NO_KIND ? "(no kind)" : model.Id(figure.kind);
+        std::snprintf(
+            line, sizeof line, "%-*s  %-7s  %8llu  %8llu  %8s\n", static_cast<int>(width),
+            id.c_str(), figure.from.c_str(), static_cast<unsigned long long>(figure.right),
+            static_cast<unsigned long long>(figure.all),
+            Percent(static_cast<long>(figure.right), static_cast<long>(figure.all)).c_str());
+        stream << line;
+        right += figure.right;
+        all += figure.all;
+    }
+    std::snprintf(line, sizeof line, "%-*s  %-7s  %8llu  %8llu  %8s\n", static_cast<int>(width),
+                  "all", "", static_cast<unsigned long long>(right),
+                  static_cast<unsigned long long>(all),
+                  Percent(static_cast<long>(right), static_cast<long>(all)).c_str());
+    stream << line;
+}
+
+std::string JsonText(const KindsModel& model, const std::vector<KindAccuracy>& figures,
+                     const std::string& out) {
+    std::string text = "{\"folder\":" + JsonExactString(out) + ",\"kinds\":[";
+    std::uint64_t right = 0;
+    std::uint64_t all = 0;
+    for (std::size_t i = 0; i < figures.size(); ++i) {
+        const KindAccuracy& figure = figures[i];
+        const bool none = figure.kind == TARNWICK_NO_KIND;
+        text += (i == 0 ? "{" : ",{") + std::string("\"kind\":") +
+                (none ? "null" : JsonExactString(model.Id(figure.kind))) +
+                ",\"name\":" + (none ? "null" : JsonExactString(model.Name(figure.kind))) +
+                ",\"from\":" + JsonString(figure.from) +
+                ",\"right\":" + std::to_string(figure.right) +
+                ",\"held_out\":" + std::to_string(figure.all) +
+                ",\"accuracy\":" + JsonNumber(Share(figure.right, figure.all)) + "}";
+        right += figure.right;
+        all += figure.all;
+    }
+    return text + "],\"right\":" + std::to_string(right) + ",\"held_out\":" + std::to_string(all) +
+           ",\"accuracy\":" + JsonNumber(Share(right, all)) + "}\n";
+}
+
+int RunKindsBuild(KindsBuildOptions options) {
+    // "models/shop/" names the folder models/shop, whose staging folder goes beside it.
+    while (options.out.size() > 1 && options.out.back() == '/') {
+        options.out.pop_back();
+    }
+    CommonOptions common;
+    common.quiet = options.kindsCommon.quiet || options.buildCommon.quiet;
+    common.progress = options.kindsCommon.progress || options.buildCommon.progress;
+    common.verbose = options.kindsCommon.verbose || options.buildCommon.verbose;
+    if (common.quiet && (common.progress || common.verbose)) {
+        return UsageError("--quiet excludes --progress and --verbose", "tarnwick kinds build");
+    }
+    if (!CheckInputs(options) || !CheckOut(options)) {
+        return kExitLibraryFailure;
+    }
+    StagingFolder staging;
+    if (!staging.Create(options.out)) {
+        return kExitLibraryFailure;
+    }
+    const bool json = options.format == "json";
+    LibraryConsole console(ConsoleFor(common, json ? 2 : 1));
+    const std::vector<const char*> lists = Pointers(options.lists);
+    const std::vector<const char*> values = Pointers(options.values);
+    const std::vector<const char*> drops = Pointers(options.drops);
+    const std::vector<const char*> names = Pointers(options.names);
+    const auto build = [&] {
+        return TarnwickKindsBuild(options.base.empty() ? nullptr : options.base.c_str(),
+                                  staging.Path().c_str(), lists.data(), lists.size(), values.data(),
+                                  values.size(), drops.data(), drops.size(), names.data(),
+                                  names.size()) == 0;
+    };
+    std::string output;
+    const bool built = common.verbose ? console.Run(build) : console.RunCapturing(build, output);
+    const bool settled = built && staging.Settle(options.out);
+    std::ostream& summaries = json ? std::cerr : std::cout;
+    if (!common.verbose && !common.quiet) {
+        TrainingSummary summary;
+        SumUp(output, summary);
+        summaries << summary.otherLines;
+        if (settled) {
+            summaries << "Trained on " << Describe(summary)
+                      << (summary.zeroCounts > 0 ? " (--verbose lists them)" : "") << ".\n"
+                      << "Kinds model written to " << ArgumentName("OUT", options.out) << ".\n";
+        }
+    }
+    if (!settled) {
+        return kExitLibraryFailure;
+    }
+    KindsModel model;
+    std::vector<KindAccuracy> figures;
+    if (!model.Open(options.out) || !ReadAccuracy(options, model, figures)) {
+        return kExitLibraryFailure;
+    }
+    if (json) {
+        std::cout << JsonText(model, figures, options.out);
+    } else {
+        if (!common.quiet) {
+            std::cout << '\n';
+        }
+        PrintTable(model, figures, options.out, std::cout);
+    }
+    return FinishStandardOutput(console) ? kExitSuccess : kExitLibraryFailure;
+}
+
+void ConfigureBuild(CLI::App* build, KindsBuildOptions& options) {
+    build->description(
+        "Build the kinds model folder OUT from the shipped kinds (or those of --kinds BASE) and "
+        "your own, train it through the library and show each kind's held-out accuracy.");
+    build->add_option("OUT", options.out, "Model folder to write (new, empty or a model folder)")
+        ->required();
+    build
+        ->add_option("--list", options.lists,
+                     "A closed set: FILE holds every value of kind ID, one a line; membership "
+                     "becomes one more test")
+        ->type_name("ID=FILE")
+        ->allow_extra_args(false)
+        ->check(PairCheck("FILE", true));
+    build
+        ->add_option("--values", options.values,
+                     "An open kind: FILE holds example values of kind ID, one a line")
+        ->type_name("ID=FILE")
+        ->allow_extra_args(false)
+        ->check(PairCheck("FILE", true));
+    build->add_option("--drop", options.drops, "Leave the kind ID of the base out")
+        ->type_name("ID")
+        ->allow_extra_args(false);
+    build->add_option("--name", options.names, "The readable name of kind ID")
+        ->type_name("ID=TEXT")
+        ->allow_extra_args(false)
+        ->check(PairCheck("TEXT", false));
+    build
+        ->add_option("--kinds", options.base,
+                     "Model folder to build on instead of the shipped model")
+        ->type_name("BASE");
+    AddFormat(*build, options.format, "text (the default) or json", {"text", "json"});
+    AddCommonOptions(*build, options.buildCommon, true);
+    build->footer(
+        "Each ID is lower-case letters, digits and hyphens, once in the model. Each kind of "
+        "yours needs at least 20 values to train with once one in five is held out to measure "
+        "the model: at least 24 in all. OUT is replaced only when the build succeeded. The "
+        "training is summed up as train does (--verbose shows the library's output); with "
+        "--format json the summary goes to standard error and the accuracy to standard output "
+        "as one JSON object. An OUT that begins with - is written ./-OUT.");
+}
+
+}  // namespace
+
+CommandRun SetUpKinds(CLI::App& command) {
+    auto options = std::make_shared<KindsBuildOptions>();
+    command.description("Make kinds models of your own: tarnwick kinds build OUT ...");
+    command.require_subcommand(1);
+    AddCommonOptions(command, options->kindsCommon, true);
+    ConfigureBuild(command.add_subcommand("build"), *options);
+    return [options](const Positionals&) { return RunKindsBuild(*options); };
+}
+
+}  // namespace tarnwick_tool
