@@ -39,7 +39,7 @@ from typing import Any, Dict, Iterable, List, Mapping, NamedTuple, Optional, Seq
 
 from tarnwick import TarnwickError
 from tarnwick import _kinds_native as _native
-from tarnwick._capture import OUTPUT_MODES, Capture, stdout_is_descriptor_1
+from tarnwick._capture import OUTPUT_MODES, Capture, route, stdout_is_descriptor_1
 from tarnwick._kinds_native import NO_KIND, check
 
 Ranking = List[Tuple[Optional[str], float]]
@@ -529,6 +529,7 @@ def build(
             status = lib.TarnwickKindsBuild(base, os.fsencode(staging), *[item for array in arrays for item in array])
             if status != 0:
                 capture.errors()
+        route(capture.written, output)
         check(lib, status, "TarnwickKindsBuild")
         _settle(staging, out)
     finally:
