@@ -371,8 +371,8 @@ void ConfigureBuild(CLI::App* build, KindsBuildOptions& options) {
     AddCommonOptions(*build, options.buildCommon, true);
     build->footer(
         "Each ID is lower-case letters, digits and hyphens, once in the model. Each kind of "
-        "yours needs at least 20 values to train with once one in five is held out to measure "
-        "the model: at least 24 in all. OUT is replaced only when the build succeeded. The "
+        "yours needs at least 20 values, of which one in five is held out to measure the "
+        "model. OUT is replaced only when the build succeeded. The "
         "training is summed up as train does (--verbose shows the library's output); with "
         "--format json the summary goes to standard error and the accuracy to standard output "
         "as one JSON object. An OUT that begins with - is written ./-OUT.");

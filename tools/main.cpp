@@ -164,9 +164,22 @@ Positionals MoveMarkBeforePositionals(const CLI::App& app, std::vector<std::stri
     for (const CLI::App* each : app.get_subcommands([](const CLI::App*) { return true; })) {
         command = each->get_name() == words[position] ? each : command;
     }
+    // A command's own sub-command ("kinds build") belongs to it, not to its positionals.
+    std::size_t last = position;
+    for (bool deeper = true; deeper && command != nullptr && words.begin() + last + 1 < mark;) {
+        deeper = false;
+        for (const CLI::App* each : command->get_subcommands([](const CLI::App*) { return true; })) {
+            if (each->get_name() == words[last + 1]) {
+                command = each;
+                ++last;
+                deeper = true;
+                break;
+            }
+        }
+    }
     std::vector<std::string> options;
     std::vector<std::string> positional;
-    for (auto word = words.begin() + static_cast<long>(position) + 1; word != mark; ++word) {
+    for (auto word = words.begin() + static_cast<long>(last) + 1; word != mark; ++word) {
         if (*word == "-" || word->empty() || (*word)[0] != '-') {
             positional.push_back(*word);
             continue;
@@ -181,8 +194,7 @@ Positionals MoveMarkBeforePositionals(const CLI::App& app, std::vector<std::stri
         }
     }
     std::vector<bool> afterMark(positional.size(), false);
-    std::vector<std::string> arranged(words.begin(),
-                                      words.begin() + static_cast<long>(position) + 1);
+    std::vector<std::string> arranged(words.begin(), words.begin() + static_cast<long>(last) + 1);
     arranged.insert(arranged.end(), options.begin(), options.end());
     arranged.push_back("--");
     arranged.insert(arranged.end(), positional.begin(), positional.end());

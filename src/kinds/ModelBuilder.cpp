@@ -85,12 +85,15 @@ void ModelBuilder::CheckKinds() const {
             throw KindsError("Kind id given twice: " + kind.id);
         }
     }
+    // A kind's values count whole: those trained with and those held out to measure it.
     std::map<std::string, std::size_t> counts;
-    for (const Labelled& value : m_values) {
-        if (value.kind != kBackground && ids.count(value.kind) == 0) {
-            throw KindsError("Value of an unknown kind: " + value.kind);
+    for (const std::vector<Labelled>* values : {&m_values, &m_heldOut}) {
+        for (const Labelled& value : *values) {
+            if (value.kind != kBackground && ids.count(value.kind) == 0) {
+                throw KindsError("Value of an unknown kind: " + value.kind);
+            }
+            ++counts[value.kind];
         }
-        ++counts[value.kind];
     }
     for (const KindSpec& kind : m_kinds) {
         if (counts[kind.id] < kMinimumValues) {

@@ -24,6 +24,14 @@ void MakeFolder(const std::string& path) {
 }
 
 void CopyFile(const std::string& from, const std::string& to) {
+    // A model built over its own folder keeps its files: opening one for writing would empty
+    // the very file being copied.
+    struct stat source;
+    struct stat target;
+    if (stat(from.c_str(), &source) == 0 && stat(to.c_str(), &target) == 0 &&
+        source.st_dev == target.st_dev && source.st_ino == target.st_ino) {
+        return;
+    }
     std::ifstream in(from, std::ios::binary);
     if (!in) {
         throw KindsError("Cannot open file: " + from);

@@ -341,6 +341,56 @@ TEST_F(KindsApiTest, ProfilesACsvFile) {
     TarnwickProfileDestroy(&profile);
 }
 
+// A model built over its own folder keeps the lists it is built from (copying a list onto
+// itself once emptied it), and a kind of the user's counts all its values.
+TEST(KindsBuildTest, AModelBuiltOverItsOwnFolderKeepsItsLists) {
+    TempDir scratch;
+    const std::string folder = scratch.Path("model");
+    const std::string codes = scratch.Path("codes.txt");
+    {
+        std::ofstream values(codes);
+        for (int i = 0; i < 19; ++i) {
+            values << "PRD-" << (10000 + i * 37) << "-X\n";
+        }
+    }
+    const std::string spec = "product-code=" + codes;
+    const char* specs[] = {spec.c_str()};
+    const auto tooFew = Capture([&] {
+        EXPECT_EQ(TarnwickKindsBuild(nullptr, folder.c_str(), nullptr, 0, specs, 1, nullptr, 0,
+                                     nullptr, 0),
+                  -1);
+    });
+    EXPECT_EQ(tooFew.err, "Kind product-code has 19 values; it needs at least 20\n");
+    std::ofstream(codes, std::ios::app) << "PRD-99999-Y\n";
+    const auto built = Capture([&] {
+        EXPECT_EQ(TarnwickKindsBuild(nullptr, folder.c_str(), nullptr, 0, specs, 1, nullptr, 0,
+                                     nullptr, 0),
+                  0)
+            << TarnwickKindsLastError();
+        EXPECT_EQ(TarnwickKindsBuild(folder.c_str(), folder.c_str(), nullptr, 0, nullptr, 0,
+                                     nullptr, 0, nullptr, 0),
+                  0)
+            << TarnwickKindsLastError();
+    });
+    EXPECT_NE(built.out.find("End of training."), std::string::npos);
+    TarnwickKinds* model = nullptr;
+    ASSERT_EQ(TarnwickKindsOpen(folder.c_str(), &model), 0) << TarnwickKindsLastError();
+    int kinds[1];
+    double confidences[1];
+    int capacity = 1;
+    ASSERT_EQ(TarnwickKindsClassify(model, "France", 6, kinds, confidences, &capacity), 0);
+    const char* france = nullptr;
+    TarnwickKindsDescribe(model, kinds[0], &france, nullptr);
+    EXPECT_STREQ(france, "country-name");
+    int product = TARNWICK_NO_KIND;
+    TarnwickKindsFind(model, "product-code", &product);
+    uint64_t right = 0;
+    uint64_t all = 0;
+    ASSERT_EQ(TarnwickKindsAccuracy(model, product, &right, &all), 0);
+    EXPECT_EQ(all, 4u);
+    TarnwickKindsClose(&model);
+}
+
 TEST(KindsModelFolderTest, RefusesFoldersThatAreNoModelOfThisFormat) {
     TarnwickKinds* shipped = nullptr;
     ASSERT_EQ(TarnwickKindsOpen(nullptr, &shipped), 0);

@@ -248,9 +248,8 @@ class FailureTest(ShopTest):
              "Malformed kind id (lower-case letters, digits and hyphens): Branch\n"),
             ("empty list", ["--list", "shelf=" + empty],
              "Kind shelf has 0 values; it needs at least 20\n"),
-            # The library counts the values left to train with once one in five is held out.
             ("too few values", ["--values", "bin=" + few],
-             "Kind bin has 16 values; it needs at least 20\n"),
+             "Kind bin has 19 values; it needs at least 20\n"),
             ("unknown drop", ["--drop", "nothing"], "No kind to drop: nothing\n"),
             ("unknown name", ["--name", "shelf=Shelf"], "No kind to name: shelf\n"),
             ("missing file", ["--list", "shelf=" + self.path("missing.txt")],
@@ -266,13 +265,13 @@ class FailureTest(ShopTest):
                 self.assertFalse(os.path.exists(out))
                 self.assertEqual([], [n for n in os.listdir(self.folder) if n.startswith(".")])
 
-    def test_a_kind_of_yours_needs_24_values_20_to_train_and_4_held_out(self):
+    def test_a_kind_of_yours_needs_20_values_16_to_train_and_4_held_out(self):
         codes = pathlib.Path(PRODUCT_CODES).read_text().splitlines()
         self.assertEqual((1, "", "Kind bin has 19 values; it needs at least 20\n"),
                          tool("kinds", "build", self.path("out"), "--values",
-                              "bin=" + self.write("23.txt", "\n".join(codes[:23]) + "\n")))
+                              "bin=" + self.write("19.txt", "\n".join(codes[:19]) + "\n")))
         status, out, err = tool("kinds", "build", "-q", self.path("out"), "--format", "json",
-                                "--values", "bin=" + self.write("24.txt", "\n".join(codes[:24])),
+                                "--values", "bin=" + self.write("20.txt", "\n".join(codes[:20])),
                                 timeout=BUILD_TIMEOUT)
         self.assertEqual((0, ""), (status, err))
         [held_out] = [entry["held_out"] for entry in json.loads(out)["kinds"]

@@ -154,7 +154,7 @@ class BuildFailureTest(ShopModel):
             ("duplicate id", dict(lists=LISTS, values={"branch": PRODUCT_CODES}), "Kind id given twice: branch"),
             ("malformed id", dict(values={"Product": PRODUCT_CODES}), "Malformed kind id (lower-case letters, digits and hyphens): Product"),
             ("empty list", dict(lists={"shelf": empty}), "Kind shelf has 0 values; it needs at least 20"),
-            ("too few values", dict(values={"bin": few}), "Kind bin has 8 values; it needs at least 20"),
+            ("too few values", dict(values={"bin": few}), "Kind bin has 10 values; it needs at least 20"),
             ("missing file", dict(lists={"shelf": self.scratch / "missing.txt"}), f"Cannot open file: {self.scratch / 'missing.txt'}"),
             ("unknown drop", dict(drop=["shelf"]), "No kind to drop: shelf"),
             ("format version", dict(kinds=self.bad_base(version)),
