@@ -128,6 +128,9 @@ def _declare(lib: ctypes.CDLL) -> ctypes.CDLL:
         "TarnwickColumnCreate": [handle, handle_ref],
         "TarnwickColumnDestroy": [handle_ref],
         "TarnwickColumnAdd": [handle, value, size, ctypes.c_uint64],
+        "TarnwickColumnAddPacked": [
+            handle, value, ctypes.POINTER(ctypes.c_uint64), ctypes.POINTER(ctypes.c_uint64), size,
+        ],
         "TarnwickColumnSave": [handle, value_ref, size_ref],
         "TarnwickColumnLoad": [handle, value, size],
         "TarnwickColumnFigures": [handle, ctypes.POINTER(ColumnSummary)],

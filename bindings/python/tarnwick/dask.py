@@ -236,12 +236,27 @@ def _column_states(part, kinds):
     return states
 
 
+def _merged_states(first, second, kinds):
+    """The saved columns of two neighbouring stretches of a table, merged in their order."""
+    import tarnwick.kinds
+
+    model = tarnwick.kinds._model(kinds)
+    merged = []
+    for one, other in zip(first, second):
+        with tarnwick.kinds._Column(model) as column:
+            column.load(one)
+            column.load(other)
+            merged.append(column.save())
+    return merged
+
+
 def profile(collection: Collection, kinds=None):
     """The kind and figures of each column of a ``dask.dataframe.DataFrame``, equal to
     ``tarnwick.kinds.profile`` of the whole frame in one process.
 
-    Each partition's columns are fed to accumulators on the workers, which send them back
-    saved as bytes; the client merges them in partition order. ``kinds`` is the model folder
+    Each partition's columns are fed to accumulators on the workers and saved as bytes;
+    neighbouring partitions are merged pair by pair in partition order on the workers, and
+    the client reads the one merged state of each column. ``kinds`` is the model folder
     (None: the shipped model), which each worker opens by its path. Computes at once (on the
     active distributed client, if any) and returns what ``tarnwick.kinds.profile`` returns.
     """
@@ -249,12 +264,17 @@ def profile(collection: Collection, kinds=None):
 
     if _dataframe is None or not isinstance(collection, _dataframe.DataFrame):
         raise TypeError(f"collection must be a dask.dataframe.DataFrame, not {type(collection).__name__}")
-    parts = dask.compute(*[dask.delayed(_column_states)(part, kinds) for part in collection.to_delayed()])
+    # Neighbouring partitions merged on the workers, pair by pair in partition order, so that
+    # the client loads one state per column instead of every partition's.
+    states = [dask.delayed(_column_states)(part, kinds) for part in collection.to_delayed()]
+    while len(states) > 1:
+        states = [dask.delayed(_merged_states)(states[i], states[i + 1], kinds) if i + 1 < len(states) else states[i]
+                  for i in range(0, len(states), 2)]
+    (merged,) = dask.compute(states[0])
     model = tarnwick.kinds._model(kinds)
     rows = []
     for index, label in enumerate(collection.columns):
         with tarnwick.kinds._Column(model) as column:
-            for states in parts:
-                column.load(states[index])
+            column.load(merged[index])
             rows.append(column.row(index, str(label)))
     return tarnwick.kinds._result(rows)

@@ -27,9 +27,10 @@ library is (the installed prefix, next to the package, the system's library path
 failure raises ``tarnwick.TarnwickError`` with the library's message.
 """
 
-import collections
+import array
 import ctypes
 import dataclasses
+import itertools
 import math
 import os
 import shutil
@@ -337,12 +338,17 @@ class _Column:
             self._model._lib.TarnwickColumnDestroy(ctypes.byref(self._handle))
 
     def add_series(self, series: Any) -> None:
-        """Adds a Series' values in order, each distinct one once with its count."""
+        """Adds a Series' values in order, in one call: their bytes packed in one buffer."""
         missing = series.isna().tolist()
-        counts = collections.Counter(b"" if gone else _native.encoded(value) for value, gone in zip(series.tolist(), missing))
+        encoded = [b"" if gone else _native.encoded(value) for value, gone in zip(series.tolist(), missing)]
+        if not encoded:
+            return
+        ends = array.array("Q", itertools.accumulate(map(len, encoded)))
+        packed = b"".join(encoded)
+        buffer = ctypes.cast(ctypes.c_char_p(packed), ctypes.POINTER(ctypes.c_char))
+        offsets = (ctypes.c_uint64 * len(ends)).from_buffer(ends)
         with self._model._lock:
-            for value, count in counts.items():
-                self._model._call("TarnwickColumnAdd", self._handle, value, len(value), count)
+            self._model._call("TarnwickColumnAddPacked", self._handle, buffer, offsets, None, len(encoded))
 
     def save(self) -> bytes:
         data, size = ctypes.POINTER(ctypes.c_char)(), ctypes.c_size_t()
