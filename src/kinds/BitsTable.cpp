@@ -48,6 +48,10 @@ void BitsTable::Or(std::string_view key, std::uint64_t bits) {
         Grow();
     }
     const std::uint64_t hash = Hash(key);
+    if (m_filter.empty()) {
+        m_filter.assign(kFilterBits / 64, 0);
+    }
+    m_filter[(hash >> 40) % kFilterBits / 64] |= std::uint64_t{1} << ((hash >> 40) % 64);
     Slot& slot = m_slots[Probe(key, hash)];
     if (slot.length == 0) {
         if (m_arena.size() + key.size() > UINT32_MAX) {
@@ -66,7 +70,8 @@ std::uint64_t BitsTable::Find(std::string_view key) const {
     if (key.empty() || m_slots.empty()) {
         return 0;
     }
-    return m_slots[Probe(key, Hash(key))].bits;
+    const std::uint64_t hash = Hash(key);
+    return MayHold(hash) ? m_slots[Probe(key, hash)].bits : 0;
 }
 
 }  // namespace tarnwick::kinds

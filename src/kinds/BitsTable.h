@@ -32,7 +32,16 @@ class BitsTable {
     std::size_t Probe(std::string_view key, std::uint64_t hash) const;
     void Grow();
 
+    // One bit per hash of every key, in a few hundred KiB that stay in the cache: most values
+    // are in no list, and their lookup ends here without touching the slots.
+    static constexpr std::size_t kFilterBits = std::size_t{1} << 22;
+    bool MayHold(std::uint64_t hash) const {
+        return !m_filter.empty() &&
+               (m_filter[(hash >> 40) % kFilterBits / 64] >> ((hash >> 40) % 64) & 1) != 0;
+    }
+
     std::vector<Slot> m_slots;
+    std::vector<std::uint64_t> m_filter;
     std::string m_arena;
     std::size_t m_size = 0;
 };

@@ -13,13 +13,17 @@ namespace {
 
 constexpr double kNegligible = 40.0;
 
-// scores[h] += row[h]: the one loop of a value's scoring, made in a version for AVX2 too,
-// chosen when the program starts, since a row holds a few dozen states.
-__attribute__((target_clones("avx2", "default"))) void AddRow(double* __restrict scores,
-                                                              const double* __restrict row,
-                                                              std::size_t n) {
-    for (std::size_t h = 0; h < n; ++h) {
-        scores[h] += row[h];
+// scores[h] += the rows' [h]: the one loop of a value's scoring, made in a version for AVX2
+// too, chosen when the program starts, since a row holds a few dozen states.
+__attribute__((target_clones("avx2", "default"))) void AddRows(double* __restrict scores,
+                                                               const double* __restrict rows,
+                                                               const std::size_t* offsets,
+                                                               std::size_t count, std::size_t n) {
+    for (std::size_t r = 0; r < count; ++r) {
+        const double* __restrict row = rows + offsets[r];
+        for (std::size_t h = 0; h < n; ++h) {
+            scores[h] += row[h];
+        }
     }
 }
 
@@ -131,13 +135,14 @@ void Scorer::Confidences(std::string_view results, const std::vector<char>& allo
     m_scores.assign(m_logPrior.begin(), m_logPrior.end());
     double* __restrict scores = m_scores.data();
     const std::size_t tests = std::min(results.size(), m_firstRow.size());
+    m_offsets.clear();
     for (std::size_t t = 0; t < tests; ++t) {
         const int s = m_stateIndex[t][static_cast<unsigned char>(results[t])];
-        if (s < 0) {
-            continue;  // not observed
+        if (s >= 0) {  // else not observed
+            m_offsets.push_back((m_firstRow[t] + static_cast<std::size_t>(s)) * n);
         }
-        AddRow(scores, &m_rows[(m_firstRow[t] + static_cast<std::size_t>(s)) * n], n);
     }
+    AddRows(scores, m_rows.data(), m_offsets.data(), m_offsets.size(), n);
     double best = -std::numeric_limits<double>::infinity();
     for (std::size_t h = 0; h < n; ++h) {
         if (allowed[h] != 0 && scores[h] > best) {

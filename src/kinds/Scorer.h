@@ -39,6 +39,7 @@ class Scorer {
     std::vector<std::size_t> m_firstRow;
     std::vector<std::array<signed char, 256>> m_stateIndex;
     mutable std::vector<double> m_scores;
+    mutable std::vector<std::size_t> m_offsets;
 };
 
 }  // namespace tarnwick::kinds
