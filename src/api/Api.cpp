@@ -1,48 +1,26 @@
 // The exported C functions: each checks its pointers, copies its texts and forwards to one
 // engine operation inside the barrier, which turns every failure into -1.
-#include <locale.h>
-
-#include <clocale>
 #include <new>
 
+#include "Bulwark/CLocaleScope.h"
 #include "classifier/FieldClassifier.h"
 #include "tarnwick/tarnwick.h"
 
 namespace {
 
+using tarnwick::CLocaleScope;
 using tarnwick::FieldClassifier;
 using tarnwick::String;
 
 constexpr int kSuccess = 0;
 constexpr int kFailure = -1;
 
-// Numbers are read and written in the C library's "C" form, whatever locale the host set:
-// a host in a locale with decimal commas must get the same files and results.
-class CLocaleScope {
-  public:
-    CLocaleScope() {
-        static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-        if (cLocale != static_cast<locale_t>(0)) {
-            m_previous = uselocale(cLocale);
-        }
-    }
-    CLocaleScope(const CLocaleScope&) = delete;
-    CLocaleScope& operator=(const CLocaleScope&) = delete;
-    ~CLocaleScope() {
-        if (m_previous != static_cast<locale_t>(0)) {
-            uselocale(m_previous);
-        }
-    }
-
-  private:
-    locale_t m_previous = static_cast<locale_t>(0);
-};
-
 // The barrier: nothing of any kind propagates into the host. A trap has already written its
 // message; the barrier itself writes nothing.
 template <class Work>
 int Guarded(Work&& work) noexcept {
     try {
+        // Numbers in the C form, whatever locale the host set.
         CLocaleScope scope;
         return work();
     } catch (...) {

@@ -4,12 +4,11 @@
 #ifndef TARNWICK_KINDS_API_BARRIER_H
 #define TARNWICK_KINDS_API_BARRIER_H
 
-#include <locale.h>
-
 #include <memory>
 #include <new>
 #include <string>
 
+#include "Bulwark/CLocaleScope.h"
 #include "Bulwark/Trap.h"
 #include "kinds/Column.h"
 #include "kinds/CsvReader.h"
@@ -50,30 +49,12 @@ int Fail(const std::string& message, bool written);
 // A null argument: -1 with nothing written.
 int NullArgument();
 
-// Numbers are read in the C locale whatever the host set, as in the core library.
-class CLocaleScope {
-  public:
-    CLocaleScope() {
-        static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-        if (cLocale != static_cast<locale_t>(0)) {
-            m_previous = uselocale(cLocale);
-        }
-    }
-    CLocaleScope(const CLocaleScope&) = delete;
-    CLocaleScope& operator=(const CLocaleScope&) = delete;
-    ~CLocaleScope() {
-        if (m_previous != static_cast<locale_t>(0)) {
-            uselocale(m_previous);
-        }
-    }
-
-  private:
-    locale_t m_previous = static_cast<locale_t>(0);
-};
-
+// The barrier: nothing of any kind propagates into the host; every failure becomes -1 with its
+// message written and kept.
 template <class Work>
 inline int Guarded(Work&& work) noexcept {
     try {
+        // Numbers in the C form, whatever locale the host set.
         CLocaleScope scope;
         work();
         return kSuccess;
