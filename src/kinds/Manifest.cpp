@@ -16,9 +16,10 @@ std::vector<std::string> Fields(const std::string& line) {
     return std::vector<std::string>(pieces.begin(), pieces.end());
 }
 
-// An id of lower-case letters, digits and inner hyphens.
-bool IsWellFormedId(const std::string& id) {
-    if (id.empty() || id.size() > 40 || id.front() == '-' || id.back() == '-') {
+}  // namespace
+
+bool Manifest::IsWellFormedId(const std::string& id) {
+    if (id.empty() || id.size() > 40 || !IsLower(id.front()) || id.back() == '-') {
         return false;
     }
     for (char c : id) {
@@ -28,8 +29,6 @@ bool IsWellFormedId(const std::string& id) {
     }
     return true;
 }
-
-}  // namespace
 
 Manifest Manifest::Read(const std::string& folder) {
     const std::string path = folder + "/" + kFileName;
@@ -65,7 +64,7 @@ Manifest Manifest::Read(const std::string& folder) {
         } else if (f[0] == "network" && f.size() == 2) {
             manifest.network = f[1];
         } else if (f[0] == "kind" && f.size() == 4 && f[1].size() == 1) {
-            if (!IsWellFormedId(f[2]) || !ids.insert(f[2]).second ||
+            if (!Manifest::IsWellFormedId(f[2]) || !ids.insert(f[2]).second ||
                 !letters.insert(f[1][0]).second) {
                 throw bad("kind id or letter repeated or malformed: " + f[2]);
             }

@@ -34,6 +34,9 @@ struct Manifest {
     std::vector<std::string> tests;  // the tests' labels, in network order
     std::vector<Package> packages;
 
+    // A kind's id: a lower-case letter, then lower-case letters, digits and hyphens, at most
+    // 40, not ending in a hyphen.
+    static bool IsWellFormedId(const std::string& id);
     // Reads folder/manifest.tsv; throws KindsError naming the folder and what is wrong.
     static Manifest Read(const std::string& folder);
     void Write(const std::string& folder) const;

@@ -28,18 +28,6 @@ constexpr std::string_view kLetters =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr char kBackgroundLetter = '_';
 
-bool IsWellFormedId(const std::string& id) {
-    if (id.empty() || id.size() > 40 || !IsLower(id.front()) || id.back() == '-') {
-        return false;
-    }
-    for (char c : id) {
-        if (!IsLower(c) && !IsDigit(c) && c != '-') {
-            return false;
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 std::vector<ModelBuilder::Labelled> ModelBuilder::ReadValues(const std::string& path) {
@@ -77,7 +65,7 @@ void ModelBuilder::CheckKinds() const {
     }
     std::set<std::string> ids;
     for (const KindSpec& kind : m_kinds) {
-        if (!IsWellFormedId(kind.id) || kind.id == kBackground) {
+        if (!Manifest::IsWellFormedId(kind.id) || kind.id == kBackground) {
             throw KindsError("Malformed kind id (lower-case letters, digits and hyphens): " +
                              kind.id);
         }
