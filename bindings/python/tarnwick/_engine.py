@@ -14,6 +14,7 @@ from tarnwick._capture import Capture, Routed, call_with_errors, failure, stdout
 from tarnwick._definition import Declarations, read_declarations
 from tarnwick._hints import hint_for
 from tarnwick._native import TarnwickError, library, ranker
+from tarnwick._native import ranker_at as _rank_at
 from tarnwick._outputs import Output as _Output
 from tarnwick._outputs import refuse_inputs
 from tarnwick._report import EvaluationReport, accuracy_of, parse_result_file
@@ -403,19 +404,41 @@ class Engine:
         found = self._letters.raw[:count].decode("latin-1")
         return list(zip(found, self._values[:count]))
 
-    def _analyze_batch(self, texts, errors, prepare):
+    def _analyze_joined(self, joined, top, errors):
+        """The first ``top`` places of each string of a ``_batch.Joined``, for tarnwick.dask:
+        their letters (bytes) and confidences as numpy arrays of shape (strings, places shown)
+        and the positions of the refused strings. Returns (letters, confidences, refused)."""
+        rows, refused = [], []
+        self._analyze_batch(
+            joined.addresses,
+            errors,
+            lambda: _batch.top_rows_into(top, len(joined), rows, refused),
+            rank=_rank_at(),
+            text_of=joined.text,
+        )
+        if not rows:
+            return _batch.numpy.empty((len(joined), 0), _batch.numpy.uint8), _batch.numpy.empty((len(joined), 0)), refused
+        return rows[0], rows[1], refused
+
+    def _analyze_batch(self, texts, errors, prepare, rank=None, text_of=None):
         """Analyses texts a chunk at a time into the engine's batch buffers. prepare() is
         called under the engine's lock and returns deliver, which is called after each chunk
-        as deliver(start, count, buffers, refused positions in the chunk)."""
+        as deliver(start, count, buffers, refused positions in the chunk). With ``rank`` the
+        texts are what it takes (addresses), and text_of(position) gives each one's bytes."""
         skipped = []
         with self._lock:
             handle = self._open_handle().value
             deliver = prepare()
             if not texts:
                 return
-            states = self._count or self._count_states(texts)
+            if text_of is None:
+                states = self._count or self._count_states(texts)
+            else:
+                states = self._count or self._count_states(map(text_of, range(len(texts))))
 
             def refuse(written, text, index):
+                if text_of is not None:
+                    text = text_of(index)
                 if not written:
                     # A silent refusal: the network has more states than its definition told.
                     self._forget_declarations()
@@ -426,7 +449,7 @@ class Engine:
                 skipped.append(error)
 
             buffers = self._batch_buffers(states)
-            _batch.analyze_chunks(self._rank, handle, texts, buffers, refuse, deliver)
+            _batch.analyze_chunks(rank or self._rank, handle, texts, buffers, refuse, deliver)
         # Logged once standard error is itself again: a handler writing to it while it
         # was caught would put the warning into the next refusal's message.
         for error in skipped:
