@@ -124,8 +124,9 @@ class Engine:
         # The number of states of the loaded network, as far as the engine knows it.
         self._count = None
         self._room = ctypes.c_int(0)
-        self._room_place = ctypes.byref(self._room)
-        self._letters = self._values = None
+        self._room_at = ctypes.addressof(self._room)
+        # One analysis's room: (states, letters, confidences, and their addresses).
+        self._single = None
         self._buffers = None
         self._columns = None
         handle = ctypes.c_void_p()
@@ -227,7 +228,12 @@ class Engine:
         decreasing confidence, ties in the definition's order; the letter is the first byte
         of the state's name, decoded as Latin-1 so that every byte maps to one character.
         """
-        text = _text(results, "results")
+        if results.__class__ is str:
+            text = results.encode("utf-8")
+            if b"\0" in text:
+                text = _text(results, "results")  # refuses it
+        else:
+            text = _text(results, "results")
         with self._lock:
             ranking = self._analyze_one(text)
             if ranking.__class__ is bytes:
@@ -380,14 +386,19 @@ class Engine:
 
     def _analyze_one(self, text):
         """The ranking of one string, or what the library wrote when it refused it."""
-        handle = self._open_handle()
+        handle = self._open_handle().value
         while True:
             room = self._count or _MOST_STATES
-            if self._values is None or len(self._values) != room:
-                self._letters = ctypes.create_string_buffer(room)
-                self._values = (ctypes.c_double * room)()
+            single = self._single
+            if single is None or single[0] != room:
+                # The library is handed plain addresses: converting ctypes objects on every
+                # call cost a fifth of a single analysis.
+                letters = ctypes.create_string_buffer(room)
+                values = (ctypes.c_double * room)()
+                single = self._single = (room, letters, values, ctypes.addressof(letters), ctypes.addressof(values))
+            _, letters, values, letters_at, values_at = single
             self._room.value = room
-            status, written = call_with_errors(self._rank, handle, text, self._letters, self._values, self._room_place)
+            status, written = call_with_errors(self._rank, handle, text, letters_at, values_at, self._room_at)
             if status == 0:
                 break
             if written:
@@ -401,8 +412,7 @@ class Engine:
             if self._count is not None:
                 self._forget_declarations()
             self._count = count
-        found = self._letters.raw[:count].decode("latin-1")
-        return list(zip(found, self._values[:count]))
+        return list(zip(letters.raw[:count].decode("latin-1"), values[:count]))
 
     def _analyze_joined(self, joined, top, errors):
         """The first ``top`` places of each string of a ``_batch.Joined``, for tarnwick.dask:
