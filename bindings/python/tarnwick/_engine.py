@@ -2,6 +2,7 @@
 
 import ctypes
 import logging
+import re
 import os
 import threading
 import weakref
@@ -127,6 +128,10 @@ class Engine:
         self._room_at = ctypes.addressof(self._room)
         # One analysis's room: (states, letters, confidences, and their addresses).
         self._single = None
+        # The bytes seen at each place of the strings the library answered since the network
+        # was loaded (a set a place), and the pattern that matches the strings made of them.
+        self._seen = None
+        self._known = None
         self._buffers = None
         self._columns = None
         handle = ctypes.c_void_p()
@@ -355,6 +360,7 @@ class Engine:
             self._open_handle()
             self._count = None
             self._columns = None
+            self._forget_known()
             try:
                 text = load(routed)
             except TarnwickError:
@@ -396,10 +402,23 @@ class Engine:
                 letters = ctypes.create_string_buffer(room)
                 values = (ctypes.c_double * room)()
                 single = self._single = (room, letters, values, ctypes.addressof(letters), ctypes.addressof(values))
-            _, letters, values, letters_at, values_at = single
+            letters, values, letters_at, values_at = single[1:]
             self._room.value = room
+            known = self._known
+            if known is not None and known.fullmatch(text):
+                # The library refuses a string only for its length, a byte that is not a
+                # state of its test or a probability missing for one (each needed for every
+                # hypothesis state), and a string of the length and bytes of strings it
+                # answered since the network was loaded has none of those: the call needs no
+                # capture of descriptor 2, whose four system calls cost more than it.
+                if self._rank(handle, text, letters_at, values_at, self._room_at) == 0:
+                    break
+                # Refused all the same (out of memory): asked again, caught, for the message.
+                self._forget_known()
+                continue
             status, written = call_with_errors(self._rank, handle, text, letters_at, values_at, self._room_at)
             if status == 0:
+                self._learn(text)
                 break
             if written:
                 return written
@@ -509,7 +528,29 @@ class Engine:
             self._columns = (lookup, states)
         return self._columns
 
+    def _learn(self, text):
+        """Remembers the bytes of a string the library answered, at their places."""
+        if b"." in text:
+            return  # the dots are passed over: the places are not the tests'
+        seen = self._seen
+        if seen is None or len(seen) != len(text):
+            if seen is not None:
+                return  # answered at another length: the network is not what it was
+            seen = self._seen = [set() for _ in text]
+        new = False
+        for place, byte in zip(seen, text):
+            if byte not in place:
+                place.add(byte)
+                new = True
+        if new:
+            self._known = re.compile(b"".join(b"[" + b"".join(b"\\x%02x" % byte for byte in sorted(place)) + b"]" for place in seen))
+
+    def _forget_known(self):
+        self._seen = None
+        self._known = None
+
     def _forget_declarations(self):
+        self._forget_known()
         if self._network is not None:
             self._network.declared = None
         self._columns = None
