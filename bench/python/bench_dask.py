@@ -40,7 +40,7 @@ def main():
     parser.add_argument("--strings", type=int, default=4_000_000)
     parser.add_argument("--workers", type=int, nargs="+", default=[1, 2, 4, 8])
     parser.add_argument("--runs", type=int, default=5)
-    parser.add_argument("--partitions", type=int, default=32)
+    parser.add_argument("--partitions", type=int, default=64)
     parser.add_argument("--roads", nargs="+", choices=ROADS, default=["files", "column", "evaluate"])
     arguments = parser.parse_args()
     workload.library_path()

@@ -255,10 +255,30 @@ def _evaluate_part(part, text, digest, keep_cases):
     # Without the cases only the top state of each counts: the strings go to the library in
     # one buffer, and the cases are counted by their (expected, top) pair.
     tops, _, _ = engine._analyze_joined(_batch.Joined.of(strings), 1, "raise")
-    for (letters, top), times in Counter(zip(expected, tops[:, 0].tobytes().decode("latin-1"))).items():
+    for (letters, top), times in _pairs(expected, tops[:, 0]):
         name = names[top]
         report.add(Case(letters, "", [(name, 1.0)], name in letters), times)
     return report
+
+
+def _pairs(expected, tops):
+    """How many times each (expected letters, top letter) pair occurs: counted by numpy over
+    the codes of the distinct expected texts, or by a Counter for what pandas cannot code."""
+    if _dataframe is not None:
+        import numpy
+        import pandas
+
+        texts = numpy.empty(len(expected), dtype=object)
+        try:
+            texts[:] = expected
+            codes, uniques = pandas.factorize(texts)
+        except (TypeError, ValueError):
+            codes = ()
+        if len(codes) and codes.min() >= 0 and len(uniques) <= 4096:
+            counts = numpy.bincount(codes.astype(numpy.int64) * 256 + tops, minlength=len(uniques) * 256)
+            found = numpy.flatnonzero(counts)
+            return [((uniques[key // 256], chr(key % 256)), times) for key, times in zip(found.tolist(), counts[found].tolist())]
+    return Counter(zip(expected, tops.tobytes().decode("latin-1"))).items()
 
 
 def _state_names(engine):
