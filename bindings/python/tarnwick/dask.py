@@ -125,6 +125,14 @@ def _analyze_series(series, text, digest, top, errors):
     return _frame_of(_engine(text, digest), _batch.Joined.of(series.tolist()), top, errors, series.index)
 
 
+def _analyze_block(files, path, offset, length, text, digest, top, errors):
+    from fsspec.utils import read_block
+
+    with files.open(path, "rb") as file:
+        block = read_block(file, offset, length, b"\n")
+    return _analyze_lines(block, text, digest, top, errors)
+
+
 def _analyze_lines(block, text, digest, top, errors):
     joined = _batch.Joined.of_lines(block)
     return _frame_of(_engine(text, digest), joined, top, errors, None)
@@ -200,9 +208,9 @@ def analyze(collection: Collection, network: Network, top: Optional[int] = 1, er
 def analyze_files(urlpath, network: Network, top: int = 1, errors: str = "raise", blocksize="64MiB") -> Collection:
     """Ranks the hypothesis states for every line of text files, read by the workers.
 
-    ``urlpath`` is what ``dask.bytes.read_bytes`` takes (a path, a pattern such as
-    "fields-*.txt", or a list of them); each file is read in blocks of about ``blocksize``
-    bytes, cut at line breaks. Every line, without its line break ("\\n" or "\\r\\n"), is
+    ``urlpath`` is a path, a pattern such as "fields-*.txt", or a list of them (as
+    ``dask.bytes.read_bytes`` takes them, uncompressed); each file is read in blocks of about
+    ``blocksize`` bytes (None: whole), cut at line breaks, each by the task that analyses it. Every line, without its line break ("\\n" or "\\r\\n"), is
     one test-result string; empty lines are passed over. Returns a lazy
     ``dask.dataframe.DataFrame`` with the columns of :func:`analyze` for a Series, one
     partition a block, each indexed by the places of its strings in the block (0, 1, ...).
@@ -213,8 +221,6 @@ def analyze_files(urlpath, network: Network, top: int = 1, errors: str = "raise"
     of its own (a bag of rankings makes a list and a tuple a ranking, and sending them
     between processes costs far more than the analyses).
     """
-    import dask.bytes
-
     _check_top(top)
     if top is None:
         raise ValueError("analyze_files needs a top: the number of (state, confidence) columns")
@@ -224,9 +230,22 @@ def analyze_files(urlpath, network: Network, top: int = 1, errors: str = "raise"
         raise ImportError("tarnwick.dask.analyze_files needs dask.dataframe (Debian: python3-pandas)")
     import pandas
 
+    from dask.utils import parse_bytes
+    from fsspec.core import get_fs_token_paths
+
     text, digest = _shipped(network)
-    _, files = dask.bytes.read_bytes(urlpath, delimiter=b"\n", blocksize=blocksize, sample=False)
-    parts = [dask.delayed(_analyze_lines)(block, text, digest, top, errors) for blocks in files for block in blocks]
+    files, _, paths = get_fs_token_paths(urlpath, mode="rb")
+    if blocksize is not None:
+        blocksize = parse_bytes(blocksize) if isinstance(blocksize, str) else int(blocksize)
+        if blocksize < 1:
+            raise ValueError(f"blocksize must be positive or None, not {blocksize!r}")
+    parts = []
+    for path in paths:
+        size = files.info(path)["size"]
+        step = blocksize or max(size, 1)
+        # Each block is read by the task that analyses it: a block read by a task of its
+        # own could be analysed on another worker, and would travel there first.
+        parts += [dask.delayed(_analyze_block)(files, path, offset, step, text, digest, top, errors) for offset in range(0, max(size, 1), step)]
     meta = _frame_meta(None, top).set_index(pandas.RangeIndex(0))
     if not parts:
         return _dataframe.from_pandas(meta, npartitions=1)
