@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -219,6 +220,111 @@ void BM_ReadStrings(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ReadStrings)->ArgNames({"H", "T"})->Args({10, 30});
+
+// K engines on K threads, one each, every thread analysing the distinct strings of the
+// H=10, T=30 network from its own starting place; items/s is the sum over the threads.
+const AnalysisInput& SharedInput() {
+    static const AnalysisInput& input = InputFor(10, 30);
+    return input;
+}
+
+void BM_AnalyzeThreads(benchmark::State& state) {
+    const AnalysisInput& input = SharedInput();
+    Engine engine;
+    if (InitializeThruParam(engine.Handle(), input.definition.c_str()) != 0) {
+        Fail(state, "InitializeThruParam failed");
+        return;
+    }
+    char letters[kMostStates];
+    double values[kMostStates];
+    std::size_t next = input.strings.size() / static_cast<std::size_t>(state.threads()) *
+                       static_cast<std::size_t>(state.thread_index());
+    for (auto _ : state) {
+        int capacity = kMostStates;
+        if (Analyze(engine.Handle(), input.strings[next].c_str(), letters, values, &capacity) !=
+            0) {
+            Fail(state, "Analyze failed");
+            break;
+        }
+        benchmark::DoNotOptimize(values);
+        benchmark::ClobberMemory();
+        next = next + 1 == input.strings.size() ? 0 : next + 1;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_AnalyzeThreads)
+    ->Threads(1)
+    ->Threads(2)
+    ->Threads(4)
+    ->Threads(8)
+    ->Threads(14)
+    ->UseRealTime();
+
+// The reference of the thread rows: a hand-written naive Bayes ranking of the same shape
+// (10 states, 30 tests of 3 results, a dense table of random probabilities of its own
+// thread), over the same strings: the products, each state's confidence against the sum of
+// the others, and the sort. What it gains from K threads is what the machine gives.
+void BM_ReferenceThreads(benchmark::State& state) {
+    constexpr int kStates = 10;
+    constexpr int kTests = 30;
+    const AnalysisInput& input = SharedInput();
+    std::mt19937_64 random(kSeed + static_cast<std::uint64_t>(state.thread_index()));
+    std::uniform_real_distribution<double> probability(0.01, 1.0);
+    std::vector<double> priors(kStates);
+    std::vector<double> table(static_cast<std::size_t>(kTests) * 256 * kStates, 1.0);
+    for (double& prior : priors) {
+        prior = probability(random);
+    }
+    for (int test = 0; test < kTests; ++test) {
+        for (int result = 0; result < 256; ++result) {
+            for (int hypothesis = 0; hypothesis < kStates; ++hypothesis) {
+                table[(static_cast<std::size_t>(test) * 256 + result) * kStates + hypothesis] =
+                    result == '-' ? 1.0 : probability(random);
+            }
+        }
+    }
+    std::size_t next = input.strings.size() / static_cast<std::size_t>(state.threads()) *
+                       static_cast<std::size_t>(state.thread_index());
+    std::vector<std::pair<double, int>> ranking(kStates);
+    for (auto _ : state) {
+        const std::string& results = input.strings[next];
+        double products[kStates];
+        for (int hypothesis = 0; hypothesis < kStates; ++hypothesis) {
+            products[hypothesis] = priors[static_cast<std::size_t>(hypothesis)];
+        }
+        for (int test = 0; test < kTests && test < static_cast<int>(results.size()); ++test) {
+            const double* row =
+                &table[(static_cast<std::size_t>(test) * 256 +
+                        static_cast<unsigned char>(results[static_cast<std::size_t>(test)])) *
+                       kStates];
+            for (int hypothesis = 0; hypothesis < kStates; ++hypothesis) {
+                products[hypothesis] *= row[hypothesis];
+            }
+        }
+        double sum = 0.0;
+        for (double product : products) {
+            sum += product;
+        }
+        for (int hypothesis = 0; hypothesis < kStates; ++hypothesis) {
+            const double others = sum - products[hypothesis];
+            ranking[static_cast<std::size_t>(hypothesis)] = {
+                1.0 / (1.0 + others / products[hypothesis]), hypothesis};
+        }
+        std::sort(ranking.begin(), ranking.end(),
+                  [](const auto& a, const auto& b) { return a.first > b.first; });
+        benchmark::DoNotOptimize(ranking.data());
+        benchmark::ClobberMemory();
+        next = next + 1 == input.strings.size() ? 0 : next + 1;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ReferenceThreads)
+    ->Threads(1)
+    ->Threads(2)
+    ->Threads(4)
+    ->Threads(8)
+    ->Threads(14)
+    ->UseRealTime();
 
 void BM_AnalyzeRepeated(benchmark::State& state) {
     const AnalysisInput& input = InputFor(10, 30);

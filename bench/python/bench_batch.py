@@ -9,6 +9,7 @@ run are interleaved, so that the machine's drift touches them alike.
 
 import argparse
 import ctypes
+import os
 import statistics
 
 import workload
@@ -22,6 +23,14 @@ def main():
     arguments = parser.parse_args()
     workload.library_path()
     import tarnwick
+    import tarnwick._batch
+
+    try:
+        import tarnwick.dask
+
+        dask_partition = tarnwick._batch.numpy is not None
+    except ImportError:
+        dask_partition = False
 
     with workload.scratch() as folder:
         files = workload.generate(folder, STRINGS, 0)
@@ -45,6 +54,35 @@ def main():
             if analyze(handle, text, letters, values, capacity):
                 raise RuntimeError("Analyze failed")
 
+    def bare_caught():
+        # The same loop with descriptor 2 pointed at a scratch file around each call and its
+        # size looked at after it: the system calls any caught single call pays.
+        lib = engine._lib
+        analyze = lib.Analyze
+        handle = engine._handle
+        letters = ctypes.create_string_buffer(states)
+        values = (ctypes.c_double * states)()
+        count = ctypes.c_int()
+        capacity = ctypes.byref(count)
+        scratch = os.open(os.devnull, os.O_WRONLY)
+        try:
+            for text in encoded:
+                count.value = states
+                saved = os.dup(2)
+                os.dup2(scratch, 2)
+                status = analyze(handle, text, letters, values, capacity)
+                os.dup2(saved, 2)
+                os.close(saved)
+                os.lseek(scratch, 0, os.SEEK_END)
+                if status:
+                    raise RuntimeError("Analyze failed")
+        finally:
+            os.close(scratch)
+
+    def partition():
+        # tarnwick.dask's road for a Series partition: one buffer in, columns out.
+        tarnwick.dask._frame_of(engine, tarnwick._batch.Joined.of(strings), 1, "raise", None)
+
     def single():
         for text in strings:
             engine.analyze(text)
@@ -54,7 +92,10 @@ def main():
         "engine.analyze, one call per string": single,
         "engine.analyze_many": lambda: engine.analyze_many(strings),
         "engine.predict_proba": lambda: engine.predict_proba(strings),
+        "bare loop, descriptor 2 caught per call": bare_caught,
     }
+    if dask_partition:
+        measured["tarnwick.dask partition (frame, top=1)"] = partition
     times = {name: [] for name in measured}
     for _ in range(arguments.runs):
         for name, call in measured.items():

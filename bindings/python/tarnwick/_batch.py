@@ -7,6 +7,7 @@ import math
 import os
 import threading
 
+from tarnwick import _arguments as arguments
 from tarnwick._capture import Capture
 from tarnwick._native import TarnwickError
 
@@ -113,6 +114,81 @@ def top_places_into(top, letters, values, shown, refused):
         refused.extend(start + index for index in skipped)
 
     return deliver
+
+
+def top_rows_into(top, strings, rows, refused):
+    """What gathers the first ``top`` places of every ranking of ``strings`` strings into
+    two numpy arrays, appended to ``rows`` at the first chunk: the letters (uint8) and the
+    confidences, one row a string; and the positions of the refused strings."""
+
+    def deliver(start, count, buffers, skipped):
+        width = min(top, buffers.states)
+        if not rows:
+            rows.append(numpy.zeros((strings, width), dtype=numpy.uint8))
+            rows.append(numpy.zeros((strings, width)))
+        rows[0][start : start + count] = buffers.letter_rows[:count, :width]
+        rows[1][start : start + count] = buffers.value_rows[:count, :width]
+        refused.extend(start + index for index in skipped)
+
+    return deliver
+
+
+class Joined:
+    """Many test-result strings in one buffer, each followed by a zero byte: the analyses
+    take their addresses, so that no string needs an object of its own (numpy only)."""
+
+    def __init__(self, data, starts):
+        self.data = data
+        self.starts = starts
+        view = numpy.frombuffer(data, dtype=numpy.uint8)
+        self.addresses = (starts + view.ctypes.data).tolist() if len(starts) else []
+        # The view keeps the address of the data's bytes, which it holds alive.
+        self._view = view
+
+    def __len__(self):
+        return len(self.addresses)
+
+    def text(self, position):
+        start = int(self.starts[position])
+        return self.data[start : self.data.index(b"\0", start)]
+
+    @classmethod
+    def of(cls, strings):
+        """The strings of a list, checked and encoded as analyze_many takes them."""
+        try:
+            joined = "\0".join(strings)
+        except TypeError:
+            joined = None
+        if joined is not None and joined.count("\0") == len(strings) - 1:
+            data = joined.encode("utf-8") + b"\0"
+        else:
+            texts = arguments.texts(strings)
+            data = b"\0".join(texts) + b"\0"
+        if not strings:
+            return cls(b"", numpy.empty(0, dtype=numpy.int64))
+        ends = numpy.flatnonzero(numpy.frombuffer(data, dtype=numpy.uint8) == 0)
+        starts = numpy.empty(len(ends), dtype=numpy.int64)
+        starts[0] = 0
+        starts[1:] = ends[:-1] + 1
+        return cls(data, starts)
+
+    @classmethod
+    def of_lines(cls, block):
+        """The lines of a block of text (bytes), each without its line break ("\\n" or
+        "\\r\\n"); empty lines are passed over. A zero byte is refused, as in any string."""
+        if b"\0" in block:
+            raise ValueError("the text contains an embedded null byte")
+        if b"\r" in block:
+            block = block.replace(b"\r\n", b"\n")
+        if not block.endswith(b"\n"):
+            block += b"\n"
+        ends = numpy.flatnonzero(numpy.frombuffer(block, dtype=numpy.uint8) == 10)
+        starts = numpy.empty(len(ends), dtype=numpy.int64)
+        if len(ends):
+            starts[0] = 0
+            starts[1:] = ends[:-1] + 1
+        starts = starts[ends > starts]
+        return cls(block.replace(b"\n", b"\0"), starts)
 
 
 def probability_rows(strings, lookup, width):

@@ -168,32 +168,39 @@ def call_with_errors(function, *arguments):
     """Calls function(*arguments) with descriptor 2 caught; returns its status and, when it
     failed, what it wrote there (on success that text is passed on to standard error).
 
-    The short road of Capture("inherit") for one analysis at a time."""
+    The short road of Capture("inherit") for one analysis at a time: its steps written out,
+    the names looked up once, and the scratch file read only when the call wrote to it."""
     scratch = _scratch
     with scratch.lock:
-        files = scratch.files()
-        _flush_python(sys.stderr)
-        # _Redirected's steps written out: this road is taken once per string.
+        error = scratch.error
+        if error is None:
+            error = scratch.files().error
+        stream = sys.stderr
+        if stream is not None:
+            _flush_python(stream)
         try:
-            saved = os.dup(2)
-        except OSError as error:
-            if error.errno != errno.EBADF:
+            saved = _dup(2)
+        except OSError as failed:
+            if failed.errno != errno.EBADF:
                 raise
             saved = None
-        os.dup2(files.error, 2)
+        _dup2(error, 2)
         try:
             status = function(*arguments)
         finally:
             if saved is None:
-                os.close(2)
+                _close(2)
             else:
-                os.dup2(saved, 2)
-                os.close(saved)
-        written = _take(files.error)
+                _dup2(saved, 2)
+                _close(saved)
+        written = _take(error) if _lseek(error, 0, os.SEEK_END) else b""
     if written and status == 0:
         _pass_on(written)
         written = b""
     return status, written
+
+
+_dup, _dup2, _close, _lseek = os.dup, os.dup2, os.close, os.lseek
 
 
 class Capture:

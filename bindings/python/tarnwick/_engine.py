@@ -2,6 +2,7 @@
 
 import ctypes
 import logging
+import re
 import os
 import threading
 import weakref
@@ -14,6 +15,7 @@ from tarnwick._capture import Capture, Routed, call_with_errors, failure, stdout
 from tarnwick._definition import Declarations, read_declarations
 from tarnwick._hints import hint_for
 from tarnwick._native import TarnwickError, library, ranker
+from tarnwick._native import ranker_at as _rank_at
 from tarnwick._outputs import Output as _Output
 from tarnwick._outputs import refuse_inputs
 from tarnwick._report import EvaluationReport, accuracy_of, parse_result_file
@@ -123,8 +125,13 @@ class Engine:
         # The number of states of the loaded network, as far as the engine knows it.
         self._count = None
         self._room = ctypes.c_int(0)
-        self._room_place = ctypes.byref(self._room)
-        self._letters = self._values = None
+        self._room_at = ctypes.addressof(self._room)
+        # One analysis's room: (states, letters, confidences, and their addresses).
+        self._single = None
+        # The bytes seen at each place of the strings the library answered since the network
+        # was loaded (a set a place), and the pattern that matches the strings made of them.
+        self._seen = None
+        self._known = None
         self._buffers = None
         self._columns = None
         handle = ctypes.c_void_p()
@@ -226,7 +233,12 @@ class Engine:
         decreasing confidence, ties in the definition's order; the letter is the first byte
         of the state's name, decoded as Latin-1 so that every byte maps to one character.
         """
-        text = _text(results, "results")
+        if results.__class__ is str:
+            text = results.encode("utf-8")
+            if b"\0" in text:
+                text = _text(results, "results")  # refuses it
+        else:
+            text = _text(results, "results")
         with self._lock:
             ranking = self._analyze_one(text)
             if ranking.__class__ is bytes:
@@ -348,6 +360,7 @@ class Engine:
             self._open_handle()
             self._count = None
             self._columns = None
+            self._forget_known()
             try:
                 text = load(routed)
             except TarnwickError:
@@ -379,15 +392,33 @@ class Engine:
 
     def _analyze_one(self, text):
         """The ranking of one string, or what the library wrote when it refused it."""
-        handle = self._open_handle()
+        handle = self._open_handle().value
         while True:
             room = self._count or _MOST_STATES
-            if self._values is None or len(self._values) != room:
-                self._letters = ctypes.create_string_buffer(room)
-                self._values = (ctypes.c_double * room)()
+            single = self._single
+            if single is None or single[0] != room:
+                # The library is handed plain addresses: converting ctypes objects on every
+                # call cost a fifth of a single analysis.
+                letters = ctypes.create_string_buffer(room)
+                values = (ctypes.c_double * room)()
+                single = self._single = (room, letters, values, ctypes.addressof(letters), ctypes.addressof(values))
+            letters, values, letters_at, values_at = single[1:]
             self._room.value = room
-            status, written = call_with_errors(self._rank, handle, text, self._letters, self._values, self._room_place)
+            known = self._known
+            if known is not None and known.fullmatch(text):
+                # The library refuses a string only for its length, a byte that is not a
+                # state of its test or a probability missing for one (each needed for every
+                # hypothesis state), and a string of the length and bytes of strings it
+                # answered since the network was loaded has none of those: the call needs no
+                # capture of descriptor 2, whose four system calls cost more than it.
+                if self._rank(handle, text, letters_at, values_at, self._room_at) == 0:
+                    break
+                # Refused all the same (out of memory): asked again, caught, for the message.
+                self._forget_known()
+                continue
+            status, written = call_with_errors(self._rank, handle, text, letters_at, values_at, self._room_at)
             if status == 0:
+                self._learn(text)
                 break
             if written:
                 return written
@@ -400,22 +431,43 @@ class Engine:
             if self._count is not None:
                 self._forget_declarations()
             self._count = count
-        found = self._letters.raw[:count].decode("latin-1")
-        return list(zip(found, self._values[:count]))
+        return list(zip(letters.raw[:count].decode("latin-1"), values[:count]))
 
-    def _analyze_batch(self, texts, errors, prepare):
+    def _analyze_joined(self, joined, top, errors):
+        """The first ``top`` places of each string of a ``_batch.Joined``, for tarnwick.dask:
+        their letters (bytes) and confidences as numpy arrays of shape (strings, places shown)
+        and the positions of the refused strings. Returns (letters, confidences, refused)."""
+        rows, refused = [], []
+        self._analyze_batch(
+            joined.addresses,
+            errors,
+            lambda: _batch.top_rows_into(top, len(joined), rows, refused),
+            rank=_rank_at(),
+            text_of=joined.text,
+        )
+        if not rows:
+            return _batch.numpy.empty((len(joined), 0), _batch.numpy.uint8), _batch.numpy.empty((len(joined), 0)), refused
+        return rows[0], rows[1], refused
+
+    def _analyze_batch(self, texts, errors, prepare, rank=None, text_of=None):
         """Analyses texts a chunk at a time into the engine's batch buffers. prepare() is
         called under the engine's lock and returns deliver, which is called after each chunk
-        as deliver(start, count, buffers, refused positions in the chunk)."""
+        as deliver(start, count, buffers, refused positions in the chunk). With ``rank`` the
+        texts are what it takes (addresses), and text_of(position) gives each one's bytes."""
         skipped = []
         with self._lock:
             handle = self._open_handle().value
             deliver = prepare()
             if not texts:
                 return
-            states = self._count or self._count_states(texts)
+            if text_of is None:
+                states = self._count or self._count_states(texts)
+            else:
+                states = self._count or self._count_states(map(text_of, range(len(texts))))
 
             def refuse(written, text, index):
+                if text_of is not None:
+                    text = text_of(index)
                 if not written:
                     # A silent refusal: the network has more states than its definition told.
                     self._forget_declarations()
@@ -426,7 +478,7 @@ class Engine:
                 skipped.append(error)
 
             buffers = self._batch_buffers(states)
-            _batch.analyze_chunks(self._rank, handle, texts, buffers, refuse, deliver)
+            _batch.analyze_chunks(rank or self._rank, handle, texts, buffers, refuse, deliver)
         # Logged once standard error is itself again: a handler writing to it while it
         # was caught would put the warning into the next refusal's message.
         for error in skipped:
@@ -476,7 +528,29 @@ class Engine:
             self._columns = (lookup, states)
         return self._columns
 
+    def _learn(self, text):
+        """Remembers the bytes of a string the library answered, at their places."""
+        if b"." in text:
+            return  # the dots are passed over: the places are not the tests'
+        seen = self._seen
+        if seen is None or len(seen) != len(text):
+            if seen is not None:
+                return  # answered at another length: the network is not what it was
+            seen = self._seen = [set() for _ in text]
+        new = False
+        for place, byte in zip(seen, text):
+            if byte not in place:
+                place.add(byte)
+                new = True
+        if new:
+            self._known = re.compile(b"".join(b"[" + b"".join(b"\\x%02x" % byte for byte in sorted(place)) + b"]" for place in seen))
+
+    def _forget_known(self):
+        self._seen = None
+        self._known = None
+
     def _forget_declarations(self):
+        self._forget_known()
         if self._network is not None:
             self._network.declared = None
         self._columns = None

@@ -68,6 +68,7 @@ def _quoted(results: str) -> str:
 _lock = threading.Lock()
 _library: Optional[ctypes.CDLL] = None
 _rank: Any = None
+_rank_at: Any = None
 
 
 def _installed_library_dir(package_dir: str) -> Optional[str]:
@@ -144,7 +145,7 @@ def library() -> ctypes.CDLL:
 
     Raises TarnwickError, naming every place tried, when no copy can be loaded.
     """
-    global _library, _rank
+    global _library, _rank, _rank_at
     with _lock:
         if _library is None:
             tried = []
@@ -152,6 +153,7 @@ def library() -> ctypes.CDLL:
                 try:
                     loaded = _declare(ctypes.CDLL(candidate))
                     _rank = _ranker_of(loaded)
+                    _rank_at = _ranker_of(loaded, ctypes.c_void_p)
                     _library = loaded
                     break
                 except (OSError, AttributeError) as error:
@@ -164,12 +166,12 @@ def library() -> ctypes.CDLL:
         return _library
 
 
-def _ranker_of(lib: ctypes.CDLL) -> Any:
+def _ranker_of(lib: ctypes.CDLL, text: Any = ctypes.c_char_p) -> Any:
     # A prototype of its own for the analyses, taking addresses as plain numbers and keeping
     # the interpreter's lock: releasing and taking it back around each call of a few
     # microseconds would cost more than the call, and let busy threads stall a batch.
     rank = ctypes.PyDLL(lib._name, handle=lib._handle)["Analyze"]
-    rank.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_void_p, ctypes.c_void_p, ctypes.c_void_p]
+    rank.argtypes = [ctypes.c_void_p, text, ctypes.c_void_p, ctypes.c_void_p, ctypes.c_void_p]
     rank.restype = ctypes.c_int
     return rank
 
@@ -180,3 +182,10 @@ def ranker() -> Any:
     it keeps the interpreter's lock during the call."""
     library()
     return _rank
+
+
+def ranker_at() -> Any:
+    """``ranker()`` taking the results' address as an int too: the strings of a batch held
+    in one buffer, each ended by a zero byte, need no bytes object of their own."""
+    library()
+    return _rank_at

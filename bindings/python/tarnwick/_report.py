@@ -66,17 +66,17 @@ class EvaluationReport:
         for case in cases:
             self.add(case)
 
-    def add(self, case: Case) -> None:
-        """Counts one more case."""
+    def add(self, case: Case, times: int = 1) -> None:
+        """Counts one more case (or ``times`` cases like it)."""
         top = case.top
         row = top if case.correct or not case.expected else case.expected[0]
         self._labels.update(case.expected)
         self._labels.update((row, top))
-        self._counts[row, top] = self._counts.get((row, top), 0) + 1
-        self.total += 1
-        self.correct += case.correct
+        self._counts[row, top] = self._counts.get((row, top), 0) + times
+        self.total += times
+        self.correct += case.correct * times
         if self.cases is not None:
-            self.cases.append(case)
+            self.cases.extend([case] * times)
 
     @classmethod
     def combine(cls, reports: Iterable["EvaluationReport"]) -> "EvaluationReport":

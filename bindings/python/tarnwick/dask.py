@@ -7,6 +7,7 @@
 
     strings = dask.bag.read_text("fields-*.txt").map(str.strip)
     rankings = tarnwick.dask.analyze(strings, "kinds.trained", top=3)   # a bag of rankings
+    frame = tarnwick.dask.analyze_files("fields-*.txt", "kinds.trained")  # state, confidence
     report = tarnwick.dask.evaluate(cases, "kinds.trained")             # an EvaluationReport
     columns = tarnwick.dask.profile(dask.dataframe.read_csv("people-*.csv", dtype=str))
 
@@ -35,6 +36,7 @@ except ImportError as error:
     ) from error
 
 import tarnwick
+from tarnwick import _batch
 from tarnwick._engine import _CollectorPaused
 from tarnwick._report import Case, EvaluationReport
 
@@ -118,25 +120,49 @@ def _rankings(strings, text, digest, top, errors):
 
 
 def _analyze_series(series, text, digest, top, errors):
+    # The partition goes to the library as one buffer of its strings' bytes, and comes back
+    # as columns: no string and no ranking becomes an object of its own on the way.
+    return _frame_of(_engine(text, digest), _batch.Joined.of(series.tolist()), top, errors, series.index)
+
+
+def _analyze_block(files, path, offset, length, text, digest, top, errors):
+    from fsspec.utils import read_block
+
+    with files.open(path, "rb") as file:
+        block = read_block(file, offset, length, b"\n")
+    return _analyze_lines(block, text, digest, top, errors)
+
+
+def _analyze_lines(block, text, digest, top, errors):
+    joined = _batch.Joined.of_lines(block)
+    return _frame_of(_engine(text, digest), joined, top, errors, None)
+
+
+def _frame_of(engine, joined, top, errors, index):
+    """The frame of the first ``top`` places of each string's ranking (index: the strings'
+    own, or None for their places)."""
+    import numpy
     import pandas
 
-    letters, values, shown, refused = _engine(text, digest)._analyze_top(series.tolist(), top, errors)
+    letters, values, refused = engine._analyze_joined(joined, top, errors)
+    strings = len(joined)
+    shown = letters.shape[1]
     names = _columns(top)
     columns = {}
     for place in range(top):
         state, confidence = names[2 * place : 2 * place + 2]
         if place < shown:
-            columns[state] = pandas.Series(list(letters[place::shown]), dtype="object")
-            columns[confidence] = pandas.Series(values[place::shown], dtype="float64")
+            found = numpy.empty(strings, dtype=object)
+            found[:] = list(letters[:, place].tobytes().decode("latin-1"))
+            columns[state] = found
+            columns[confidence] = values[:, place].copy()
         else:
-            columns[state] = pandas.Series([None] * len(series), dtype="object")
-            columns[confidence] = pandas.Series([math.nan] * len(series), dtype="float64")
-    frame = pandas.DataFrame(columns, columns=names)
-    frame.index = series.index
+            columns[state] = numpy.full(strings, None, dtype=object)
+            columns[confidence] = numpy.full(strings, math.nan)
+    frame = pandas.DataFrame(columns, columns=names, index=index if index is not None else pandas.RangeIndex(strings), copy=False)
     if refused:
-        kept = [True] * len(series)
-        for place in refused:
-            kept[place] = False
+        kept = numpy.ones(strings, dtype=bool)
+        kept[refused] = False
         frame = frame[kept]
     return frame
 
@@ -145,7 +171,7 @@ def _frame_meta(series, top):
     import pandas
 
     frame = pandas.DataFrame({name: pandas.Series(dtype="float64" if name.startswith("confidence") else "object") for name in _columns(top)})
-    return frame.set_index(series._meta.index[:0])
+    return frame if series is None else frame.set_index(series._meta.index[:0])
 
 
 def analyze(collection: Collection, network: Network, top: Optional[int] = 1, errors: str = "raise") -> Collection:
@@ -179,23 +205,99 @@ def analyze(collection: Collection, network: Network, top: Optional[int] = 1, er
     raise TypeError(f"collection must be a dask.bag.Bag or dask.dataframe.Series, not {type(collection).__name__}")
 
 
+def analyze_files(urlpath, network: Network, top: int = 1, errors: str = "raise", blocksize="64MiB") -> Collection:
+    """Ranks the hypothesis states for every line of text files, read by the workers.
+
+    ``urlpath`` is a path, a pattern such as "fields-*.txt", or a list of them (as
+    ``dask.bytes.read_bytes`` takes them, uncompressed); each file is read in blocks of about
+    ``blocksize`` bytes (None: whole), cut at line breaks, each by the task that analyses it. Every line, without its line break ("\\n" or "\\r\\n"), is
+    one test-result string; empty lines are passed over. Returns a lazy
+    ``dask.dataframe.DataFrame`` with the columns of :func:`analyze` for a Series, one
+    partition a block, each indexed by the places of its strings in the block (0, 1, ...).
+    ``errors`` is as for :func:`analyze`.
+
+    This is the road for large collections: a block goes to the library as one buffer and
+    its rankings come back as columns, so no string and no ranking becomes a Python object
+    of its own (a bag of rankings makes a list and a tuple a ranking, and sending them
+    between processes costs far more than the analyses).
+    """
+    _check_top(top)
+    if top is None:
+        raise ValueError("analyze_files needs a top: the number of (state, confidence) columns")
+    if errors not in ("raise", "skip"):
+        raise ValueError(f'errors must be "raise" or "skip", not {errors!r}')
+    if _dataframe is None:
+        raise ImportError("tarnwick.dask.analyze_files needs dask.dataframe (Debian: python3-pandas)")
+    import pandas
+
+    from dask.utils import parse_bytes
+    from fsspec.core import get_fs_token_paths
+
+    text, digest = _shipped(network)
+    files, _, paths = get_fs_token_paths(urlpath, mode="rb")
+    if blocksize is not None:
+        blocksize = parse_bytes(blocksize) if isinstance(blocksize, str) else int(blocksize)
+        if blocksize < 1:
+            raise ValueError(f"blocksize must be positive or None, not {blocksize!r}")
+    parts = []
+    for path in paths:
+        size = files.info(path)["size"]
+        step = blocksize or max(size, 1)
+        # Each block is read by the task that analyses it: a block read by a task of its
+        # own could be analysed on another worker, and would travel there first.
+        parts += [dask.delayed(_analyze_block)(files, path, offset, step, text, digest, top, errors) for offset in range(0, max(size, 1), step)]
+    meta = _frame_meta(None, top).set_index(pandas.RangeIndex(0))
+    if not parts:
+        return _dataframe.from_pandas(meta, npartitions=1)
+    return _dataframe.from_delayed(parts, meta=meta, verify_meta=False)
+
+
 def _evaluate_part(part, text, digest, keep_cases):
     if hasattr(part, "columns"):
-        pairs = zip(part["expected"].tolist(), part["results"].tolist())
+        expected, strings = part["expected"].tolist(), part["results"].tolist()
     else:
-        pairs = part
-    expected, strings = [], []
-    for letters, results in pairs:
-        expected.append(letters)
-        strings.append(results)
+        expected, strings = [], []
+        for letters, results in part:
+            expected.append(letters)
+            strings.append(results)
     engine = _engine(text, digest)
     names = _state_names(engine)
     report = EvaluationReport(keep_cases=keep_cases)
-    for letters, results, ranking in zip(expected, strings, engine.analyze_many(strings)):
-        named = [(names[letter], confidence) for letter, confidence in ranking]
-        top = named[0][0]
-        report.add(Case(letters, results.replace(".", ""), named, top in letters))
+    if not strings:
+        return report
+    if keep_cases:
+        for letters, results, ranking in zip(expected, strings, engine.analyze_many(strings)):
+            named = [(names[letter], confidence) for letter, confidence in ranking]
+            top = named[0][0]
+            report.add(Case(letters, results.replace(".", ""), named, top in letters))
+        return report
+    # Without the cases only the top state of each counts: the strings go to the library in
+    # one buffer, and the cases are counted by their (expected, top) pair.
+    tops, _, _ = engine._analyze_joined(_batch.Joined.of(strings), 1, "raise")
+    for (letters, top), times in _pairs(expected, tops[:, 0]):
+        name = names[top]
+        report.add(Case(letters, "", [(name, 1.0)], name in letters), times)
     return report
+
+
+def _pairs(expected, tops):
+    """How many times each (expected letters, top letter) pair occurs: counted by numpy over
+    the codes of the distinct expected texts, or by a Counter for what pandas cannot code."""
+    if _dataframe is not None:
+        import numpy
+        import pandas
+
+        texts = numpy.empty(len(expected), dtype=object)
+        try:
+            texts[:] = expected
+            codes, uniques = pandas.factorize(texts)
+        except (TypeError, ValueError):
+            codes = ()
+        if len(codes) and codes.min() >= 0 and len(uniques) <= 4096:
+            counts = numpy.bincount(codes.astype(numpy.int64) * 256 + tops, minlength=len(uniques) * 256)
+            found = numpy.flatnonzero(counts)
+            return [((uniques[key // 256], chr(key % 256)), times) for key, times in zip(found.tolist(), counts[found].tolist())]
+    return Counter(zip(expected, tops.tobytes().decode("latin-1"))).items()
 
 
 def _state_names(engine):

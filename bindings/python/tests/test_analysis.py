@@ -154,6 +154,37 @@ class AnalysisFailureTest(unittest.TestCase):
                     # The engine stays usable.
                     self.assertEqual("N", engine.load_file(KIND).analyze("y")[0][0])
 
+    def test_strings_answered_before_a_load_are_judged_by_the_network_loaded_after_it(self):
+        # An engine that answered "y", "n" and "-" must refuse or answer them under the next
+        # network exactly as an engine that never answered anything.
+        missing = b"".join(line for line in KIND_TEXT.splitlines(True) if not line.startswith(b"P(T1=y|H=A)"))
+        networks = {
+            "y no longer a state": KIND_TEXT.replace(b"y, n", b"z, n").replace(b"T1=y", b"T1=z"),
+            "a probability of y missing": missing,
+            "two tests": KIND_TEXT + b'T2 = "Second" y, n\n' + b"".join(
+                b"P(T2=%s|H=%s) = 0.5\n" % (state, hypothesis) for state in (b"y", b"n") for hypothesis in (b"A", b"N")
+            ),
+            "a load that failed": b"# no hypothesis\n",
+            "the same network": KIND_TEXT,
+        }
+        for name, network in networks.items():
+            for results in ("y", "n", "-", "yy"):
+                with self.subTest(network=name, results=results):
+                    answers = []
+                    for answered_before in (False, True):
+                        with tarnwick.Engine() as engine, captured() as output:
+                            if answered_before:
+                                engine.load_text(KIND_TEXT)
+                                for earlier in ("y", "n", "-", "y", "n"):
+                                    engine.analyze(earlier)
+                            self.load_even_if_refused(engine, network)
+                            try:
+                                answers.append(engine.analyze(results))
+                            except tarnwick.TarnwickError as error:
+                                answers.append(str(error))
+                        self.assertEqual(("", ""), (output.out, output.err))
+                    self.assertEqual(answers[0], answers[1])
+
     @staticmethod
     def load_even_if_refused(engine, network):
         try:

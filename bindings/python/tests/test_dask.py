@@ -1,5 +1,6 @@
 """tarnwick.dask on a local cluster of worker processes, against a serial run in this one."""
 
+import itertools
 import logging
 import os
 import pathlib
@@ -111,6 +112,40 @@ class AnalysisTest(ClusterTestCase):
                 expected = self.expected_frame(self.strings, [f"v{offset}" for offset in offsets], top)
                 pandas.testing.assert_frame_equal(expected, frame, check_exact=True)
 
+    def test_text_files_give_a_frame_of_every_line_by_its_place_in_its_block(self):
+        lines = self.strings[:150]
+        # Line breaks of both kinds, empty lines, no break after the last line.
+        texts = {
+            "a.txt": "".join(f"{line}\n" for line in lines[:70]),
+            "b.txt": "\n\n" + "".join(f"{line}\r\n" for line in lines[70:120]) + "\r\n",
+            "c.txt": "\n".join(lines[120:]),
+            "d.txt": "",
+        }
+        for name, content in texts.items():
+            (self.folder / name).write_bytes(content.encode("utf-8"))
+        paths = [str(self.folder / name) for name in sorted(texts)]
+        for blocksize, top in ((None, 1), (300, 2), (100, 9)):
+            with self.subTest(blocksize=blocksize, top=top):
+                frame = tarnwick.dask.analyze_files(paths, self.network, top=top, blocksize=blocksize)
+                self.assertEqual(list(frame.columns), list(frame.compute().columns))
+                parts = [part.compute() for part in frame.to_delayed()]
+                for part in parts:
+                    self.assertEqual(list(range(len(part))), list(part.index))
+                whole = pandas.concat(parts).reset_index(drop=True)
+                pandas.testing.assert_frame_equal(self.expected_frame(lines, range(len(lines)), top).reset_index(drop=True), whole, check_exact=True)
+
+    def test_text_files_refuse_a_string_or_leave_it_out(self):
+        path = self.folder / "refused.txt"
+        path.write_text("".join(f"{line}\n" for line in self.strings[:20] + ["udnon"] + self.strings[20:40]))
+        with self.assertRaises(tarnwick.TarnwickError) as raised:
+            tarnwick.dask.analyze_files(str(path), self.network).compute()
+        self.assertEqual(("udnon", "Expected 6 test results but got 5. Test results:\nudnon"), (raised.exception.results, raised.exception.message))
+        frame = tarnwick.dask.analyze_files(str(path), self.network, errors="skip").compute()
+        expected = self.expected_frame(self.strings[:40], [place for place in range(41) if place != 20], 1)
+        pandas.testing.assert_frame_equal(expected.set_index(pandas.Index(expected.index, dtype="int64")), frame, check_exact=True)
+        path.write_bytes(b"udnonl\nud\0nonl\n")
+        self.assertRaises(ValueError, tarnwick.dask.analyze_files(str(path), self.network).compute)
+
     def test_a_network_given_as_a_path_or_as_text_gives_the_same_results(self):
         bag = dask.bag.from_sequence(self.strings[:50], npartitions=2)
         expected = [ranking[:1] for ranking in self.serial.analyze_many(self.strings[:50])]
@@ -159,19 +194,33 @@ class EvaluationTest(ClusterTestCase):
             "bag": self.bag(self.partitioned(self.cases)),
             "frame": dask.dataframe.from_pandas(frame, npartitions=4),
         }
-        for name, collection in collections.items():
-            with self.subTest(collection=name):
-                report = tarnwick.dask.evaluate(collection, self.network, keep_cases=True)
+        for (name, collection), keep_cases in itertools.product(collections.items(), (True, False)):
+            with self.subTest(collection=name, keep_cases=keep_cases):
+                report = tarnwick.dask.evaluate(collection, self.network, keep_cases=keep_cases)
                 self.assertEqual(
                     (serial.labels, serial.confusion_matrix, serial.total, serial.correct, str(serial)),
                     (report.labels, report.confusion_matrix, report.total, report.correct, str(report)),
                 )
+                if not keep_cases:
+                    self.assertIsNone(report.cases)
+                    continue
                 # The rankings at full precision; the result file has four digits.
                 self.assertEqual(
                     [(case.expected, case.results, case.top, case.correct) for case in serial.cases],
                     [(case.expected, case.results, case.top, case.correct) for case in report.cases],
                 )
-                self.assertIsNone(tarnwick.dask.evaluate(collection, self.network).cases)
+
+    def test_a_refused_string_raises_with_the_librarys_message(self):
+        cases = self.cases[:30] + [("C", "udnonz")] + self.cases[30:60]
+        collections = {
+            "bag": self.bag(self.partitioned(cases)),
+            "frame": dask.dataframe.from_pandas(pandas.DataFrame(cases, columns=["expected", "results"]), npartitions=3),
+        }
+        for (name, collection), keep_cases in itertools.product(collections.items(), (True, False)):
+            with self.subTest(collection=name, keep_cases=keep_cases):
+                with self.assertRaises(tarnwick.TarnwickError) as raised:
+                    tarnwick.dask.evaluate(collection, self.network, keep_cases=keep_cases)
+                self.assertEqual(("udnonz", "Test: T6 does not contain state: T6=z|H=C"), (raised.exception.results, raised.exception.message))
 
 
 class EngineCountTest(ClusterTestCase):
