@@ -97,6 +97,26 @@ class CMakeInstallTest(Installed):
         self.assertEqual(library.parent, self.prefix / LIBDIR)
         self.assert_typed_package(package_folder / "tarnwick")
 
+    def test_kinds_package_finds_its_library_and_model_in_its_prefix(self):
+        environment = {
+            name: value
+            for name, value in os.environ.items()
+            if name not in ("TARNWICK_LIBRARY", "TARNWICK_KINDS_LIBRARY", "PYTHONPATH", "LD_LIBRARY_PATH")
+        }
+        environment.update(PYTHONPATH=str(self.prefix / PYTHONDIR), PYTHONNOUSERSITE="1")
+        program = (
+            "import tarnwick.kinds\n"
+            "kind = tarnwick.kinds.classify(['EUR'], top=1)[0][0][0]\n"
+            "with open('/proc/self/maps') as maps:\n"
+            "    print(*sorted({l.split()[-1] for l in maps if 'libTarnwickKinds' in l}))\n"
+            "print(kind)\n"
+        )
+        if not (self.prefix / "share" / "tarnwick" / "kinds" / "manifest.tsv").is_file():
+            self.skipTest("the build made no kinds model")
+        library, kind = run([sys.executable, "-c", program], cwd=self.outside, env=environment).splitlines()
+        self.assertEqual(pathlib.Path(library).parent, self.prefix / LIBDIR)
+        self.assertEqual(kind, "currency-code")
+
     def test_library_setting_still_comes_first(self):
         other = self.work / "other"
         other.mkdir()
