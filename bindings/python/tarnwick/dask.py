@@ -144,7 +144,8 @@ def _frame_of(engine, joined, top, errors, index):
     import numpy
     import pandas
 
-    letters, values, refused = engine._analyze_joined(joined, top, errors)
+    with _CollectorPaused():
+        letters, values, refused = engine._analyze_joined(joined, top, errors)
     strings = len(joined)
     shown = letters.shape[1]
     names = _columns(top)

@@ -112,6 +112,16 @@ class AnalysisTest(ClusterTestCase):
                 expected = self.expected_frame(self.strings, [f"v{offset}" for offset in offsets], top)
                 pandas.testing.assert_frame_equal(expected, frame, check_exact=True)
 
+    def test_a_series_of_bytes_or_of_what_is_no_string_is_taken_as_analyze_many_takes_it(self):
+        strings = self.strings[:40]
+        expected = self.expected_frame(strings, [f"v{offset}" for offset in range(40)], 1)
+        as_bytes = self.series([([text.encode("ascii") for text in strings], range(40))])
+        pandas.testing.assert_frame_equal(expected, tarnwick.dask.analyze(as_bytes, self.network).compute(), check_exact=True)
+        for item, error in ((None, TypeError), (3.5, TypeError), ("udn\0onl", ValueError)):
+            with self.subTest(item=item):
+                series = self.series([(strings[:5] + [item] + strings[5:9], range(10))])
+                self.assertRaises(error, tarnwick.dask.analyze(series, self.network).compute)
+
     def test_text_files_give_a_frame_of_every_line_by_its_place_in_its_block(self):
         lines = self.strings[:150]
         # Line breaks of both kinds, empty lines, no break after the last line.
