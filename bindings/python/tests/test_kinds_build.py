@@ -120,7 +120,7 @@ class BuildTest(ShopModel):
         if TOOL:
             rows = [json.loads(line) for line in tool("columns", "--kinds", self.folder, "--format", "json", ORDERS).splitlines()]
             self.assertEqual(rows, profile)
-        self.assertEqual(["branch", "product-code"], [r[0][0] for r in tarnwick.kinds.classify(["Glenmoor", "TW-7311-QX"], top=1, kinds=self.folder)])
+        self.assertEqual(["branch", "product-code"], [r[0][0] for r in tarnwick.kinds.classify(["Bellfield Cross", "TW-7311-QX"], top=1, kinds=self.folder)])
         if pandas is None:
             return
         frame = pandas.read_csv(ORDERS, dtype=str, keep_default_na=False)

@@ -42,11 +42,15 @@ PUBLIC_SUFFIXES = "/usr/share/publicsuffix/public_suffix_list.dat"
 OUI = "/usr/share/ieee-data/oui.csv"
 CITIES_DAT = "/usr/share/misc/cities.dat.gz"
 NA_PHONE = "/usr/share/misc/na.phone.gz"
+# The US Census gazetteer of places that weather-util-data ships: cities, towns, villages,
+# boroughs and census-designated places, "Bay Springs city, MS".
+US_PLACES = "/usr/share/weather-util/places.gz"
+US_PLACE = re.compile(r"^description = (.+) (?:city|town|village|borough|CDP), [A-Z]{2}$")
 PROPERNAMES = "/usr/share/dict/propernames.gz"
 WORDS = "/usr/share/dict/american-english"
 
 PACKAGES = ["ieee-data", "iso-codes", "media-types", "miscfiles", "netbase", "publicsuffix",
-            "python3-fake-factory", "tzdata", "wamerican"]
+            "python3-fake-factory", "tzdata", "wamerican", "weather-util-data"]
 
 KINDS = ["country-name", "country-alpha2", "country-alpha3", "country-numeric", "subdivision-code",
          "currency-code", "language-alpha2", "language-alpha3", "script-code", "time-zone",
@@ -214,6 +218,16 @@ def city_groups():
     with gzip.open(NA_PHONE, "rt", encoding="latin-1") as f:
         groups["north-america"] = [line.split(":")[1] for line in f
                                    if not line.startswith("#") and line.count(":") >= 3]
+    # A place that bears the name of a country or a region ("Queensland") would teach the
+    # region's name as a town's.
+    regions = {s["name"] for s in iso("3166-2")} | {c["name"] for c in iso("3166-1")}
+    with gzip.open(US_PLACES, "rt", encoding="utf-8") as f:
+        for line in f:
+            place = US_PLACE.match(line.rstrip("\n"))
+            # Names with a qualifier ("Fort Bragg (balance)") or a hyphenated pair of places are
+            # no town's name as tables write it.
+            if place and not re.search(r"[()/]", place.group(1)) and place.group(1) not in regions:
+                groups["north-america"].append(place.group(1))
     groups["subdivisions"] = [s["name"] for s in iso("3166-2")
                               if s["type"] in SUBDIVISION_CITY_TYPES and not NOT_A_TOWN.search(s["name"])]
     for locale, attribute in FAKER_CITY_LISTS:
@@ -1583,7 +1597,8 @@ LIST_SOURCES = {
     "mac-prefixes": ("oui.csv: MA-L assignments", ["ieee-data"]),
     "cities": ("city parts of tzdata zone names; cities.dat and na.phone (city names only) of miscfiles; "
                "iso_3166-2.json names of city and municipality entries; the real place-name lists of Faker's "
-               "address providers", ["tzdata", "miscfiles", "iso-codes", "python3-fake-factory"]),
+               "address providers; the US Census gazetteer of places in weather-util-data (public domain)",
+               ["tzdata", "miscfiles", "iso-codes", "python3-fake-factory", "weather-util-data"]),
     "given-names": ("Faker's first-name lists of Latin-script locales; propernames of miscfiles",
                     ["python3-fake-factory", "miscfiles"]),
     "family-names": ("Faker's last-name lists of Latin-script locales", ["python3-fake-factory"]),

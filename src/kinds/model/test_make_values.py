@@ -23,7 +23,7 @@ LISTS = ["cities", "country-alpha2", "country-alpha3", "country-names", "country
          "mac-prefixes", "media-types", "public-suffixes", "script-codes", "subdivision-codes",
          "time-zones", "words"]
 PACKAGES = ["ieee-data", "iso-codes", "media-types", "miscfiles", "netbase", "publicsuffix",
-            "python3-fake-factory", "tzdata", "wamerican"]
+            "python3-fake-factory", "tzdata", "wamerican", "weather-util-data"]
 
 # The IBAN registry's total lengths of a few countries, written down apart from the generator.
 IBAN_LENGTHS = {"DE": 22, "GB": 22, "FR": 27, "NL": 18, "NO": 15, "BE": 16, "CH": 21, "IT": 27,
