@@ -251,7 +251,8 @@ int ReportParseError(const CLI::App& app, const CLI::ParseError& error,
 int Main(int argc, char** argv) {
     CLI::App app{
         "Trains naive Bayes networks, analyses test-result strings, evaluates test files and "
-        "cross-validates sample files with the Tarnwick library.",
+        "cross-validates sample files with the Tarnwick library; names the kinds of values and "
+        "of the columns of CSV files with the Tarnwick kinds library.",
         "tarnwick"};
     app.set_version_flag("--version", "tarnwick " TARNWICK_VERSION);
     app.require_subcommand(1);
