@@ -119,6 +119,43 @@ Scorer::Scorer(const std::string& trained, const std::string& states,
             throw KindsError("the trained network lacks the probability of a test state");
         }
     }
+    PrepareDeltas(tests);
+}
+
+// Most values share most tests' commonest states: their rows are summed once into the base,
+// and a value adds only the differences of the tests where its state is another.
+void Scorer::PrepareDeltas(const std::vector<Extractor::Test>& tests) {
+    const std::size_t n = States();
+    m_base = m_logPrior;
+    m_commonState.assign(tests.size(), 0);
+    m_deltas.assign(m_rows.size() + tests.size() * n, 0.0);
+    for (std::size_t t = 0; t < tests.size(); ++t) {
+        const std::size_t count = tests[t].states.size();
+        double best = -std::numeric_limits<double>::infinity();
+        for (std::size_t state = 0; state < count; ++state) {
+            double sum = 0;
+            for (std::size_t h = 0; h < n; ++h) {
+                sum += m_rows[(m_firstRow[t] + state) * n + h];
+            }
+            if (sum > best) {
+                best = sum;
+                m_commonState[t] = static_cast<signed char>(state);
+            }
+        }
+        const double* common = &m_rows[(m_firstRow[t] + static_cast<std::size_t>(m_commonState[t])) * n];
+        for (std::size_t h = 0; h < n; ++h) {
+            m_base[h] += common[h];
+        }
+        for (std::size_t state = 0; state < count; ++state) {
+            for (std::size_t h = 0; h < n; ++h) {
+                m_deltas[(m_firstRow[t] + state) * n + h] = m_rows[(m_firstRow[t] + state) * n + h] - common[h];
+            }
+        }
+        // A test not observed takes its common row back out.
+        for (std::size_t h = 0; h < n; ++h) {
+            m_deltas[m_rows.size() + t * n + h] = -common[h];
+        }
+    }
 }
 
 double Scorer::LogProbability(std::size_t test, char state, std::size_t h) const {
@@ -132,17 +169,19 @@ double Scorer::LogProbability(std::size_t test, char state, std::size_t h) const
 void Scorer::Confidences(std::string_view results, const std::vector<char>& allowed,
                          std::vector<double>& confidences) const {
     const std::size_t n = States();
-    m_scores.assign(m_logPrior.begin(), m_logPrior.end());
+    m_scores.assign(m_base.begin(), m_base.end());
     double* __restrict scores = m_scores.data();
-    const std::size_t tests = std::min(results.size(), m_firstRow.size());
+    const std::size_t tests = m_firstRow.size();
     m_offsets.clear();
     for (std::size_t t = 0; t < tests; ++t) {
-        const int s = m_stateIndex[t][static_cast<unsigned char>(results[t])];
-        if (s >= 0) {  // else not observed
-            m_offsets.push_back((m_firstRow[t] + static_cast<std::size_t>(s)) * n);
+        const int state = t < results.size() ? m_stateIndex[t][static_cast<unsigned char>(results[t])] : -1;
+        if (state == m_commonState[t]) {
+            continue;
         }
+        m_offsets.push_back(state < 0 ? m_rows.size() + t * n
+                                      : (m_firstRow[t] + static_cast<std::size_t>(state)) * n);
     }
-    AddRows(scores, m_rows.data(), m_offsets.data(), m_offsets.size(), n);
+    AddRows(scores, m_deltas.data(), m_offsets.data(), m_offsets.size(), n);
     double best = -std::numeric_limits<double>::infinity();
     for (std::size_t h = 0; h < n; ++h) {
         if (allowed[h] != 0 && scores[h] > best) {

@@ -38,6 +38,13 @@ class Scorer {
     std::vector<double> m_rows;
     std::vector<std::size_t> m_firstRow;
     std::vector<std::array<signed char, 256>> m_stateIndex;
+    void PrepareDeltas(const std::vector<Extractor::Test>& tests);
+
+    // The prior and every test's commonest state summed; per test state its row less the
+    // common one's, then per test the row that takes the common one out (not observed).
+    std::vector<double> m_base;
+    std::vector<signed char> m_commonState;
+    std::vector<double> m_deltas;
     mutable std::vector<double> m_scores;
     mutable std::vector<std::size_t> m_offsets;
 };
