@@ -47,12 +47,21 @@ bool TemporaryFolder::Create() {
     const char* base = std::getenv("TMPDIR");
     std::string pattern =
         std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/tarnwick.XXXXXX";
-    if (mkdtemp(&pattern[0]) == nullptr) {
-        ReportFileError("cannot create a temporary folder", pattern, errno);
+    int error = 0;
+    m_leftover = RemovedOnInterruption::Make(
+        [&] {
+            if (mkdtemp(&pattern[0]) == nullptr) {
+                error = errno;
+                return std::string();
+            }
+            return pattern;
+        },
+        std::string());
+    if (m_leftover == nullptr) {
+        ReportFileError("cannot create a temporary folder", pattern, error);
         return false;
     }
     m_path = pattern;
-    m_leftover = std::make_unique<RemovedOnInterruption>(m_path, std::string());
     return true;
 }
 

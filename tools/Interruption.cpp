@@ -1,5 +1,6 @@
 #include "Interruption.h"
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -34,12 +35,20 @@ void CleanUpAndEnd(int signal) {
     {
         // Held to the end: a run that goes on meanwhile cannot make or drop a leftover.
         std::lock_guard<std::mutex> lock(g_mutex);
+        // The run goes on in the other threads until the end: what it would still write (the
+        // library failing on a file just removed) goes nowhere; the notes go to standard error.
+        const int error = dup(2);
+        const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (nowhere >= 0) {
+            dup2(nowhere, 1);
+            dup2(nowhere, 2);
+        }
         for (const auto& leftover : g_leftovers) {
             std::error_code ignored;
             std::filesystem::remove_all(leftover.second.path, ignored);
-            if (!leftover.second.note.empty()) {
+            if (!leftover.second.note.empty() && error >= 0) {
                 const std::string line = "tarnwick: " + leftover.second.note + "\n";
-                if (write(2, line.data(), line.size()) < 0) {
+                if (write(error, line.data(), line.size()) < 0) {
                     // Nothing more can be said.
                 }
             }
@@ -86,6 +95,23 @@ RemovedOnInterruption::RemovedOnInterruption(const std::string& path, const std:
     std::lock_guard<std::mutex> lock(g_mutex);
     m_id = g_next++;
     g_leftovers[m_id] = {path, note};
+}
+
+RemovedOnInterruption::RemovedOnInterruption(Locked, const std::string& path,
+                                             const std::string& note) {
+    m_id = g_next++;
+    g_leftovers[m_id] = {path, note};
+}
+
+std::unique_ptr<RemovedOnInterruption> RemovedOnInterruption::Make(
+    const std::function<std::string()>& make, const std::string& note) {
+    WatchInterruptions();
+    std::lock_guard<std::mutex> lock(g_mutex);
+    const std::string path = make();
+    if (path.empty()) {
+        return nullptr;
+    }
+    return std::unique_ptr<RemovedOnInterruption>(new RemovedOnInterruption(Locked{}, path, note));
 }
 
 RemovedOnInterruption::~RemovedOnInterruption() {

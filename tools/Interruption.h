@@ -7,6 +7,7 @@
 #define TARNWICK_TOOLS_INTERRUPTION_H
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace tarnwick_tool {
@@ -21,6 +22,11 @@ namespace tarnwick_tool {
 class RemovedOnInterruption {
   public:
     RemovedOnInterruption(const std::string& path, const std::string& note);
+    // Makes the file or folder with make, which returns its path ("" when it failed, and then
+    // so does this), where no interruption can come between its making and its being known
+    // here: the clean-up waits for both.
+    static std::unique_ptr<RemovedOnInterruption> Make(const std::function<std::string()>& make,
+                                                       const std::string& note);
     ~RemovedOnInterruption();
     RemovedOnInterruption(const RemovedOnInterruption&) = delete;
     RemovedOnInterruption& operator=(const RemovedOnInterruption&) = delete;
@@ -31,6 +37,9 @@ class RemovedOnInterruption {
     bool Settle(const std::function<bool()>& step);
 
   private:
+    struct Locked {};
+    RemovedOnInterruption(Locked, const std::string& path, const std::string& note);
+
     long m_id;
 };
 

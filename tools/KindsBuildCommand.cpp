@@ -117,12 +117,21 @@ class StagingFolder {
         const fs::path parent = target.has_parent_path() ? target.parent_path() : fs::path(".");
         std::string pattern =
             (parent / ("." + target.filename().string() + ".building-XXXXXX")).string();
-        if (mkdtemp(&pattern[0]) == nullptr) {
+        int error = 0;
+        m_leftover = RemovedOnInterruption::Make(
+            [&] {
+                if (mkdtemp(&pattern[0]) == nullptr) {
+                    error = errno;
+                    return std::string();
+                }
+                return pattern;
+            },
+            std::string());
+        if (m_leftover == nullptr) {
             return Report("cannot make a folder beside " + ArgumentName("OUT", out) + ": " +
-                          std::strerror(errno));
+                          std::strerror(error));
         }
         m_path = pattern;
-        m_leftover = std::make_unique<RemovedOnInterruption>(m_path, std::string());
         return true;
     }
 

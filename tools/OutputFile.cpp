@@ -119,9 +119,21 @@ bool OutputFile::PrepareBeside() {
     const std::filesystem::path target(m_target);
     const std::string folder = target.has_parent_path() ? target.parent_path().string() : ".";
     std::string pattern = folder + "/." + target.filename().string() + ".tarnwick-XXXXXX";
-    const int fd = mkostemp(&pattern[0], O_CLOEXEC);
-    if (fd < 0) {
-        const int error = errno;
+    int error = 0;
+    std::unique_ptr<RemovedOnInterruption> leftover = RemovedOnInterruption::Make(
+        [&] {
+            const int fd = mkostemp(&pattern[0], O_CLOEXEC);
+            if (fd < 0) {
+                error = errno;
+                return std::string();
+            }
+            fchmod(fd, mode);
+            close(fd);
+            return pattern;
+        },
+        "interrupted: " + ArgumentName(m_label, m_argument) +
+            (m_hadFile ? " is left as it was" : " was not written"));
+    if (leftover == nullptr) {
         if (error == EACCES || error == EPERM) {
             // A folder the tool may not add to: the file is written in place, as it can be.
             m_road = Road::Direct;
@@ -134,12 +146,8 @@ bool OutputFile::PrepareBeside() {
         std::cerr << ": " << std::strerror(error) << '\n';
         return false;
     }
-    fchmod(fd, mode);
-    close(fd);
     m_libraryPath = pattern;
-    m_leftover = std::make_unique<RemovedOnInterruption>(
-        pattern, "interrupted: " + ArgumentName(m_label, m_argument) +
-                     (m_hadFile ? " is left as it was" : " was not written"));
+    m_leftover = std::move(leftover);
     return true;
 }
 
