@@ -8,6 +8,7 @@ import threading
 from typing import List, Optional
 
 from tarnwick import TarnwickError
+from tarnwick._native import load_first
 
 _SONAME = "libTarnwickKinds.so.1"
 _LOCAL_NAMES = (_SONAME, "libTarnwickKinds.so")
@@ -157,18 +158,9 @@ def library() -> ctypes.CDLL:
     global _library
     with _lock:
         if _library is None:
-            tried = []
-            for candidate in _candidates():
-                try:
-                    _library = _declare(ctypes.CDLL(candidate))
-                    break
-                except (OSError, AttributeError) as error:
-                    tried.append(f"{candidate}: {error}")
-            else:
-                raise TarnwickError(
-                    "loading the Tarnwick kinds library",
-                    "; ".join(tried) + " (set TARNWICK_KINDS_LIBRARY to the library's path)",
-                )
+            _library = load_first(
+                _candidates(), _declare, "the Tarnwick kinds library", "TARNWICK_KINDS_LIBRARY"
+            )
         return _library
 
 

@@ -148,22 +148,23 @@ def library() -> ctypes.CDLL:
     global _library, _rank, _rank_at
     with _lock:
         if _library is None:
-            tried = []
-            for candidate in _candidates():
-                try:
-                    loaded = _declare(ctypes.CDLL(candidate))
-                    _rank = _ranker_of(loaded)
-                    _rank_at = _ranker_of(loaded, ctypes.c_void_p)
-                    _library = loaded
-                    break
-                except (OSError, AttributeError) as error:
-                    tried.append(f"{candidate}: {error}")
-            else:
-                raise TarnwickError(
-                    "loading the Tarnwick library",
-                    "; ".join(tried) + " (set TARNWICK_LIBRARY to the library's path)",
-                )
+            loaded = load_first(_candidates(), _declare, "the Tarnwick library", "TARNWICK_LIBRARY")
+            _rank = _ranker_of(loaded)
+            _rank_at = _ranker_of(loaded, ctypes.c_void_p)
+            _library = loaded
         return _library
+
+
+def load_first(candidates: Any, declare: Any, what: str, setting: str) -> ctypes.CDLL:
+    """The first of the candidate paths that loads and takes its prototypes (declare);
+    raises TarnwickError naming every place tried when none does."""
+    tried = []
+    for candidate in candidates:
+        try:
+            return declare(ctypes.CDLL(candidate))
+        except (OSError, AttributeError) as error:
+            tried.append(f"{candidate}: {error}")
+    raise TarnwickError(f"loading {what}", "; ".join(tried) + f" (set {setting} to the library's path)")
 
 
 def _ranker_of(lib: ctypes.CDLL, text: Any = ctypes.c_char_p) -> Any:
