@@ -143,20 +143,32 @@ void NaiveBayesNet::Forget() {
 
 void NaiveBayesNet::Load(const String& definition) {
     Reset();
+    m_probabilitiesGiven = false;
+    LoadLines(definition.Std());
+}
+
+// Loading the definition last loaded joined with more is that definition's lines and then
+// these, on a network that the first lines left as it is: the work of the first is not done
+// again.
+void NaiveBayesNet::LoadMore(std::string_view more) {
+    // As a load from the start tells whatever watches the network.
+    Forget();
+    LoadLines(more);
+}
+
+void NaiveBayesNet::LoadLines(std::string_view text) {
     // Line by line, as the text splits at carriage returns and line feeds with the empty
     // pieces dropped: each line is taken as it is found, without copying the text into lines.
-    const std::string_view text = definition.Std();
     const auto isBreak = [](char character) { return character == '\r' || character == '\n'; };
-    bool probabilitiesGiven = false;
     std::size_t at = 0;
     for (std::string_view line = NextPiece(text, at, isBreak); !line.empty();
          line = NextPiece(text, at, isBreak)) {
-        LoadLine(line, probabilitiesGiven);
+        LoadLine(line, m_probabilitiesGiven);
     }
     if (!m_hypothesis.IsAlive()) {
         TRAP("Network must contain a hypothesis (H)");
     }
-    if (probabilitiesGiven) {
+    if (m_probabilitiesGiven) {
         m_hypothesis->Check();
         for (BayesTest* test : m_testOrder) {
             test->Check();
