@@ -5,6 +5,7 @@
 #define TARNWICK_NETWORK_NAIVEBAYESNET_H
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -46,6 +47,8 @@ class NaiveBayesNet : public SmartObject, private ProbabilityMirror {
     void Check() const;
 
     void Load(const String& definition);
+    // The number of a probability line's text after its "=", as atof reads it.
+    static double NumberOf(std::string_view text);
     // Loads what the last Load's definition followed by more would load; more must begin at a
     // line of its own, and nothing of the network may have changed since that Load.
     void LoadMore(std::string_view more);
@@ -80,6 +83,10 @@ class NaiveBayesNet : public SmartObject, private ProbabilityMirror {
     mutable bool m_checked = false;
     // Whether a line of the definition being loaded gave a probability.
     bool m_probabilitiesGiven = false;
+    // The test of the last probability line loaded and its tag, while lines are loaded: a
+    // test, once added, keeps its tag until the network is reset.
+    BayesTest* m_lastTest = nullptr;
+    std::string m_lastTag;
 };
 
 }  // namespace tarnwick
