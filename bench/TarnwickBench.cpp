@@ -260,44 +260,41 @@ BENCHMARK(BM_AnalyzeThreads)
     ->Threads(14)
     ->UseRealTime();
 
-// The reference of the thread rows: a hand-written naive Bayes ranking of the same shape
-// (10 states, 30 tests of 3 results, a dense table of random probabilities of its own
-// thread), over the same strings: the products, each state's confidence against the sum of
-// the others, and the sort. What it gains from K threads is what the machine gives.
-void BM_ReferenceThreads(benchmark::State& state) {
-    constexpr int kStates = 10;
-    constexpr int kTests = 30;
-    const AnalysisInput& input = SharedInput();
-    std::mt19937_64 random(kSeed + static_cast<std::uint64_t>(state.thread_index()));
+// A hand-written naive Bayes ranking of States states over T tests of 3 results, with a dense
+// table of random probabilities of its own (seeded by seed), over the given strings from the
+// place next: the products, each state's confidence against the sum of the others, and the
+// sort. The reference of the analysis of a network of that shape.
+template <int States>
+void HandWrittenRanking(benchmark::State& state, const AnalysisInput& input, int tests,
+                        std::uint64_t seed, std::size_t next) {
+    std::mt19937_64 random(seed);
     std::uniform_real_distribution<double> probability(0.01, 1.0);
-    std::vector<double> priors(kStates);
-    std::vector<double> table(static_cast<std::size_t>(kTests) * 256 * kStates, 1.0);
+    std::vector<double> priors(States);
+    std::vector<double> table(static_cast<std::size_t>(tests) * 256 * States, 1.0);
     for (double& prior : priors) {
         prior = probability(random);
     }
-    for (int test = 0; test < kTests; ++test) {
+    for (int test = 0; test < tests; ++test) {
         for (int result = 0; result < 256; ++result) {
-            for (int hypothesis = 0; hypothesis < kStates; ++hypothesis) {
-                table[(static_cast<std::size_t>(test) * 256 + result) * kStates + hypothesis] =
+            for (int hypothesis = 0; hypothesis < States; ++hypothesis) {
+                table[(static_cast<std::size_t>(test) * 256 + result) * States + hypothesis] =
                     result == '-' ? 1.0 : probability(random);
             }
         }
     }
-    std::size_t next = input.strings.size() / static_cast<std::size_t>(state.threads()) *
-                       static_cast<std::size_t>(state.thread_index());
-    std::vector<std::pair<double, int>> ranking(kStates);
+    std::vector<std::pair<double, int>> ranking(States);
     for (auto _ : state) {
         const std::string& results = input.strings[next];
-        double products[kStates];
-        for (int hypothesis = 0; hypothesis < kStates; ++hypothesis) {
+        double products[States];
+        for (int hypothesis = 0; hypothesis < States; ++hypothesis) {
             products[hypothesis] = priors[static_cast<std::size_t>(hypothesis)];
         }
-        for (int test = 0; test < kTests && test < static_cast<int>(results.size()); ++test) {
+        for (int test = 0; test < tests && test < static_cast<int>(results.size()); ++test) {
             const double* row =
                 &table[(static_cast<std::size_t>(test) * 256 +
                         static_cast<unsigned char>(results[static_cast<std::size_t>(test)])) *
-                       kStates];
-            for (int hypothesis = 0; hypothesis < kStates; ++hypothesis) {
+                       States];
+            for (int hypothesis = 0; hypothesis < States; ++hypothesis) {
                 products[hypothesis] *= row[hypothesis];
             }
         }
@@ -305,7 +302,7 @@ void BM_ReferenceThreads(benchmark::State& state) {
         for (double product : products) {
             sum += product;
         }
-        for (int hypothesis = 0; hypothesis < kStates; ++hypothesis) {
+        for (int hypothesis = 0; hypothesis < States; ++hypothesis) {
             const double others = sum - products[hypothesis];
             ranking[static_cast<std::size_t>(hypothesis)] = {
                 1.0 / (1.0 + others / products[hypothesis]), hypothesis};
@@ -318,6 +315,17 @@ void BM_ReferenceThreads(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
+
+// The reference of the thread rows: the hand-written ranking of the same shape (10 states,
+// 30 tests), a table of its own thread, over the same strings. What it gains from K threads
+// is what the machine gives.
+void BM_ReferenceThreads(benchmark::State& state) {
+    const AnalysisInput& input = SharedInput();
+    const std::size_t next = input.strings.size() / static_cast<std::size_t>(state.threads()) *
+                             static_cast<std::size_t>(state.thread_index());
+    HandWrittenRanking<10>(state, input, 30,
+                           kSeed + static_cast<std::uint64_t>(state.thread_index()), next);
+}
 BENCHMARK(BM_ReferenceThreads)
     ->Threads(1)
     ->Threads(2)
@@ -325,6 +333,24 @@ BENCHMARK(BM_ReferenceThreads)
     ->Threads(8)
     ->Threads(14)
     ->UseRealTime();
+
+// The reference of the analysis rows of H states: the hand-written ranking of that shape over
+// the strings BM_AnalyzeDistinct analyses.
+void BM_ReferenceRanking(benchmark::State& state) {
+    const int tests = static_cast<int>(state.range(1));
+    const AnalysisInput& input = InputFor(static_cast<int>(state.range(0)), tests);
+    switch (state.range(0)) {
+        case 2:
+            HandWrittenRanking<2>(state, input, tests, kSeed, 0);
+            break;
+        case 10:
+            HandWrittenRanking<10>(state, input, tests, kSeed, 0);
+            break;
+        default:
+            Fail(state, "no hand-written ranking of that many states");
+    }
+}
+BENCHMARK(BM_ReferenceRanking)->ArgNames({"H", "T"})->Args({2, 30})->Args({10, 30});
 
 void BM_AnalyzeRepeated(benchmark::State& state) {
     const AnalysisInput& input = InputFor(10, 30);

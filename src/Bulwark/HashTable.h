@@ -34,16 +34,21 @@ class HashTable : public SmartObject {
     String GetTypeName() const override { return "HashTable"; }
 
     void Add(const String& key, const V& value) {
-        if (Contains(key)) {
+        const auto place = m_map.lower_bound(key);
+        if (place != m_map.end() && !(key < place->first)) {
             TRAP("HashTable cannot add duplicate key: ", key);
         }
-        const auto entry = m_map.emplace(key, value).first;
-        try {
-            m_keys->Add(key);
-        } catch (...) {
-            m_map.erase(entry);  // keeps the key list and the map in step
-            throw;
+        AddAt(place, key, value);
+    }
+
+    // The item under key, which value is added as, after the others, when the key is absent.
+    // One search of the map either way.
+    V& FindOrAdd(const String& key, const V& value) {
+        const auto place = m_map.lower_bound(key);
+        if (place != m_map.end() && !(key < place->first)) {
+            return place->second;
         }
+        return AddAt(place, key, value)->second;
     }
 
     V& Get(const String& key) {
@@ -77,13 +82,17 @@ class HashTable : public SmartObject {
 
     void DeleteAll() {
         for (std::int32_t i = 0; i < m_keys->Size(); ++i) {
-            const String key = m_keys->At(i);
+            const String& key = m_keys->At(i);
+            const auto entry = m_map.find(key);
             try {
-                DeleteItem(Get(key));
+                if (entry == m_map.end()) {
+                    TRAP(kMissingKey, key);
+                }
+                DeleteItem(entry->second);
             } catch (...) {
                 TRAP("Failed to delete item with key: ", key, " from HashTable");
             }
-            m_map.erase(key);
+            m_map.erase(entry);
         }
         if (!m_map.empty()) {
             TRAP("HashTable failed to delete all items correctly: ", Size(), " items remain");
@@ -102,7 +111,21 @@ class HashTable : public SmartObject {
     bool m_deleteItems = false;
 
   private:
-    std::map<String, V> m_map;
+    using Map = std::map<String, V>;
+
+    // Adds key, absent from the map, before place, the first key after it.
+    typename Map::iterator AddAt(typename Map::iterator place, const String& key, const V& value) {
+        const auto entry = m_map.emplace_hint(place, key, value);
+        try {
+            m_keys->Add(key);
+        } catch (...) {
+            m_map.erase(entry);  // keeps the key list and the map in step
+            throw;
+        }
+        return entry;
+    }
+
+    Map m_map;
     Ptr<Vector<String>> m_keys;
 };
 

@@ -179,6 +179,13 @@ bool PlaceByGreater(const std::vector<double>& levels, std::int32_t* order) {
 void FieldClassifier::OrderByConfidence(const std::vector<double>& levels) {
     const std::size_t count = levels.size();
     m_order.resize(count);
+    // Two states: the one comparison the sort would make.
+    if (count == 2) {
+        const bool secondFirst = levels[1] > levels[0];
+        m_order[0] = secondFirst ? 1 : 0;
+        m_order[1] = secondFirst ? 0 : 1;
+        return;
+    }
     bool placed = false;
     if (count <= kMostWidth) {
         WithEvenWidth(

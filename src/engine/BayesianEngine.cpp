@@ -78,7 +78,7 @@ void BayesianEngine::Train(const String& definitionFile, const String& sampleFil
     TrainedFileWriter writer(trained, m_countTable);
     writer.WriteCounted(listsDone, m_sampleCount);
     FlushWritten(trained, trainedFile.Std());
-    LoadWritten(trained.Copy(), trainedFile);
+    LoadWritten(trained.Copy(), definitionText, trainedFile);
     writer.WriteFigures(m_inference);
     CloseWritten(trained, trainedFile.Std());
 
@@ -91,8 +91,22 @@ void BayesianEngine::Train(const String& definitionFile, const String& sampleFil
 }
 
 // Loads the trained file as reading it back would give it, from what was written: the path
-// may name a pipe or a device, which would not give it again.
-void BayesianEngine::LoadWritten(const std::string& written, const String& trainedFile) {
+// may name a pipe or a device, which would not give it again. The file begins with the
+// definition the network was loaded from, which reads back as the same lines, and nothing has
+// changed the network since: only what follows it is loaded, on top. A definition that began
+// with a byte-order mark after the one its reading dropped would read back without it, so
+// such a file is read back whole.
+void BayesianEngine::LoadWritten(const std::string& written, const std::string& definitionText,
+                                 const String& trainedFile) {
+    static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    const std::string_view text = written;
+    const bool startsWithDefinition = text.size() >= definitionText.size() &&
+                                      text.compare(0, definitionText.size(), definitionText) == 0 &&
+                                      (definitionText.empty() || definitionText.back() == '\n');
+    if (startsWithDefinition && text.substr(0, kByteOrderMark.size()) != kByteOrderMark) {
+        m_network.LoadMore(text.substr(definitionText.size()));
+        return;
+    }
     InputFile file;
     file.OpenBytes(written, trainedFile.Std());
     m_network.Load(String(file.ReadText()));

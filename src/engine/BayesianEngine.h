@@ -50,7 +50,8 @@ class BayesianEngine : public SmartObject {
     void CountSample(std::string_view hypothesis, std::string_view results);
 
   private:
-    void LoadWritten(const std::string& written, const String& trainedFile);
+    void LoadWritten(const std::string& written, const std::string& definitionText,
+                     const String& trainedFile);
     int ReadSamples(InputFile& samples);
 
     NaiveBayesNet m_network;

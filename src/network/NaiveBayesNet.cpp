@@ -143,20 +143,33 @@ void NaiveBayesNet::Forget() {
 
 void NaiveBayesNet::Load(const String& definition) {
     Reset();
+    m_probabilitiesGiven = false;
+    LoadLines(definition.Std());
+}
+
+// Loading the definition last loaded joined with more is that definition's lines and then
+// these, on a network that the first lines left as it is: the work of the first is not done
+// again.
+void NaiveBayesNet::LoadMore(std::string_view more) {
+    // As a load from the start tells whatever watches the network.
+    Forget();
+    LoadLines(more);
+}
+
+void NaiveBayesNet::LoadLines(std::string_view text) {
     // Line by line, as the text splits at carriage returns and line feeds with the empty
     // pieces dropped: each line is taken as it is found, without copying the text into lines.
-    const std::string_view text = definition.Std();
     const auto isBreak = [](char character) { return character == '\r' || character == '\n'; };
-    bool probabilitiesGiven = false;
+    m_lastTest = nullptr;
     std::size_t at = 0;
     for (std::string_view line = NextPiece(text, at, isBreak); !line.empty();
          line = NextPiece(text, at, isBreak)) {
-        LoadLine(line, probabilitiesGiven);
+        LoadLine(line, m_probabilitiesGiven);
     }
     if (!m_hypothesis.IsAlive()) {
         TRAP("Network must contain a hypothesis (H)");
     }
-    if (probabilitiesGiven) {
+    if (m_probabilitiesGiven) {
         m_hypothesis->Check();
         for (BayesTest* test : m_testOrder) {
             test->Check();
@@ -171,6 +184,7 @@ void NaiveBayesNet::Load(const String& definition) {
 // Discards the previous definition; nothing derived from it may answer for the next.
 void NaiveBayesNet::Reset() {
     Forget();
+    m_lastTest = nullptr;
     m_hypothesis.DeleteObject();
     m_replacedHypotheses.DeleteAll();
     m_testOrder.clear();
@@ -220,8 +234,58 @@ void NaiveBayesNet::LoadProbabilityLine(std::string_view line) {
         LoadProbabilityLine(String(line));
         return;
     }
-    const std::string number(pieces[2].substr(equals + 1));
-    SetProbability(String(pieces[1]), std::atof(number.c_str()));
+    const double value = NumberOf(pieces[2].substr(equals + 1));
+    const String key(pieces[1]);
+    if (!Keys::IsConditional(key)) {
+        m_hypothesis->SetProbability(key, value);
+        return;
+    }
+    // The lines of one test come one after another: its tag is looked up once for them all.
+    const std::size_t tagEnd = pieces[1].find('=');
+    if (tagEnd == std::string_view::npos || m_lastTest == nullptr ||
+        pieces[1].substr(0, tagEnd) != m_lastTag) {
+        m_lastTest = &TestOfKey(key);
+        m_lastTag.assign(pieces[1].substr(0, tagEnd));
+    }
+    m_lastTest->SetProbability(key, value);
+}
+
+// atof of the text. Blanks and then a plain decimal of at most 15 digits, such as the trained
+// file's "0.123456", are n / 10^k of its digits n and k decimals: both exact doubles, so the
+// division rounds the exact value as atof does, in every rounding mode. Anything else is read
+// by atof, from a copy on the stack when it is short.
+double NaiveBayesNet::NumberOf(std::string_view text) {
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::size_t at = 0;
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) {
+        ++at;
+    }
+    std::uint64_t digits = 0;
+    int digitCount = 0;
+    int decimals = -1;
+    for (; at < text.size(); ++at) {
+        const char character = text[at];
+        if (character >= '0' && character <= '9') {
+            digits = digits * 10 + static_cast<std::uint64_t>(character - '0');
+            ++digitCount;
+            decimals += decimals >= 0 ? 1 : 0;
+        } else if (character == '.' && decimals < 0) {
+            decimals = 0;
+        } else {
+            break;
+        }
+    }
+    if (at == text.size() && digitCount > 0 && digitCount <= 15) {
+        return static_cast<double>(digits) / kPowersOfTen[decimals < 0 ? 0 : decimals];
+    }
+    char copy[64];
+    if (text.size() < sizeof copy) {
+        text.copy(copy, text.size());
+        copy[text.size()] = '\0';
+        return std::atof(copy);
+    }
+    return std::atof(std::string(text).c_str());
 }
 
 void NaiveBayesNet::LoadProbabilityLine(const String& line) {

@@ -5,6 +5,7 @@
 #define TARNWICK_NETWORK_NAIVEBAYESNET_H
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -46,6 +47,11 @@ class NaiveBayesNet : public SmartObject, private ProbabilityMirror {
     void Check() const;
 
     void Load(const String& definition);
+    // The number of a probability line's text after its "=", as atof reads it.
+    static double NumberOf(std::string_view text);
+    // Loads what the last Load's definition followed by more would load; more must begin at a
+    // line of its own, and nothing of the network may have changed since that Load.
+    void LoadMore(std::string_view more);
 
     // The mirror is told before anything of the network changes; one at a time.
     void WatchedBy(ProbabilityMirror* mirror) { m_mirror = mirror; }
@@ -55,6 +61,7 @@ class NaiveBayesNet : public SmartObject, private ProbabilityMirror {
     // hears of the change.
     void Forget() override;
     void Reset();
+    void LoadLines(std::string_view text);
     void LoadLine(std::string_view text, bool& probabilitiesGiven);
     void LoadParameterLine(const String& line);
     void LoadProbabilityLine(std::string_view line);
@@ -74,6 +81,12 @@ class NaiveBayesNet : public SmartObject, private ProbabilityMirror {
     // Whether the network passed its whole check since it last changed: a memo of the check,
     // no part of the model, so a check of the unchanged network may set it.
     mutable bool m_checked = false;
+    // Whether a line of the definition being loaded gave a probability.
+    bool m_probabilitiesGiven = false;
+    // The test of the last probability line loaded and its tag, while lines are loaded: a
+    // test, once added, keeps its tag until the network is reset.
+    BayesTest* m_lastTest = nullptr;
+    std::string m_lastTag;
 };
 
 }  // namespace tarnwick

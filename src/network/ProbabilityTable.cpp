@@ -3,11 +3,8 @@
 namespace tarnwick {
 
 void StoreNumber(HashTable<Double>& table, const String& key, double value) {
-    if (Double* stored = table.Find(key)) {
-        stored->m_value = value;
-    } else {
-        table.Add(key, value);
-    }
+    // A new item holds value already; a stored one keeps its box and takes the number.
+    table.FindOrAdd(key, value).m_value = value;
 }
 
 void ProbabilityTable::Set(const String& key, double value) {

@@ -100,6 +100,67 @@ TEST_F(TrainingTest, TheEngineAnalysesWithTheTrainedNetworkAndTheFileLoadsBack) 
     EXPECT_EQ(0, DestroyBayesianEngine(&reloaded));
 }
 
+// The trained engine ranks every string as an engine loaded from its trained file does,
+// whatever the definition held before the training's sections: probabilities of its own, a
+// hypothesis line replaced, carriage returns, a last line without a break, byte-order marks.
+TEST_F(TrainingTest, TheTrainedEngineIsTheNetworkOfItsFile) {
+    const std::string declarations = "H = \"Kind\" A, B\nT1 = \"first\" 0, 1\nT2 = \"second\" 0, 1";
+    std::string priors = "\nP(H=A) = 0.25\nP(H=B) = 0.75\n";
+    for (const char* condition : {"T1=0|H=A", "T1=1|H=A", "T1=0|H=B", "T1=1|H=B", "T2=0|H=A",
+                                  "T2=1|H=A", "T2=0|H=B", "T2=1|H=B"}) {
+        priors += std::string("P(") + condition + ") = 0.5\n";
+    }
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::vector<std::string> definitions = {
+        declarations + "\n",
+        declarations,
+        declarations + priors,
+        "H = \"Old\" X, Y\n" + declarations + priors,
+        "H = \"Kind\" A, B\r\nT1 = \"first\" 0, 1\r\n\r\nT2 = \"second\" 0, 1\r\n# note\r",
+        bom + declarations + "\n",
+    };
+    const std::string samples = m_folder.Write("samples.txt", ";TESTS\tA\t10\n;TESTS\tB\t1-\n");
+    const std::vector<std::string> strings = {"00", "01", "10", "11", "-0", "0-", "1-", "-1", "--"};
+    for (std::size_t d = 0; d < definitions.size(); ++d) {
+        SCOPED_TRACE(d);
+        const std::string definition = m_folder.Write("definition.def", definitions[d]);
+        const std::string trained = m_folder.Path("trained.net");
+        int status = 0;
+        Capture([&] { status = TrainWith(definition, samples, trained); });
+        void* reloaded = nullptr;
+        ASSERT_EQ(0, CreateBayesianEngine(&reloaded));
+        int reloadStatus = 0;
+        Capture([&] { reloadStatus = InitializeThruFile(reloaded, trained.c_str()); });
+        ASSERT_EQ(0, status);
+        ASSERT_EQ(0, reloadStatus);
+        for (const std::string& text : strings) {
+            char letters[2] = {0, 0};
+            char reloadedLetters[2] = {0, 0};
+            double values[2] = {0, 0};
+            double reloadedValues[2] = {0, 0};
+            int capacity = 2;
+            int reloadedCapacity = 2;
+            int analyzed = 0;
+            int reloadedAnalyzed = 0;
+            const auto own = Capture(
+                [&] { analyzed = Analyze(m_engine, text.c_str(), letters, values, &capacity); });
+            const auto other = Capture([&] {
+                reloadedAnalyzed = Analyze(reloaded, text.c_str(), reloadedLetters, reloadedValues,
+                                           &reloadedCapacity);
+            });
+            EXPECT_EQ(reloadedAnalyzed, analyzed) << text;
+            EXPECT_EQ(other.out, own.out) << text;
+            EXPECT_EQ(other.err, own.err) << text;
+            EXPECT_EQ(reloadedCapacity, capacity) << text;
+            for (int i = 0; i < 2; ++i) {
+                EXPECT_EQ(reloadedLetters[i], letters[i]) << text;
+                EXPECT_EQ(reloadedValues[i], values[i]) << text;
+            }
+        }
+        EXPECT_EQ(0, DestroyBayesianEngine(&reloaded));
+    }
+}
+
 TEST_F(TrainingTest, SkippedLinesCountInTheTotalButNotInTheDisplay) {
     const std::string samples = m_folder.Write(
         "samples.txt",

@@ -204,6 +204,24 @@ TEST(AnalysisOrder, EqualConfidencesKeepTheNetworksOrderOfStates) {
     EXPECT_EQ(ranking[1].second, ranking[2].second);
 }
 
+// Two states go the way of their own comparison: a tie keeps the network's order too.
+TEST(AnalysisOrder, TwoEqualConfidencesKeepTheNetworksOrderOfStates) {
+    FieldClassifier engine;
+    engine.Network().Load(
+        "H = \"Kind\" Zeta, Alpha\nT1 = \"t\" y, n\n"
+        "P(H=Zeta) = 0.5\nP(H=Alpha) = 0.5\n"
+        "P(T1=y|H=Zeta) = 0.25\nP(T1=n|H=Zeta) = 0.75\nP(T1=y|H=Alpha) = 0.25\n"
+        "P(T1=n|H=Alpha) = 0.75\n");
+    for (const char* results : {"y", "n", "-"}) {
+        AutoPtr<DubiousDataLists> table = engine.Analyze(results);
+        const Ranking ranking = Entries(*table);
+        ASSERT_EQ(2u, ranking.size());
+        EXPECT_EQ("Zeta", ranking[0].first) << results;
+        EXPECT_EQ("Alpha", ranking[1].first) << results;
+        EXPECT_EQ(ranking[0].second, ranking[1].second) << results;
+    }
+}
+
 TEST(AnalysisRefused, BeforeAnyHypothesisExists) {
     FieldClassifier engine;
     const std::string message = "Network has not been initialized yet";

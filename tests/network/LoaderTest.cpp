@@ -2,6 +2,9 @@
 // with its message, and what a failed load leaves behind.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "Bulwark/Traps.h"
@@ -258,6 +261,51 @@ TEST(Loader, WrongFormatShowsOnTwoLines) {
     const auto outcome = CatchTrap([&] { network.Load("H = A, N\n"); });
     EXPECT_EQ("Wrong format in line:\nA, N\n", outcome.err);
     EXPECT_EQ(0u, outcome.location.rfind("File: NaiveBayesNet, Line: ", 0));
+}
+
+// A probability's text reads as atof reads it, bit for bit: every six-decimal value the
+// trained file writes, and the forms beside the plain decimals.
+TEST(Loader, ProbabilityNumbersReadAsAtofReadsThem) {
+    const auto same = [](const std::string& text) {
+        const double expected = std::atof(text.c_str());
+        const double read = NaiveBayesNet::NumberOf(text);
+        return std::memcmp(&expected, &read, sizeof read) == 0;
+    };
+    for (int millionths = 0; millionths <= 1000000; ++millionths) {
+        char text[32];
+        std::snprintf(text, sizeof text, " %d.%06d", millionths / 1000000, millionths % 1000000);
+        ASSERT_TRUE(same(text)) << text;
+    }
+    for (const char* text : {"0.3",
+                             "1",
+                             "0",
+                             "0.",
+                             ".5",
+                             "",
+                             " ",
+                             ".",
+                             "\t 0.25",
+                             "0.25 ",
+                             "0.999999999999999",
+                             "0.9999999999999999",
+                             "123456789012345",
+                             "1234567890123456",
+                             "0.000000000000001",
+                             "000000000000000.5",
+                             "+0.5",
+                             "-0",
+                             "-0.5",
+                             "1e-3",
+                             "0x1p-2",
+                             "nan",
+                             "inf",
+                             "0.5x",
+                             "0..5",
+                             "0,5",
+                             "\n0.5",
+                             "99999999999999999999.5"}) {
+        EXPECT_TRUE(same(text)) << "[" << text << "]";
+    }
 }
 
 }  // namespace
