@@ -353,17 +353,17 @@ TEST(KindsBuildTest, AModelBuiltOverItsOwnFolderKeepsItsLists) {
             values << "PRD-" << (10000 + i * 37) << "-X\n";
         }
     }
-    const std::string spec = "product-code=" + codes;
-    const char* specs[] = {spec.c_str()};
+    const std::string argument = "product-code=" + codes;
+    const char* arguments[] = {argument.c_str()};
     const auto tooFew = Capture([&] {
-        EXPECT_EQ(TarnwickKindsBuild(nullptr, folder.c_str(), nullptr, 0, specs, 1, nullptr, 0,
+        EXPECT_EQ(TarnwickKindsBuild(nullptr, folder.c_str(), nullptr, 0, arguments, 1, nullptr, 0,
                                      nullptr, 0),
                   -1);
     });
     EXPECT_EQ(tooFew.err, "Kind product-code has 19 values; it needs at least 20\n");
     std::ofstream(codes, std::ios::app) << "PRD-99999-Y\n";
     const auto built = Capture([&] {
-        EXPECT_EQ(TarnwickKindsBuild(nullptr, folder.c_str(), nullptr, 0, specs, 1, nullptr, 0,
+        EXPECT_EQ(TarnwickKindsBuild(nullptr, folder.c_str(), nullptr, 0, arguments, 1, nullptr, 0,
                                      nullptr, 0),
                   0)
             << TarnwickKindsLastError();

@@ -524,13 +524,13 @@ def build(
         if not isinstance(kind_id, str) or not kind_id:
             raise ValueError(f"drop: a kind id must be a non-empty str, not {kind_id!r}")
         drops.append(kind_id.encode("utf-8", "surrogateescape"))
-    specs = [_pairs("lists", lists, True), _pairs("values", values, True), drops, _pairs("names", names, False)]
+    arguments = [_pairs("lists", lists, True), _pairs("values", values, True), drops, _pairs("names", names, False)]
     out = os.fsdecode(out)
     base = os.fsencode(kinds) if kinds not in (None, "", b"") else None
     lib = _native.library()
     staging = _staging_folder(out)
     try:
-        arrays = [_texts(texts) for texts in specs]
+        arrays = [_texts(texts) for texts in arguments]
         with Capture(output) as capture:
             status = lib.TarnwickKindsBuild(base, os.fsencode(staging), *[item for array in arrays for item in array])
             if status != 0:

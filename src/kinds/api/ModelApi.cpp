@@ -189,15 +189,15 @@ int TarnwickKindsBuild(const char* base, const char* out, const char* const* lis
     }
     return Guarded([&] {
         // "ID=TEXT" into its two sides.
-        const auto pairs = [](const char* const* specs, size_t count, const char* what) {
+        const auto pairs = [](const char* const* given, size_t count, const char* what) {
             std::vector<std::pair<std::string, std::string>> split;
             for (size_t i = 0; i < count; ++i) {
-                const std::string spec = specs[i] == nullptr ? "" : specs[i];
-                const std::size_t equals = spec.find('=');
-                if (equals == std::string::npos || equals == 0 || equals + 1 == spec.size()) {
-                    throw KindsError(std::string("Not ID=") + what + ": " + spec);
+                const std::string text = given[i] == nullptr ? "" : given[i];
+                const std::size_t equals = text.find('=');
+                if (equals == std::string::npos || equals == 0 || equals + 1 == text.size()) {
+                    throw KindsError(std::string("Not ID=") + what + ": " + text);
                 }
-                split.emplace_back(spec.substr(0, equals), spec.substr(equals + 1));
+                split.emplace_back(text.substr(0, equals), text.substr(equals + 1));
             }
             return split;
         };
