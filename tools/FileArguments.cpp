@@ -48,15 +48,7 @@ bool TemporaryFolder::Create() {
     std::string pattern =
         std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/tarnwick.XXXXXX";
     int error = 0;
-    m_leftover = RemovedOnInterruption::Make(
-        [&] {
-            if (mkdtemp(&pattern[0]) == nullptr) {
-                error = errno;
-                return std::string();
-            }
-            return pattern;
-        },
-        std::string());
+    m_leftover = RemovedOnInterruption::MakeFolder(pattern, error);
     if (m_leftover == nullptr) {
         ReportFileError("cannot create a temporary folder", pattern, error);
         return false;

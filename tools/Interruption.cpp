@@ -4,7 +4,9 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -126,6 +128,19 @@ bool RemovedOnInterruption::Settle(const std::function<bool()>& step) {
     }
     g_leftovers.erase(m_id);
     return true;
+}
+
+std::unique_ptr<RemovedOnInterruption> RemovedOnInterruption::MakeFolder(std::string& pattern,
+                                                                         int& error) {
+    return Make(
+        [&] {
+            if (mkdtemp(&pattern[0]) == nullptr) {
+                error = errno;
+                return std::string();
+            }
+            return pattern;
+        },
+        std::string());
 }
 
 }  // namespace tarnwick_tool

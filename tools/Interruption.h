@@ -27,6 +27,9 @@ class RemovedOnInterruption {
     // here: the clean-up waits for both.
     static std::unique_ptr<RemovedOnInterruption> Make(const std::function<std::string()>& make,
                                                        const std::string& note);
+    // Make of a folder from a mkdtemp pattern, which becomes its path; error holds errno
+    // when it could not be made.
+    static std::unique_ptr<RemovedOnInterruption> MakeFolder(std::string& pattern, int& error);
     ~RemovedOnInterruption();
     RemovedOnInterruption(const RemovedOnInterruption&) = delete;
     RemovedOnInterruption& operator=(const RemovedOnInterruption&) = delete;

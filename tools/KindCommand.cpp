@@ -39,6 +39,26 @@ CLI::Validator TopCheck() {
         "");
 }
 
+// A line's key and value: with --keyed the value is the last field, so a key may hold tabs
+// of its own. False, with the message, for a keyed line without a tab.
+bool SplitKeyed(const KindOptions& options, const std::string& text, std::string& key,
+                std::string& value) {
+    if (!options.keyed) {
+        value = text;
+        return true;
+    }
+    const std::size_t tab = text.rfind('\t');
+    if (tab == std::string::npos) {
+        std::cout.flush();
+        std::cerr << "tarnwick: stopped at a line without a tab between key and value: " << text
+                  << '\n';
+        return false;
+    }
+    key = text.substr(0, tab);
+    value = text.substr(tab + 1);
+    return true;
+}
+
 class Classification {
   public:
     Classification(const KindOptions& options, KindsModel& model, int entries)
@@ -67,18 +87,9 @@ class Classification {
     // write to standard output.
     bool Take(const std::string& text) {
         std::string key;
-        std::string value = text;
-        if (m_options.keyed) {
-            // The value is the last field, so a key may hold tabs of its own.
-            const std::size_t tab = text.rfind('\t');
-            if (tab == std::string::npos) {
-                std::cout.flush();
-                std::cerr << "tarnwick: stopped at a line without a tab between key and value: "
-                          << text << '\n';
-                return false;
-            }
-            key = text.substr(0, tab);
-            value = text.substr(tab + 1);
+        std::string value;
+        if (!SplitKeyed(m_options, text, key, value)) {
+            return false;
         }
         int written = m_shown;
         if (TarnwickKindsClassify(m_model.Handle(), value.data(), value.size(), m_kinds.data(),
@@ -156,17 +167,9 @@ class Explanation {
     // False when the run must stop, as Classification::Take.
     bool Take(const std::string& text) {
         std::string key;
-        std::string value = text;
-        if (m_options.keyed) {
-            const std::size_t tab = text.rfind('\t');
-            if (tab == std::string::npos) {
-                std::cout.flush();
-                std::cerr << "tarnwick: stopped at a line without a tab between key and value: "
-                          << text << '\n';
-                return false;
-            }
-            key = text.substr(0, tab);
-            value = text.substr(tab + 1);
+        std::string value;
+        if (!SplitKeyed(m_options, text, key, value)) {
+            return false;
         }
         if (!Weigh(value)) {
             return false;

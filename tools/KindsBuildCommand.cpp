@@ -118,15 +118,7 @@ class StagingFolder {
         std::string pattern =
             (parent / ("." + target.filename().string() + ".building-XXXXXX")).string();
         int error = 0;
-        m_leftover = RemovedOnInterruption::Make(
-            [&] {
-                if (mkdtemp(&pattern[0]) == nullptr) {
-                    error = errno;
-                    return std::string();
-                }
-                return pattern;
-            },
-            std::string());
+        m_leftover = RemovedOnInterruption::MakeFolder(pattern, error);
         if (m_leftover == nullptr) {
             return Report("cannot make a folder beside " + ArgumentName("OUT", out) + ": " +
                           std::strerror(error));

@@ -39,9 +39,9 @@ void BitsTable::Grow() {
     }
 }
 
-void BitsTable::Or(std::string_view key, std::uint64_t bits) {
+std::uint64_t BitsTable::Or(std::string_view key, std::uint64_t bits) {
     if (key.empty()) {
-        return;
+        return 0;
     }
     // At most half full, so that probes stay short.
     if ((m_size + 1) * 2 > m_slots.size()) {
@@ -51,7 +51,7 @@ void BitsTable::Or(std::string_view key, std::uint64_t bits) {
     if (m_filter.empty()) {
         m_filter.assign(kFilterBits / 64, 0);
     }
-    m_filter[(hash >> 40) % kFilterBits / 64] |= std::uint64_t{1} << ((hash >> 40) % 64);
+    m_filter[FilterWord(hash)] |= FilterBit(hash);
     Slot& slot = m_slots[Probe(key, hash)];
     if (slot.length == 0) {
         if (m_arena.size() + key.size() > UINT32_MAX) {
@@ -63,7 +63,9 @@ void BitsTable::Or(std::string_view key, std::uint64_t bits) {
         m_arena.append(key);
         ++m_size;
     }
+    const std::uint64_t before = slot.bits;
     slot.bits |= bits;
+    return before;
 }
 
 std::uint64_t BitsTable::Find(std::string_view key) const {

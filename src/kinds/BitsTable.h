@@ -14,8 +14,8 @@ namespace tarnwick::kinds {
 
 class BitsTable {
   public:
-    // Sets bits in the entry of key, adding the key when it is new.
-    void Or(std::string_view key, std::uint64_t bits);
+    // Sets bits in the entry of key, adding the key when it is new; the bits it had before.
+    std::uint64_t Or(std::string_view key, std::uint64_t bits);
     // The bits of key, 0 when it is absent.
     std::uint64_t Find(std::string_view key) const;
     std::size_t Size() const { return m_size; }
@@ -35,9 +35,12 @@ class BitsTable {
     // One bit per hash of every key, in a few hundred KiB that stay in the cache: most values
     // are in no list, and their lookup ends here without touching the slots.
     static constexpr std::size_t kFilterBits = std::size_t{1} << 22;
+    static std::size_t FilterWord(std::uint64_t hash) { return (hash >> 40) % kFilterBits / 64; }
+    static std::uint64_t FilterBit(std::uint64_t hash) {
+        return std::uint64_t{1} << ((hash >> 40) % 64);
+    }
     bool MayHold(std::uint64_t hash) const {
-        return !m_filter.empty() &&
-               (m_filter[(hash >> 40) % kFilterBits / 64] >> ((hash >> 40) % 64) & 1) != 0;
+        return !m_filter.empty() && (m_filter[FilterWord(hash)] & FilterBit(hash)) != 0;
     }
 
     std::vector<Slot> m_slots;

@@ -22,10 +22,9 @@ void KindLists::AddValue(int list, std::string_view value) {
         return;
     }
     const std::uint64_t bit = std::uint64_t{1} << list;
-    if ((m_exact.Find(value) & bit) == 0) {
+    if ((m_exact.Or(value, bit) & bit) == 0) {
         ++m_entries[static_cast<std::size_t>(list)];
     }
-    m_exact.Or(value, bit);
     FoldCase(value, m_key);
     m_folded.Or(m_key, bit);
 }

@@ -132,15 +132,20 @@ void KindModel::MapRequirements() {
     }
     for (const Extractor::Requirement& requirement : requirements) {
         const int kind = FindKind(requirement.kind);
-        for (std::size_t h = 0; kind != kNoKind && h < m_kindOfState.size(); ++h) {
-            for (std::size_t t = 0; m_kindOfState[h] == kind && t < tests.size(); ++t) {
-                if (tests[t].label == requirement.test) {
-                    m_stateRequirements[h].test = static_cast<int>(t);
-                    for (char state : requirement.states) {
-                        m_stateRequirements[h].allows[static_cast<unsigned char>(state)] = true;
-                    }
-                }
-            }
+        if (kind == kNoKind) {
+            continue;  // a model without that kind (one left out of a user's build)
+        }
+        const auto test = std::find_if(
+            tests.begin(), tests.end(),
+            [&](const Extractor::Test& each) { return each.label == requirement.test; });
+        if (test == tests.end()) {
+            throw KindsError("No test \"" + requirement.test + "\" for the kind " +
+                             requirement.kind);
+        }
+        StateRequirement& state = m_stateRequirements[StateOf(kind)];
+        state.test = static_cast<int>(test - tests.begin());
+        for (char allowed : requirement.states) {
+            state.allows[static_cast<unsigned char>(allowed)] = true;
         }
     }
 }

@@ -2,13 +2,10 @@
 #include "kinds/api/Barrier.h"
 
 using tarnwick::kinds::Column;
-using tarnwick::kinds::KindModel;
 using tarnwick::kinds::KindsError;
 using tarnwick::kinds::api::Guarded;
 using tarnwick::kinds::api::kSuccess;
 using tarnwick::kinds::api::NullArgument;
-using tarnwick::kinds::api::ShippedModel;
-using tarnwick::kinds::api::ValidKind;
 
 extern "C" {
 

@@ -3,7 +3,6 @@
 #include "kinds/ModelBuilder.h"
 #include "kinds/api/Barrier.h"
 
-using tarnwick::kinds::Column;
 using tarnwick::kinds::KindModel;
 using tarnwick::kinds::KindsError;
 using tarnwick::kinds::ModelBuilder;

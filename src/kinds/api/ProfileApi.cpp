@@ -1,14 +1,10 @@
 // The entry points of a CSV file's profile.
 #include "kinds/api/Barrier.h"
 
-using tarnwick::kinds::Column;
-using tarnwick::kinds::KindModel;
 using tarnwick::kinds::KindsError;
 using tarnwick::kinds::api::Guarded;
 using tarnwick::kinds::api::kSuccess;
 using tarnwick::kinds::api::NullArgument;
-using tarnwick::kinds::api::ShippedModel;
-using tarnwick::kinds::api::ValidKind;
 
 extern "C" {
 
