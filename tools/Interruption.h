@@ -1,8 +1,10 @@
 // SIGINT and SIGTERM end the tool as they would any program, but only after it has removed
 // the files of its own that the run leaves (its private folder, the temporary file beside an
 // output) and said what is left of the outputs. One thread of its own waits for them, so the
-// clean-up may do what a signal handler could not. It starts with the first such file: a run
-// that makes none (analyze) stays one thread, whose standard output needs no locks.
+// clean-up may do what a signal handler could not; it first stops the other threads where they
+// stand, so that the library cannot make a file again once it is removed. It starts with the
+// first such file: a run that makes none (analyze) stays one thread, whose standard output
+// needs no locks.
 #ifndef TARNWICK_TOOLS_INTERRUPTION_H
 #define TARNWICK_TOOLS_INTERRUPTION_H
 

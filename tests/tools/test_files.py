@@ -5,6 +5,7 @@ interrupt or a full disk leaves the previous file and nothing else behind."""
 import contextlib
 import os
 import pathlib
+import shutil
 import signal
 import subprocess
 import tempfile
@@ -219,6 +220,11 @@ class FilesTest(WorkFolder):
         for args, output, label, waits_in in cases:
             for sent in [signal.SIGINT, signal.SIGTERM]:
                 with self.subTest(args=args, output=output, signal=sent):
+                    # What a failed case left must not start the next one early.
+                    for name in self.leftovers():
+                        os.remove(self.path(name))
+                    for name in os.listdir(private):
+                        shutil.rmtree(os.path.join(private, name))
                     if output != "-":
                         pathlib.Path(output).write_text(self.PREVIOUS)
                     with subprocess.Popen([TOOL, *args, output], stdin=subprocess.PIPE,
@@ -239,6 +245,42 @@ class FilesTest(WorkFolder):
                         self.assertEqual(self.PREVIOUS, pathlib.Path(output).read_text())
                     self.assertEqual([], self.leftovers())
                     self.assertEqual([], os.listdir(private))
+
+    def test_an_interrupt_stops_the_run_before_it_removes_anything(self):
+        """The run went on while the clean-up removed the temporary file and wrote its note:
+        the library, let go on meanwhile, opened its output again and left it behind."""
+        definition = self.path("definition")
+        os.mkfifo(definition)
+        trained = self.previous("trained")
+        # A full standard error holds the clean-up at its note until it is read.
+        notes, writer = os.pipe()
+        os.set_blocking(writer, False)
+        with contextlib.suppress(BlockingIOError):
+            while True:
+                os.write(writer, b"x" * 4096)
+        os.set_blocking(writer, True)
+        with subprocess.Popen([TOOL, "train", "-q", definition, "-", trained],
+                              stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                              stderr=writer) as process:
+            os.close(writer)
+            # The library waits for its definition, the temporary file made.
+            wait_for(self.leftovers)
+            process.send_signal(signal.SIGINT)
+            time.sleep(0.2)
+            # A run that was not stopped would now read its definition and open its output.
+            with contextlib.suppress(OSError):
+                fifo = os.open(definition, os.O_WRONLY | os.O_NONBLOCK)
+                os.write(fifo, pathlib.Path(PLAIN).read_bytes())
+                os.close(fifo)
+            time.sleep(0.2)
+            with os.fdopen(notes, "rb") as stream:
+                err = stream.read()
+            process.wait(timeout=TIMEOUT)
+        self.assertEqual(-signal.SIGINT, process.returncode)
+        self.assertTrue(err.endswith(
+            b"tarnwick: interrupted: TRAINED '%s' is left as it was\n" % trained.encode()))
+        self.assertEqual(self.PREVIOUS, self.read("trained"))
+        self.assertEqual([], self.leftovers())
 
     def test_a_full_disk_leaves_the_previous_file_whole(self):
         """A trained file cut by a full disk could look complete to analyze."""
