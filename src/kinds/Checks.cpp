@@ -221,6 +221,12 @@ char HexDigestState(std::string_view value) {
 }
 
 bool IsHexColor(std::string_view value) {
+    if (value.size() == 6 && AllHexDigits(value)) {
+        // Without its '#', as many files and tools write it; six digits alone are a number and
+        // six letters a word ("facade").
+        return std::any_of(value.begin(), value.end(), [](char c) { return IsDigit(c); }) &&
+               std::any_of(value.begin(), value.end(), [](char c) { return !IsDigit(c); });
+    }
     if (value.size() < 4 || value.front() != '#') {
         return false;
     }
@@ -233,20 +239,25 @@ char IbanState(std::string_view value) {
     if (value.size() < 15 || !IsAsciiLetter(value[0]) || !IsAsciiLetter(value[1])) {
         return 'n';
     }
-    std::string compact;
+    // At most 34 characters once the blanks between its groups are gone.
+    char compact[34];
+    std::size_t size = 0;
     for (char c : value) {
         if (c != ' ') {
-            compact.push_back(IsLower(c) ? static_cast<char>(c - 'a' + 'A') : c);
+            if (size == sizeof compact) {
+                return 'n';
+            }
+            compact[size++] = IsLower(c) ? static_cast<char>(c - 'a' + 'A') : c;
         }
     }
-    if (compact.size() < 15 || compact.size() > 34 || !IsUpper(compact[0]) ||
-        !IsUpper(compact[1]) || !IsDigit(compact[2]) || !IsDigit(compact[3])) {
+    if (size < 15 || !IsUpper(compact[0]) || !IsUpper(compact[1]) || !IsDigit(compact[2]) ||
+        !IsDigit(compact[3])) {
         return 'n';
     }
     // The country and check digits move to the end; letters count as 10 to 35.
-    const std::string rotated = compact.substr(4) + compact.substr(0, 4);
     int remainder = 0;
-    for (char c : rotated) {
+    for (std::size_t i = 0; i < size; ++i) {
+        const char c = compact[(i + 4) % size];
         if (IsDigit(c)) {
             remainder = (remainder * 10 + (c - '0')) % 97;
         } else if (IsUpper(c)) {

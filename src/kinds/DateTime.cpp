@@ -215,6 +215,45 @@ bool IsTimeWithZone(std::string_view value) {
     return rest.empty() || IsZone(rest);
 }
 
+// ISO 8601's basic form: "20000603T134714Z", "20000603T1347+0100".
+bool IsCompactDateTime(std::string_view value) {
+    if (value.size() < 13 || value.size() > 32 || value[8] != 'T' ||
+        !IsNumericDate(value.substr(0, 8))) {
+        return false;
+    }
+    std::string_view clock = value.substr(9);
+    std::size_t digits = 0;
+    while (digits < clock.size() && IsDigit(clock[digits])) {
+        ++digits;
+    }
+    if (digits != 4 && digits != 6) {
+        return false;
+    }
+    int hours = 0;
+    int minutes = 0;
+    int seconds = 0;
+    ReadNumber(clock.substr(0, 2), hours);
+    ReadNumber(clock.substr(2, 2), minutes);
+    if (digits == 6) {
+        ReadNumber(clock.substr(4, 2), seconds);
+    }
+    if (hours > 24 || minutes > 59 || seconds > 60) {
+        return false;
+    }
+    clock.remove_prefix(digits);
+    if (digits == 6 && !clock.empty() && (clock.front() == '.' || clock.front() == ',')) {
+        std::size_t end = 1;
+        while (end < clock.size() && IsDigit(clock[end])) {
+            ++end;
+        }
+        if (end == 1 || end > 10) {
+            return false;
+        }
+        clock.remove_prefix(end);
+    }
+    return clock.empty() || IsZone(clock);
+}
+
 }  // namespace
 
 bool IsDayOrMonthName(std::string_view value) {
@@ -253,13 +292,17 @@ bool IsTime(std::string_view value) {
 }
 
 bool IsDateTime(std::string_view value) {
+    if (IsCompactDateTime(value)) {
+        return true;
+    }
     if (value.size() < 12 || value.size() > 48 || value.find(':') == std::string_view::npos) {
         return false;
     }
-    // The date ends at a "T" or at a blank; the rest is the time with its zone.
+    // The date ends at a "T", at a blank or, as servers' logs write it, at a colon
+    // ("21/May/2017:10:45:58 +0100"); the rest is the time with its zone.
     for (std::size_t at = 6; at + 4 <= value.size(); ++at) {
         const char c = value[at];
-        if ((c == 'T' || c == ' ') && IsDate(TrimBlanks(value.substr(0, at))) &&
+        if ((c == 'T' || c == ' ' || c == ':') && IsDate(TrimBlanks(value.substr(0, at))) &&
             IsTimeWithZone(TrimBlanks(value.substr(at + 1)))) {
             return true;
         }

@@ -1,5 +1,6 @@
 // The check tests of numbers, versions, phone numbers and true/false words.
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,45 @@ std::string_view WithoutSign(std::string_view value) {
     return value;
 }
 
+// A decimal comma, as much of Europe writes it: "81,86", "1.234,5". Three digits after the
+// comma of a short whole part are a group of thousands ("1,234"), not a fraction.
+bool IsDecimalComma(std::string_view value) {
+    const std::size_t comma = value.find(',');
+    if (comma == std::string_view::npos || comma == 0 || comma + 1 == value.size()) {
+        return false;
+    }
+    const std::string_view whole = value.substr(0, comma);
+    const std::string_view fraction = value.substr(comma + 1);
+    if (!AllDigits(fraction)) {
+        return false;
+    }
+    if (AllDigits(whole)) {
+        return fraction.size() != 3 || whole.size() > 3;
+    }
+    // Thousands grouped by dots.
+    static thread_local std::vector<std::string_view> groups;
+    SplitAt(whole, '.', groups);
+    if (groups.size() < 2 || groups[0].empty() || groups[0].size() > 3 || !AllDigits(groups[0])) {
+        return false;
+    }
+    for (std::size_t i = 1; i < groups.size(); ++i) {
+        if (groups[i].size() != 3 || !AllDigits(groups[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A number with a unit of measure after it ("390.3ms", "1.98L") is a measure, not a version.
+bool IsUnit(std::string_view text) {
+    static constexpr std::string_view kUnits[] = {
+        "ms", "s",  "min",  "h",   "kg",  "g",  "mg",   "lb",   "lbs",  "oz",  "km",  "m",  "cm",
+        "mm", "mi", "ft",   "in",  "ml",  "l",  "L",    "gal",  "kB",   "KB",  "MB",  "GB", "TB",
+        "kW", "W",  "V",    "A",   "mAh", "Hz", "kHz",  "MHz",  "GHz",  "mph", "kph", "px", "pt",
+        "em", "dB", "kcal", "cal", "bpm", "K",  "Mbps", "kbps", "Gbps", "fps"};
+    return std::find(std::begin(kUnits), std::end(kUnits), text) != std::end(kUnits);
+}
+
 }  // namespace
 
 bool IsInteger(std::string_view value) {
@@ -68,18 +108,31 @@ bool IsDecimal(std::string_view value) {
     }
     const std::size_t dot = value.find('.');
     if (dot == std::string_view::npos) {
-        return !exponent.empty() && AllDigits(value);
+        return (!exponent.empty() && AllDigits(value)) ||
+               (exponent.empty() && IsDecimalComma(value));
     }
     const std::string_view whole = value.substr(0, dot);
     const std::string_view fraction = value.substr(dot + 1);
     if (whole.empty() && fraction.empty()) {
         return false;
     }
-    return (whole.empty() || IsGroupedDigits(whole)) && (fraction.empty() || AllDigits(fraction));
+    if ((whole.empty() || IsGroupedDigits(whole)) && (fraction.empty() || AllDigits(fraction))) {
+        return true;
+    }
+    return exponent.empty() && IsDecimalComma(value);
 }
 
 bool IsVersion(std::string_view value) {
-    if (!value.empty() && (value.front() == 'v' || value.front() == 'V')) {
+    // Numbers that other checks know better: a MAC address in dotted quads, an exponent.
+    char digits[12];
+    if (!MacDigits(value, digits).empty() ||
+        (value.find_first_of("eE") != std::string_view::npos && IsDecimal(value))) {
+        return false;
+    }
+    if (value.size() > 8 &&
+        (value.substr(0, 8) == "version " || value.substr(0, 8) == "Version ")) {
+        value.remove_prefix(8);
+    } else if (!value.empty() && (value.front() == 'v' || value.front() == 'V')) {
         value.remove_prefix(1);
     }
     const std::size_t epoch = value.find(':');
@@ -112,7 +165,11 @@ bool IsVersion(std::string_view value) {
     }
     const std::string_view rest = value.substr(i);
     if (rest.empty()) {
-        return true;
+        // An epoch and one number ("59:39") is a time of minutes and seconds more often.
+        return numbers >= 2;
+    }
+    if (numbers == 2 && IsUnit(rest)) {
+        return false;
     }
     if (std::string_view("-+~.").find(rest.front()) == std::string_view::npos &&
         !IsAsciiLetter(rest.front())) {
@@ -176,12 +233,13 @@ char PhoneState(std::string_view value) {
 }
 
 bool IsBooleanWord(std::string_view value) {
-    if (value.size() > 5 || HasLetter(value) == false) {
+    if (value.size() > 8 || HasLetter(value) == false) {
         return false;
     }
     std::string folded;
     FoldCase(value, folded);
-    for (std::string_view word : {"true", "false", "yes", "no", "y", "n", "t", "f", "on", "off"}) {
+    for (std::string_view word : {"true", "false", "yes", "no", "y", "n", "t", "f", "on", "off",
+                                  "enabled", "disabled", ".t.", ".f."}) {
         if (folded == word) {
             return true;
         }

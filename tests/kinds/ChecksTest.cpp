@@ -54,6 +54,12 @@ TEST(ChecksTest, TimesAndDateTimes) {
                             {"2024-03-05 14:05", true},
                             {"2024-03-05T14:05:09.123+01:00", true},
                             {"Tue, 05 Mar 2024 14:05:09 +0000", true},
+                            {"20240305T140509Z", true},
+                            {"20240305T1405+0100", true},
+                            {"20240305T140509.123", true},
+                            {"05/Mar/2024:14:05:09 +0100", true},
+                            {"20240305T250509Z", false},
+                            {"20241305T140509", false},
                             {"2024-03-05", false},
                             {"2024-03-05T25:05", false}});
 }
@@ -73,6 +79,12 @@ TEST(ChecksTest, Numbers) {
                            {"1e-5", true},
                            {"1.2E+10", true},
                            {"1,234.50", true},
+                           {"81,86", true},
+                           {"-105,2", true},
+                           {"1.234,56", true},
+                           {"1234,567", true},
+                           {"1,234", false},
+                           {"1.23,4", false},
                            {"1.2.3", false},
                            {"e5", false},
                            {".", false},
@@ -125,7 +137,10 @@ TEST(ChecksTest, CodesWithAChecksum) {
                             {"#ff8800cc", true},
                             {"#ff88", true},
                             {"#ggg", false},
-                            {"ff8800", false}});
+                            {"ff8800", true},
+                            {"C9C202", true},
+                            {"facade", false},
+                            {"123456", false}});
 }
 
 TEST(ChecksTest, OtherFormats) {
@@ -135,6 +150,13 @@ TEST(ChecksTest, OtherFormats) {
                            {"1-2", false},
                            {"2.36-9+deb12u15", true},
                            {"1:2.3~beta", true},
+                           {"version 8.15.0", true},
+                           {"59:39", false},
+                           {"390.3ms", false},
+                           {"1.98L", false},
+                           {"1.2.3b", true},
+                           {"6.93e16", false},
+                           {"0011.5556.c210", false},
                            {"3", false},
                            {"abc", false},
                            {"1..2", false}});
@@ -148,6 +170,8 @@ TEST(ChecksTest, OtherFormats) {
                                {"FALSE", true},
                                {"Y", true},
                                {"off", true},
+                               {"Disabled", true},
+                               {".T.", true},
                                {"1", false},
                                {"maybe", false}});
     ExpectEach(IsDayOrMonthName, {{"Monday", true},
