@@ -86,6 +86,7 @@ class Profile {
             ParseDelimiter(options.delimiter, csv.delimiter);
         }
         csv.noHeader = options.noHeader ? 1 : 0;
+        csv.valuesOnly = options.valuesOnly ? 1 : 0;
         csv.sampleRows = options.sample;
         int columns = 0;
         if (TarnwickProfileCsv(model.Handle(), options.file.c_str(), &csv, &m_profile) != 0 ||
@@ -420,6 +421,7 @@ struct KindTally {
 
 // Why a column got its kind: the kinds of its distinct values, and those that disagree most.
 struct ColumnExplanation {
+    std::vector<int> named;                  // the kinds its header names
     std::vector<KindTally> kinds;            // most values first
     std::vector<DistinctValue> disagreeing;  // lowest confidence in the column's kind first
 };
@@ -446,6 +448,11 @@ bool Explain(KindsModel& model, TarnwickColumn* column, const TarnwickColumnSumm
     }
     std::vector<int> kinds(static_cast<std::size_t>(count) + 1);
     std::vector<double> confidences(kinds.size());
+    int named = static_cast<int>(kinds.size());
+    if (TarnwickColumnNamedKinds(column, kinds.data(), &named) != 0) {
+        return false;
+    }
+    explanation.named.assign(kinds.begin(), kinds.begin() + named);
     std::vector<DistinctValue> values;
     const std::uint64_t kept = std::min(summary.distinct, kKeptDistinct);
     for (std::uint64_t i = 0; i < kept; ++i) {
@@ -454,8 +461,8 @@ bool Explain(KindsModel& model, TarnwickColumn* column, const TarnwickColumnSumm
         DistinctValue value;
         int written = static_cast<int>(kinds.size());
         if (TarnwickColumnDistinct(column, i, &text, &length, &value.count) != 0 ||
-            TarnwickKindsClassify(model.Handle(), text, length, kinds.data(), confidences.data(),
-                                  &written) != 0) {
+            TarnwickColumnClassify(column, text, length, kinds.data(), confidences.data(),
+                                   &written) != 0) {
             return false;
         }
         value.value.assign(text, length);
@@ -512,7 +519,18 @@ std::string ExplanationTable(const KindsModel& model, const ColumnRow& row, cons
         "' of " + (file == "-" ? std::string("standard input") : "FILE '" + file + "'") + ": " +
         figures + "; " + std::to_string(summary.values) + " values, " +
         std::to_string(summary.empty) + " empty, " + std::to_string(summary.distinct) +
-        (summary.distinctCapped ? "+" : "") + " distinct\n\nThe kinds of its distinct values\n";
+        (summary.distinctCapped ? "+" : "") + " distinct\n";
+    if (!explanation.named.empty()) {
+        std::string ids;
+        for (int named : explanation.named) {
+            ids += (ids.empty() ? "" : ", ") + model.Id(named);
+        }
+        text += "Its header names " + ids +
+                ": each value is taken to be 100 times likelier of those kinds its checks and "
+                "lists allow\n";
+    }
+    text += std::string("\nThe kinds of its distinct values") +
+            (explanation.named.empty() ? "" : " (weighed by the header)") + "\n";
     Table kinds({false, true, true, true});
     kinds.Add({"kind", "distinct", "values", "share"});
     for (const KindTally& tally : explanation.kinds) {
@@ -545,7 +563,11 @@ std::string ExplanationJson(const KindsModel& model, const ColumnRow& row,
         ",\"values\":" + std::to_string(summary.values) +
         ",\"empty\":" + std::to_string(summary.empty) +
         ",\"distinct\":" + std::to_string(summary.distinct) +
-        ",\"distinct_capped\":" + (summary.distinctCapped ? "true" : "false") + ",\"kinds\":[";
+        ",\"distinct_capped\":" + (summary.distinctCapped ? "true" : "false") + ",\"named\":[";
+    for (std::size_t i = 0; i < explanation.named.size(); ++i) {
+        text += (i == 0 ? "" : ",") + JsonKind(model, explanation.named[i]);
+    }
+    text += "],\"kinds\":[";
     for (std::size_t i = 0; i < explanation.kinds.size(); ++i) {
         const KindTally& tally = explanation.kinds[i];
         text += (i == 0 ? "{" : ",{") + std::string("\"kind\":") + JsonKind(model, tally.kind) +
@@ -614,6 +636,9 @@ void ConfigureColumns(CLI::App* command, ColumnsOptions& options) {
         ->check(DelimiterCheck());
     command->add_flag("--no-header", options.noHeader,
                       "The first row is data; columns are named by their index");
+    command->add_flag("--values-only", options.valuesOnly,
+                      "Judge each column by its values alone: a header that names kinds "
+                      "(date, country, email, ...) makes them likelier otherwise");
     command->add_option("--sample", options.sample, "Profile only the first N rows")
         ->type_name("N")
         ->check(RowCountCheck());

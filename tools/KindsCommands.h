@@ -16,6 +16,7 @@ struct ColumnsOptions {
     std::string format = "table";  // table, tsv, csv or json (JSON Lines)
     std::string delimiter;         // empty: sniffed by the library
     bool noHeader = false;
+    bool valuesOnly = false;   // columns judged by their values alone, not also their headers
     std::uint64_t sample = 0;  // 0: every row
     std::string kindsFolder;   // empty: the shipped model
     std::string explain;       // a column (header text or 0-based index) to explain, or empty

@@ -200,6 +200,33 @@ typedef struct TarnwickColumnSummary {
 TARNWICK_KINDS_API int TarnwickColumnCreate(TarnwickKinds* model, TarnwickColumn** column);
 TARNWICK_KINDS_API int TarnwickColumnDestroy(TarnwickColumn** column);
 
+/*
+ * Names the column, before its first value: its header text, of length
+ * bytes. A name whose words name kinds that have a check or a list ("date",
+ * "country", "ip_address", "EmailAddress": the table is in the README) makes
+ * them 100 times likelier for each value; a kind a value's checks or lists
+ * rule out stays ruled out. Columns merged or loaded must have the same name,
+ * or be empty. Fails with "A column is named before its first value" once a
+ * value was added.
+ */
+TARNWICK_KINDS_API int TarnwickColumnName(TarnwickColumn* column, const char* name,
+                                          size_t length);
+
+/*
+ * The kinds the column's name names, of this model: up to *capacity go to
+ * kinds; *capacity receives how many there are (0 when none or unnamed).
+ */
+TARNWICK_KINDS_API int TarnwickColumnNamedKinds(const TarnwickColumn* column, int* kinds,
+                                                int* capacity);
+
+/*
+ * Classifies one value as the column weighs its values, its name's kinds
+ * likelier: as TarnwickKindsClassify writes its ranking. Adds nothing.
+ */
+TARNWICK_KINDS_API int TarnwickColumnClassify(TarnwickColumn* column, const char* value,
+                                              size_t length, int* kinds, double* confidences,
+                                              int* capacity);
+
 /* Adds a value that occurs count times (count may be 0, which adds nothing). */
 TARNWICK_KINDS_API int TarnwickColumnAdd(TarnwickColumn* column, const char* value,
                                          size_t length, uint64_t count);
@@ -254,6 +281,8 @@ typedef struct TarnwickCsvOptions {
     char delimiter;        /* 0: sniffed from the first lines (, ; TAB |) */
     int noHeader;          /* 1: the first row is data, columns are named by index */
     uint64_t sampleRows;   /* 0: every row; otherwise the first sampleRows data rows */
+    int valuesOnly;        /* 1: columns judged by their values alone, not also by their
+                              header (see TarnwickColumnName) */
 } TarnwickCsvOptions;
 
 /* What the reading of a CSV file met, beside the columns. */

@@ -1,8 +1,10 @@
 #include "kinds/Column.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "kinds/HeaderHints.h"
 #include "kinds/KindsError.h"
 #include "kinds/Text.h"
 
@@ -38,6 +40,75 @@ Column::Column(KindModel& model) : m_model(model) {
     const std::size_t entries = model.Kinds().size() + 1;
     m_overflow.top.assign(entries, 0);
     m_overflow.mass.assign(entries, 0);
+}
+
+void Column::Name(std::string_view name) {
+    if (!IsFresh()) {
+        throw KindsError("A column is named before its first value");
+    }
+    m_name.assign(name);
+    m_namedKinds.clear();
+    m_stateWeights.clear();
+    for (std::string_view id : KindsNamedBy(name)) {
+        const int kind = m_model.FindKind(id);
+        if (kind >= 0) {
+            m_namedKinds.push_back(kind);
+        }
+    }
+    if (m_namedKinds.empty()) {
+        return;
+    }
+    // One state a kind and the background: as many as the sums have entries.
+    const std::size_t states = m_overflow.top.size();
+    m_stateWeights.assign(states, 1.0);
+    for (std::size_t h = 0; h < states; ++h) {
+        const int kind = m_model.KindOfState(h);
+        if (std::find(m_namedKinds.begin(), m_namedKinds.end(), kind) != m_namedKinds.end()) {
+            m_stateWeights[h] = kHeaderWeight;
+        }
+    }
+}
+
+const std::vector<double>& Column::Confidences(std::string_view value, std::size_t& likeliest) {
+    const std::vector<double>& confidences = m_model.Score(value);
+    likeliest = m_model.Likeliest();
+    if (m_stateWeights.empty()) {
+        return confidences;
+    }
+    // Bayes' rule with the name as one more piece of evidence: a kind's odds grow by its
+    // weight. A kind the value's checks or lists rule out stays at 0.
+    m_weighed.resize(confidences.size());
+    double total = 0;
+    for (std::size_t h = 0; h < confidences.size(); ++h) {
+        m_weighed[h] = confidences[h] * m_stateWeights[h];
+        total += m_weighed[h];
+    }
+    likeliest = 0;
+    for (std::size_t h = 0; h < m_weighed.size(); ++h) {
+        m_weighed[h] /= total;
+        likeliest = m_weighed[h] > m_weighed[likeliest] ? h : likeliest;
+    }
+    return m_weighed;
+}
+
+const std::vector<KindModel::Ranked>& Column::Rank(std::string_view value, std::size_t top) {
+    std::size_t likeliest = 0;
+    const std::vector<double>& confidences = Confidences(value, likeliest);
+    m_order.resize(confidences.size());
+    for (std::size_t h = 0; h < m_order.size(); ++h) {
+        m_order[h] = h;
+    }
+    top = std::min(top, m_order.size());
+    std::partial_sort(m_order.begin(), m_order.begin() + static_cast<std::ptrdiff_t>(top),
+                      m_order.end(), [&](std::size_t a, std::size_t b) {
+                          return confidences[a] > confidences[b] ||
+                                 (confidences[a] == confidences[b] && a < b);
+                      });
+    m_ranking.clear();
+    for (std::size_t i = 0; i < top; ++i) {
+        m_ranking.push_back({m_model.KindOfState(m_order[i]), confidences[m_order[i]]});
+    }
+    return m_ranking;
 }
 
 bool Column::IsEmpty(std::string_view trimmed) {
@@ -122,13 +193,14 @@ void Column::Keep(std::string_view value, std::uint64_t hash, std::uint64_t coun
 }
 
 void Column::Classify(std::string_view value, std::uint64_t count, Sums& sums) {
-    const std::vector<double>& confidences = m_model.Score(value);
+    std::size_t likeliest = 0;
+    const std::vector<double>& confidences = Confidences(value, likeliest);
     const std::size_t background = sums.top.size() - 1;
     const auto slot = [&](std::size_t state) {
         const int kind = m_model.KindOfState(state);
         return kind == KindModel::kNoKind ? background : static_cast<std::size_t>(kind);
     };
-    sums.top[slot(m_model.Likeliest())] += count;
+    sums.top[slot(likeliest)] += count;
     for (std::size_t h = 0; h < confidences.size(); ++h) {
         sums.mass[slot(h)] +=
             count * static_cast<std::uint64_t>(std::llround(confidences[h] * kScale));
@@ -138,6 +210,12 @@ void Column::Classify(std::string_view value, std::uint64_t count, Sums& sums) {
 void Column::Merge(const Column& other) {
     if (&other.m_model != &m_model && other.m_model.Fingerprint() != m_model.Fingerprint()) {
         throw KindsError("Columns of different kinds models cannot be merged");
+    }
+    if (other.m_name != m_name && !other.IsFresh()) {
+        if (!IsFresh()) {
+            throw KindsError("Columns of different names cannot be merged");
+        }
+        Name(other.m_name);
     }
     for (std::size_t k = 0; k < m_overflow.top.size(); ++k) {
         m_overflow.top[k] += other.m_overflow.top[k];

@@ -36,6 +36,16 @@ class Column {
 
     explicit Column(KindModel& model);
 
+    // The column's name, its header, before its first value: the kinds it names
+    // (KindsNamedBy) are taken kHeaderWeight times likelier for each of its values.
+    void Name(std::string_view name);
+    const std::string& GetName() const { return m_name; }
+    // The kinds its name names, of this model.
+    const std::vector<int>& NamedKinds() const { return m_namedKinds; }
+    // A value's kinds as this column weighs them, likeliest first (ties in the network's
+    // order), as KindModel::Classify ranks them; valid until the next call.
+    const std::vector<KindModel::Ranked>& Rank(std::string_view value, std::size_t top);
+
     void Add(std::string_view value, std::uint64_t count);
     void Merge(const Column& other);
     // The state as bytes, and the state of such bytes added to this column.
@@ -66,6 +76,9 @@ class Column {
     };
 
     void AddTrimmed(std::string_view value, std::uint64_t count);
+    bool IsFresh() const { return m_values == 0 && m_empty == 0; }
+    // The confidences of a value's states, with the name's kinds weighed in.
+    const std::vector<double>& Confidences(std::string_view value, std::size_t& likeliest);
     void Classify(std::string_view value, std::uint64_t count, Sums& sums);
 
     KindModel& m_model;
@@ -90,6 +103,13 @@ class Column {
     std::uint64_t m_overflowValues = 0;
     std::uint64_t m_sampledValues = 0;
     std::string m_saved;
+    std::string m_name;
+    std::vector<int> m_namedKinds;
+    // Per state of the network: its weight from the name (empty when the name names none).
+    std::vector<double> m_stateWeights;
+    std::vector<double> m_weighed;
+    std::vector<std::size_t> m_order;
+    std::vector<KindModel::Ranked> m_ranking;
 };
 
 }  // namespace tarnwick::kinds

@@ -1,5 +1,5 @@
-// A column's state as bytes, to carry it to another process: the sums beyond the kept values,
-// the counts and the kept values with their counts, in the order first seen.
+// A column's state as bytes, to carry it to another process: its name, the sums beyond the kept
+// values, the counts and the kept values with their counts, in the order first seen.
 #include "kinds/Column.h"
 #include "kinds/KindsError.h"
 #include "kinds/Text.h"
@@ -8,7 +8,7 @@ namespace tarnwick::kinds {
 
 namespace {
 
-constexpr std::string_view kSavedMagic = "TWKC2";
+constexpr std::string_view kSavedMagic = "TWKC3";
 
 void Put(std::string& bytes, std::uint64_t number) {
     for (int i = 0; i < 8; ++i) {
@@ -34,6 +34,8 @@ const std::string& Column::Save() {
     m_saved.assign(kSavedMagic);
     Put(m_saved, m_model.Fingerprint());
     Put(m_saved, m_overflow.top.size());
+    Put(m_saved, m_name.size());
+    m_saved += m_name;
     for (std::size_t k = 0; k < m_overflow.top.size(); ++k) {
         Put(m_saved, m_overflow.top[k]);
         Put(m_saved, m_overflow.mass[k]);
@@ -62,6 +64,12 @@ void Column::Load(std::string_view bytes) {
     }
     // Read whole before anything is added, so that bad bytes change nothing.
     Column loaded(m_model);
+    const std::uint64_t nameSize = Take(bytes);
+    if (nameSize > bytes.size()) {
+        throw KindsError("Column state is cut short or malformed");
+    }
+    loaded.Name(bytes.substr(0, nameSize));
+    bytes.remove_prefix(nameSize);
     for (std::size_t k = 0; k < loaded.m_overflow.top.size(); ++k) {
         loaded.m_overflow.top[k] = Take(bytes);
         loaded.m_overflow.mass[k] = Take(bytes);

@@ -2,7 +2,8 @@
 
 namespace tarnwick::kinds {
 
-void Profile::Read(const std::string& path, const CsvOptions& options) {
+void Profile::Read(const std::string& path, const CsvOptions& options, bool valuesOnly) {
+    m_valuesOnly = valuesOnly;
     CsvReader reader;
     m_figures = reader.Read(path, options, *this);
 }
@@ -21,6 +22,11 @@ void Profile::Widen(std::size_t columns) {
 void Profile::Header(const std::vector<std::string_view>& fields) {
     m_headers.assign(fields.begin(), fields.end());
     Widen(fields.size());
+    if (!m_valuesOnly) {
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            m_columns[i]->Name(fields[i]);
+        }
+    }
 }
 
 void Profile::Row(const std::vector<std::string_view>& fields) {

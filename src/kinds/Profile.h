@@ -15,7 +15,9 @@ class Profile : public CsvSink {
   public:
     explicit Profile(KindModel& model) : m_model(model) {}
 
-    void Read(const std::string& path, const CsvOptions& options);
+    // Columns are named by their header fields, unless valuesOnly, when only their values
+    // tell their kinds.
+    void Read(const std::string& path, const CsvOptions& options, bool valuesOnly = false);
     void Header(const std::vector<std::string_view>& fields) override;
     void Row(const std::vector<std::string_view>& fields) override;
 
@@ -31,6 +33,7 @@ class Profile : public CsvSink {
     std::vector<std::string> m_headers;
     std::vector<std::unique_ptr<Column>> m_columns;
     std::uint64_t m_rows = 0;
+    bool m_valuesOnly = false;
     CsvFigures m_figures;
 };
 

@@ -39,6 +39,7 @@ class CsvOptions(ctypes.Structure):
         ("delimiter", ctypes.c_char),
         ("noHeader", ctypes.c_int),
         ("sampleRows", ctypes.c_uint64),
+        ("valuesOnly", ctypes.c_int),
     ]
 
 
@@ -128,6 +129,7 @@ def _declare(lib: ctypes.CDLL) -> ctypes.CDLL:
         ],
         "TarnwickColumnCreate": [handle, handle_ref],
         "TarnwickColumnDestroy": [handle_ref],
+        "TarnwickColumnName": [handle, value, size],
         "TarnwickColumnAdd": [handle, value, size, ctypes.c_uint64],
         "TarnwickColumnAddPacked": [
             handle, value, ctypes.POINTER(ctypes.c_uint64), ctypes.POINTER(ctypes.c_uint64), size,

@@ -326,14 +326,15 @@ def evaluate(collection: Collection, network: Network, keep_cases: bool = False)
     raise TypeError(f"collection must be a dask.bag.Bag or dask.dataframe.DataFrame, not {type(collection).__name__}")
 
 
-def _column_states(part, kinds):
-    """Each column of a partition fed to an accumulator of this process's model, saved."""
+def _column_states(part, kinds, values_only=False):
+    """Each column of a partition fed to an accumulator of this process's model, named by its
+    label, saved."""
     import tarnwick.kinds
 
     model = tarnwick.kinds._model(kinds)
     states = []
-    for index in range(len(part.columns)):
-        with tarnwick.kinds._Column(model) as column:
+    for index, label in enumerate(part.columns):
+        with tarnwick.kinds._Column(model, None if values_only else str(label)) as column:
             column.add_series(part.iloc[:, index])
             states.append(column.save())
     return states
@@ -353,14 +354,15 @@ def _merged_states(first, second, kinds):
     return merged
 
 
-def profile(collection: Collection, kinds=None):
+def profile(collection: Collection, kinds=None, values_only=False):
     """The kind and figures of each column of a ``dask.dataframe.DataFrame``, equal to
     ``tarnwick.kinds.profile`` of the whole frame in one process.
 
     Each partition's columns are fed to accumulators on the workers and saved as bytes;
     neighbouring partitions are merged pair by pair in partition order on the workers, and
     the client reads the one merged state of each column. ``kinds`` is the model folder
-    (None: the shipped model), which each worker opens by its path. Computes at once (on the
+    (None: the shipped model), which each worker opens by its path; ``values_only`` as for
+    ``tarnwick.kinds.profile``. Computes at once (on the
     active distributed client, if any) and returns what ``tarnwick.kinds.profile`` returns.
     """
     import tarnwick.kinds
@@ -369,7 +371,7 @@ def profile(collection: Collection, kinds=None):
         raise TypeError(f"collection must be a dask.dataframe.DataFrame, not {type(collection).__name__}")
     # Neighbouring partitions merged on the workers, pair by pair in partition order, so that
     # the client loads one state per column instead of every partition's.
-    states = [dask.delayed(_column_states)(part, kinds) for part in collection.to_delayed()]
+    states = [dask.delayed(_column_states)(part, kinds, values_only) for part in collection.to_delayed()]
     while len(states) > 1:
         states = [dask.delayed(_merged_states)(states[i], states[i + 1], kinds) if i + 1 < len(states) else states[i]
                   for i in range(0, len(states), 2)]

@@ -254,15 +254,17 @@ class Model:
         values = confidences[: count * shown]
         return [list(zip(ids[offset : offset + shown], values[offset : offset + shown])) for offset in range(0, count * shown, shown)]
 
-    def profile(self, frame_or_path: Any, sample: Optional[int] = None, delimiter: Optional[str] = None, header: bool = True) -> Any:
+    def profile(self, frame_or_path: Any, sample: Optional[int] = None, delimiter: Optional[str] = None, header: bool = True, values_only: bool = False) -> Any:
         """The kind and figures of each column of a CSV file (a path, or "-" for standard
         input) or of a pandas DataFrame; see the module's text. ``sample`` profiles the
         first rows only; ``delimiter`` (sniffed when None) and ``header`` (False: the first
-        row is data, columns are named by index) apply to a file."""
+        row is data, columns are named by index) apply to a file. A column's header (a
+        DataFrame's column label) that names kinds ("date", "country") makes them likelier,
+        as the README says; ``values_only`` judges each column by its values alone."""
         if sample is not None and (not isinstance(sample, int) or isinstance(sample, bool) or sample < 1):
             raise ValueError(f"sample must be a positive int or None, not {sample!r}")
         if isinstance(frame_or_path, (str, bytes, os.PathLike)):
-            return _result(self._profile_file(frame_or_path, sample, delimiter, header))
+            return _result(self._profile_file(frame_or_path, sample, delimiter, header, values_only))
         if delimiter is not None or header is not True:
             raise ValueError("delimiter and header apply to a CSV file, not to a DataFrame")
         if not hasattr(frame_or_path, "columns") or not hasattr(frame_or_path, "iloc"):
@@ -270,16 +272,17 @@ class Model:
         frame = frame_or_path if sample is None else frame_or_path.head(sample)
         rows = []
         for index, label in enumerate(frame.columns):
-            with _Column(self) as column:
+            with _Column(self, None if values_only else str(label)) as column:
                 column.add_series(frame.iloc[:, index])
                 rows.append(column.row(index, str(label)))
         return _result(rows)
 
-    def _profile_file(self, path: Any, sample: Optional[int], delimiter: Optional[str], header: bool) -> List[Dict[str, Any]]:
+    def _profile_file(self, path: Any, sample: Optional[int], delimiter: Optional[str], header: bool, values_only: bool) -> List[Dict[str, Any]]:
         options = _native.CsvOptions()
         options.delimiter = _delimiter_byte(delimiter)
         options.noHeader = 0 if header else 1
         options.sampleRows = sample or 0
+        options.valuesOnly = 1 if values_only else 0
         profile = ctypes.c_void_p()
         with self._lock:
             self._call("TarnwickProfileCsv", self._open_handle(), os.fsencode(path), ctypes.byref(options), ctypes.byref(profile))
@@ -322,13 +325,21 @@ def _delimiter_byte(delimiter: Optional[str]) -> bytes:
 
 
 class _Column:
-    """A column accumulator of a model, destroyed on leaving the with block."""
+    """A column accumulator of a model, named by its header when one is given, destroyed on
+    leaving the with block."""
 
-    def __init__(self, model: Model) -> None:
+    def __init__(self, model: Model, name: Optional[str] = None) -> None:
         self._model = model
         self._handle = ctypes.c_void_p()
         with model._lock:
             model._call("TarnwickColumnCreate", model._open_handle(), ctypes.byref(self._handle))
+            if name is not None:
+                encoded = _native.encoded(name)
+                try:
+                    model._call("TarnwickColumnName", self._handle, encoded, len(encoded))
+                except BaseException:
+                    model._lib.TarnwickColumnDestroy(ctypes.byref(self._handle))
+                    raise
 
     def __enter__(self) -> "_Column":
         return self
@@ -425,9 +436,9 @@ def classify(values: Union[str, bytes, Iterable[Any]], top: int = 3, kinds: Fold
     return _model(kinds).classify(values, top)
 
 
-def profile(frame_or_path: Any, kinds: Folder = None, sample: Optional[int] = None, delimiter: Optional[str] = None, header: bool = True) -> Any:
+def profile(frame_or_path: Any, kinds: Folder = None, sample: Optional[int] = None, delimiter: Optional[str] = None, header: bool = True, values_only: bool = False) -> Any:
     """``Model(kinds).profile(...)``, with the model kept open for the next call."""
-    return _model(kinds).profile(frame_or_path, sample=sample, delimiter=delimiter, header=header)
+    return _model(kinds).profile(frame_or_path, sample=sample, delimiter=delimiter, header=header, values_only=values_only)
 
 
 def _pairs(what: str, given: Optional[Mapping[str, Any]], paths: bool) -> List[bytes]:

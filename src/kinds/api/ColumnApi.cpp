@@ -1,4 +1,6 @@
 // The entry points of a column accumulator.
+#include <algorithm>
+
 #include "kinds/api/Barrier.h"
 
 using tarnwick::kinds::Column;
@@ -23,6 +25,45 @@ int TarnwickColumnDestroy(TarnwickColumn** column) {
     delete *column;
     *column = nullptr;
     return kSuccess;
+}
+
+int TarnwickColumnName(TarnwickColumn* column, const char* name, size_t length) {
+    if (column == nullptr || (name == nullptr && length != 0)) {
+        return NullArgument();
+    }
+    return Guarded(
+        [&] { column->column->Name(std::string_view(name == nullptr ? "" : name, length)); });
+}
+
+int TarnwickColumnNamedKinds(const TarnwickColumn* column, int* kinds, int* capacity) {
+    if (column == nullptr || capacity == nullptr || (kinds == nullptr && *capacity > 0)) {
+        return NullArgument();
+    }
+    return Guarded([&] {
+        const std::vector<int>& named = column->column->NamedKinds();
+        const int room = std::max(0, std::min(*capacity, static_cast<int>(named.size())));
+        std::copy(named.begin(), named.begin() + room, kinds);
+        *capacity = static_cast<int>(named.size());
+    });
+}
+
+int TarnwickColumnClassify(TarnwickColumn* column, const char* value, size_t length, int* kinds,
+                           double* confidences, int* capacity) {
+    if (column == nullptr || (value == nullptr && length != 0) || kinds == nullptr ||
+        confidences == nullptr || capacity == nullptr) {
+        return NullArgument();
+    }
+    return Guarded([&] {
+        const std::vector<tarnwick::kinds::KindModel::Ranked>& ranking =
+            column->column->Rank(std::string_view(value == nullptr ? "" : value, length),
+                                 static_cast<std::size_t>(std::max(0, *capacity)));
+        const int room = std::max(0, std::min(*capacity, static_cast<int>(ranking.size())));
+        for (int i = 0; i < room; ++i) {
+            kinds[i] = ranking[static_cast<std::size_t>(i)].kind;
+            confidences[i] = ranking[static_cast<std::size_t>(i)].confidence;
+        }
+        *capacity = room;
+    });
 }
 
 int TarnwickColumnAdd(TarnwickColumn* column, const char* value, size_t length, uint64_t count) {

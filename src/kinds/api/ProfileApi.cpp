@@ -15,13 +15,14 @@ int TarnwickProfileCsv(TarnwickKinds* model, const char* path, const TarnwickCsv
     }
     return Guarded([&] {
         tarnwick::kinds::CsvOptions read;
+        const bool valuesOnly = options != nullptr && options->valuesOnly != 0;
         if (options != nullptr) {
             read.delimiter = options->delimiter;
             read.header = options->noHeader == 0;
             read.sampleRows = options->sampleRows;
         }
         auto made = std::make_unique<TarnwickProfile>(model->model);
-        made->profile.Read(path, read);
+        made->profile.Read(path, read, valuesOnly);
         for (std::size_t i = 0; i < made->profile.Size(); ++i) {
             made->columns.push_back(std::make_unique<TarnwickColumn>(made->profile.ColumnAt(i)));
         }

@@ -1,0 +1,117 @@
+#include "kinds/HeaderHints.h"
+
+#include <algorithm>
+#include <string>
+
+#include "kinds/Text.h"
+
+namespace tarnwick::kinds {
+
+namespace {
+
+struct Hint {
+    std::string_view word;
+    std::vector<std::string_view> kinds;
+};
+
+// Words of headers, in lower case, and the kinds they name.
+const std::vector<Hint>& Hints() {
+    static const std::vector<Hint> hints = {
+        {"date", {"date"}},
+        {"dob", {"date"}},
+        {"birthdate", {"date"}},
+        {"time", {"time"}},
+        {"datetime", {"datetime"}},
+        {"timestamp", {"datetime"}},
+        {"version", {"version"}},
+        {"ver", {"version"}},
+        {"country", {"country-name", "country-alpha2", "country-alpha3", "country-numeric"}},
+        {"nationality", {"country-name", "country-alpha2", "country-alpha3"}},
+        {"subdivision", {"subdivision-code"}},
+        {"currency", {"currency-code"}},
+        {"ccy", {"currency-code"}},
+        {"language", {"language-alpha2", "language-alpha3"}},
+        {"lang", {"language-alpha2", "language-alpha3"}},
+        {"script", {"script-code"}},
+        {"timezone", {"time-zone"}},
+        {"tz", {"time-zone"}},
+        {"zone", {"time-zone"}},
+        {"mime", {"mime-type"}},
+        {"mimetype", {"mime-type"}},
+        {"email", {"email"}},
+        {"mail", {"email"}},
+        {"url", {"url"}},
+        {"uri", {"url"}},
+        {"link", {"url"}},
+        {"website", {"url"}},
+        {"homepage", {"url"}},
+        {"ip", {"ipv4", "ipv6"}},
+        {"ipv4", {"ipv4"}},
+        {"ipv6", {"ipv6"}},
+        {"mac", {"mac-address"}},
+        {"uuid", {"uuid"}},
+        {"guid", {"uuid"}},
+        {"hash", {"hash"}},
+        {"md5", {"hash"}},
+        {"sha1", {"hash"}},
+        {"sha256", {"hash"}},
+        {"checksum", {"hash"}},
+        {"digest", {"hash"}},
+        {"color", {"hex-color"}},
+        {"colour", {"hex-color"}},
+        {"iban", {"iban"}},
+        {"phone", {"phone-number"}},
+        {"telephone", {"phone-number"}},
+        {"tel", {"phone-number"}},
+        {"mobile", {"phone-number"}},
+        {"fax", {"phone-number"}},
+        {"domain", {"domain-name"}},
+        {"host", {"domain-name"}},
+        {"hostname", {"domain-name"}},
+        {"port", {"port-protocol"}},
+    };
+    return hints;
+}
+
+}  // namespace
+
+std::vector<std::string_view> KindsNamedBy(std::string_view header) {
+    std::vector<std::string_view> kinds;
+    std::string word;
+    // Words are runs of ASCII letters and digits, split also where a lower-case letter meets
+    // an upper-case one ("createdDate", "IPAddress" has none but "IP" and "Address").
+    const auto take = [&] {
+        if (word.empty()) {
+            return;
+        }
+        for (const Hint& hint : Hints()) {
+            if (hint.word == word) {
+                for (std::string_view kind : hint.kinds) {
+                    if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) {
+                        kinds.push_back(kind);
+                    }
+                }
+            }
+        }
+        word.clear();
+    };
+    for (std::size_t i = 0; i < header.size(); ++i) {
+        const char c = header[i];
+        if (!IsAsciiLetter(c) && !IsDigit(c)) {
+            take();
+            continue;
+        }
+        const bool upper = IsUpper(c);
+        if (upper && i > 0 && IsLower(header[i - 1])) {
+            take();
+        } else if (upper && i > 0 && IsUpper(header[i - 1]) && i + 1 < header.size() &&
+                   IsLower(header[i + 1])) {
+            take();
+        }
+        word.push_back(upper ? static_cast<char>(c - 'A' + 'a') : c);
+    }
+    take();
+    return kinds;
+}
+
+}  // namespace tarnwick::kinds

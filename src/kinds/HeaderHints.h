@@ -1,0 +1,21 @@
+// What a column's header says of its kind: "date", "Country", "e-mail" or "ip_addr" name
+// kinds, and a column is judged by its values and that. Only kinds with a check or a list are
+// named, so a header can only choose among kinds its values already allow: a header "name"
+// over product names makes no person names.
+#ifndef TARNWICK_KINDS_HEADERHINTS_H
+#define TARNWICK_KINDS_HEADERHINTS_H
+
+#include <string_view>
+#include <vector>
+
+namespace tarnwick::kinds {
+
+// How much likelier a value is taken to be of a kind its column's header names.
+constexpr double kHeaderWeight = 100.0;
+
+// The ids of the shipped kinds that a header names, each once, in the order of the table.
+std::vector<std::string_view> KindsNamedBy(std::string_view header);
+
+}  // namespace tarnwick::kinds
+
+#endif
