@@ -2,6 +2,7 @@
 // with the shipped model of the build tree, and standard error captured at the descriptor.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -41,8 +42,15 @@ class KindsApiTest : public ::testing::Test {
         return Id(kinds[0]);
     }
     std::string KindOf(const std::vector<std::string>& values) {
+        return KindOfNamed(nullptr, values);
+    }
+    // The kind of a column named name (none when null) holding values.
+    std::string KindOfNamed(const char* name, const std::vector<std::string>& values) {
         TarnwickColumn* column = nullptr;
         EXPECT_EQ(TarnwickColumnCreate(m_model, &column), 0);
+        if (name != nullptr) {
+            EXPECT_EQ(TarnwickColumnName(column, name, std::string(name).size()), 0);
+        }
         for (const std::string& value : values) {
             TarnwickColumnAdd(column, value.data(), value.size(), 1);
         }
@@ -50,6 +58,20 @@ class KindsApiTest : public ::testing::Test {
         EXPECT_EQ(TarnwickColumnFigures(column, &summary), 0);
         TarnwickColumnDestroy(&column);
         return Id(summary.kind);
+    }
+    std::vector<std::string> NamedKinds(const std::string& name) {
+        TarnwickColumn* column = nullptr;
+        EXPECT_EQ(TarnwickColumnCreate(m_model, &column), 0);
+        EXPECT_EQ(TarnwickColumnName(column, name.data(), name.size()), 0);
+        int kinds[8];
+        int count = 8;
+        EXPECT_EQ(TarnwickColumnNamedKinds(column, kinds, &count), 0);
+        TarnwickColumnDestroy(&column);
+        std::vector<std::string> ids;
+        for (int i = 0; i < count; ++i) {
+            ids.push_back(Id(kinds[i]));
+        }
+        return ids;
     }
 
     TarnwickKinds* m_model = nullptr;
@@ -243,6 +265,99 @@ TEST_F(KindsApiTest, MergedAndLoadedColumnsEqualOneColumn) {
     EXPECT_EQ(after.values, expected.values);
     for (TarnwickColumn** column : {&whole, &first, &second, &carried}) {
         TarnwickColumnDestroy(column);
+    }
+}
+
+TEST_F(KindsApiTest, AHeaderChoosesAmongTheKindsTheValuesAllow) {
+    const std::vector<std::string> compact = {"19580329", "19600101", "19720415", "19881120"};
+    const std::vector<std::string> codes = {"DE", "FR", "IT", "ES"};
+    const std::vector<std::string> words = {"hello", "world", "again", "today"};
+    struct Case {
+        const char* name;
+        const std::vector<std::string>& values;
+        const char* named;
+        const char* unnamed;
+    };
+    for (const Case& c : {Case{"date", compact, "date", "integer"},
+                          Case{"Birth Date", compact, "date", "integer"},
+                          Case{"id", compact, "integer", "integer"},
+                          Case{"country", codes, "country-alpha2", "country-alpha2"},
+                          // Checks that rule a kind out are not overruled by a header.
+                          Case{"date", words, "-", "-"}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(KindOfNamed(c.name, c.values), c.named);
+        EXPECT_EQ(KindOf(c.values), c.unnamed);
+    }
+    using Ids = std::vector<std::string>;
+    EXPECT_EQ(NamedKinds("ip_address"), (Ids{"ipv4", "ipv6"}));
+    EXPECT_EQ(NamedKinds("IPAddress"), (Ids{"ipv4", "ipv6"}));
+    EXPECT_EQ(NamedKinds("createdDate"), (Ids{"date"}));
+    EXPECT_EQ(NamedKinds("Contact E-Mail"), (Ids{"email"}));
+    EXPECT_EQ(NamedKinds("update"), Ids{});
+    // Kinds without a check or a list are never named: a header cannot make them.
+    EXPECT_EQ(NamedKinds("city name"), Ids{});
+}
+
+TEST_F(KindsApiTest, ANamedColumnWeighsEachValueByBayesRule) {
+    TarnwickColumn* column = nullptr;
+    ASSERT_EQ(TarnwickColumnCreate(m_model, &column), 0);
+    ASSERT_EQ(TarnwickColumnName(column, "date", 4), 0);
+    int count = 0;
+    ASSERT_EQ(TarnwickKindsCount(m_model, &count), 0);
+    const int entries = count + 1;
+    std::vector<int> plain(entries), weighed(entries);
+    std::vector<double> plainConfidence(entries), weighedConfidence(entries);
+    int plainCount = entries;
+    int weighedCount = entries;
+    ASSERT_EQ(TarnwickKindsClassify(m_model, "19580329", 8, plain.data(),
+                                    plainConfidence.data(), &plainCount),
+              0);
+    ASSERT_EQ(TarnwickColumnClassify(column, "19580329", 8, weighed.data(),
+                                     weighedConfidence.data(), &weighedCount),
+              0);
+    ASSERT_EQ(plainCount, entries);
+    ASSERT_EQ(weighedCount, entries);
+    // The named kind's odds grow a hundredfold; the others keep their proportions.
+    double total = 0;
+    for (int i = 0; i < entries; ++i) {
+        total += plainConfidence[i] * (Id(plain[i]) == "date" ? 100.0 : 1.0);
+    }
+    for (int i = 0; i < entries; ++i) {
+        const auto at = std::find(weighed.begin(), weighed.end(), plain[i]) - weighed.begin();
+        EXPECT_NEAR(weighedConfidence[at],
+                    plainConfidence[i] * (Id(plain[i]) == "date" ? 100.0 : 1.0) / total, 1e-12)
+            << Id(plain[i]);
+    }
+    EXPECT_EQ(Id(plain[0]), "integer");
+    EXPECT_EQ(Id(weighed[0]), "date");
+
+    // The name goes with the column's state; columns of two names do not merge.
+    TarnwickColumnAdd(column, "19580329", 8, 1);
+    const char* bytes = nullptr;
+    std::size_t size = 0;
+    ASSERT_EQ(TarnwickColumnSave(column, &bytes, &size), 0);
+    const std::string saved(bytes, size);
+    TarnwickColumn* carried = nullptr;
+    TarnwickColumn* other = nullptr;
+    ASSERT_EQ(TarnwickColumnCreate(m_model, &carried), 0);
+    ASSERT_EQ(TarnwickColumnCreate(m_model, &other), 0);
+    ASSERT_EQ(TarnwickColumnLoad(carried, saved.data(), saved.size()), 0);
+    TarnwickColumnSummary summary;
+    ASSERT_EQ(TarnwickColumnFigures(carried, &summary), 0);
+    EXPECT_EQ(Id(summary.kind), "date");
+    ASSERT_EQ(TarnwickColumnName(other, "id", 2), 0);
+    TarnwickColumnAdd(other, "1", 1, 1);
+    const auto refused = Capture([&] {
+        EXPECT_EQ(TarnwickColumnLoad(other, saved.data(), saved.size()), -1);
+        EXPECT_EQ(TarnwickColumnMerge(other, carried), -1);
+        EXPECT_EQ(TarnwickColumnName(column, "time", 4), -1);
+    });
+    EXPECT_EQ(refused.err,
+              "Columns of different names cannot be merged\n"
+              "Columns of different names cannot be merged\n"
+              "A column is named before its first value\n");
+    for (TarnwickColumn** each : {&column, &carried, &other}) {
+        TarnwickColumnDestroy(each);
     }
 }
 

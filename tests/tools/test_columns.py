@@ -277,6 +277,30 @@ class ReadingTest(WorkFolder):
         self.assertEqual(plain, profiled(str(path)))
 
 
+class HeaderTest(WorkFolder):
+    DATES = "date,id\n19580329,19580329\n19600101,19600101\n19720415,19720415\n"
+
+    def test_a_header_that_names_a_kind_makes_it_likelier_unless_values_only(self):
+        path = self.write("dates.csv", self.DATES)
+        self.assertEqual(["date", "integer"], [column["kind"] for column in profiled(path)])
+        self.assertEqual(["integer", "integer"],
+                         [column["kind"] for column in profiled("--values-only", path)])
+
+    def test_the_explanation_says_what_the_header_names(self):
+        path = self.write("dates.csv", self.DATES)
+        status, out, err = columns("--explain", "date", path)
+        self.assertEqual((0, ""), (status, err))
+        lines = out.decode().splitlines()
+        self.assertEqual("Its header names date: each value is taken to be 100 times likelier "
+                         "of those kinds its checks and lists allow", lines[1])
+        self.assertEqual("The kinds of its distinct values (weighed by the header)", lines[3])
+        self.assertEqual(["date", "3", "3", "1.000"], lines[5].split())
+        status, out, err = columns("--explain", "id", "--format", "json", path)
+        explained = json.loads(out)
+        self.assertEqual(([], [{"kind": "integer", "distinct": 3, "values": 3, "share": 1}]),
+                         (explained["named"], explained["kinds"]))
+
+
 class FailureTest(WorkFolder):
     def test_the_library_refuses_with_its_message_and_status_1_and_nothing_on_standard_output(self):
         missing = self.path("missing.csv")
@@ -317,7 +341,7 @@ class FailureTest(WorkFolder):
         status, out, err = columns("--help")
         self.assertEqual((0, ""), (status, err))
         for text in ["Usage: tarnwick columns [OPTIONS] FILE", "--format", "--delimiter C",
-                     "--no-header", "--sample N", "--kinds FOLDER"]:
+                     "--no-header", "--values-only", "--sample N", "--kinds FOLDER"]:
             self.assertIn(text, out.decode())
 
 

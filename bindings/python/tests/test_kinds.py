@@ -116,6 +116,7 @@ class ProfileTest(unittest.TestCase):
             (SEMICOLON, {"header": False}, ["--no-header"]),
             (SEMICOLON, {"delimiter": ","}, ["--delimiter", ","]),
             (SEMICOLON, {"delimiter": ";"}, ["--delimiter", ";"]),
+            (SEMICOLON, {"values_only": True}, ["--values-only"]),
         ]
         for path, options, arguments in cases:
             with self.subTest(path=pathlib.Path(path).name, options=options):
@@ -132,6 +133,12 @@ class ProfileTest(unittest.TestCase):
         expected = records(tarnwick.kinds.profile(PEOPLE))
         self.assertEqual(expected, records(tarnwick.kinds.profile(pathlib.Path(PEOPLE))))
         self.assertEqual(expected, records(tarnwick.kinds.profile(os.fsencode(PEOPLE))))
+
+    @unittest.skipIf(pandas is None, "needs pandas")
+    def test_a_frames_column_labels_are_its_headers_unless_values_only(self):
+        frame = pandas.DataFrame({"date": ["19580329", "19600101"], "id": ["19580329", "19600101"]})
+        self.assertEqual(["date", "integer"], list(tarnwick.kinds.profile(frame)["kind"]))
+        self.assertEqual(["integer", "integer"], list(tarnwick.kinds.profile(frame, values_only=True)["kind"]))
 
     @unittest.skipIf(pandas is None, "needs pandas")
     def test_a_dataframe_profiles_as_its_csv_file(self):
