@@ -198,6 +198,60 @@ bool IsPortProtocol(std::string_view value) {
     return protocol == "tcp" || protocol == "udp" || protocol == "sctp" || protocol == "ddp";
 }
 
+namespace {
+
+// An ISBN-13 (978 or 979 first) or a hyphenated ISBN-10 whose check digit holds: a book's
+// number, not a phone's.
+bool IsIsbn(std::string_view value) {
+    char digits[13];
+    std::size_t n = 0;
+    std::size_t hyphens = 0;
+    for (char c : value) {
+        if (c == '-' || c == ' ') {
+            ++hyphens;
+        } else if ((IsDigit(c) || ((c == 'X' || c == 'x') && n == 9)) && n < sizeof digits) {
+            digits[n++] = c;
+        } else {
+            return false;
+        }
+    }
+    if (n == 13 && digits[0] == '9' && digits[1] == '7' && (digits[2] == '8' || digits[2] == '9')) {
+        int sum = 0;
+        for (std::size_t i = 0; i < 13; ++i) {
+            sum += (digits[i] - '0') * (i % 2 == 0 ? 1 : 3);
+        }
+        return sum % 10 == 0;
+    }
+    if (n == 10 && hyphens == 3) {
+        int sum = 0;
+        for (std::size_t i = 0; i < 10; ++i) {
+            sum += (digits[i] == 'X' || digits[i] == 'x' ? 10 : digits[i] - '0') *
+                   static_cast<int>(10 - i);
+        }
+        return sum % 11 == 0;
+    }
+    return false;
+}
+
+// Three numbers laid out as a date is (05/03/2024, 2024-13-45), valid or not: no phone is
+// written so.
+bool IsDateLaidOut(std::string_view value) {
+    for (char separator : {'/', '-', '.'}) {
+        static thread_local std::vector<std::string_view> parts;
+        SplitAt(value, separator, parts);
+        if (parts.size() != 3 || !AllDigits(parts[0]) || !AllDigits(parts[1]) ||
+            !AllDigits(parts[2]) || parts[1].empty() || parts[1].size() > 2) {
+            continue;
+        }
+        const bool yearFirst = parts[0].size() == 4 && !parts[2].empty() && parts[2].size() <= 2;
+        const bool yearLast = !parts[0].empty() && parts[0].size() <= 2 && parts[2].size() == 4;
+        return yearFirst || yearLast;
+    }
+    return false;
+}
+
+}  // namespace
+
 char PhoneState(std::string_view value) {
     int digits = 0;
     bool punctuation = false;
@@ -213,7 +267,7 @@ char PhoneState(std::string_view value) {
         const char c = value[i];
         if (IsDigit(c)) {
             ++digits;
-        } else if (c == '+' && i == 0) {
+        } else if (c == '+' && (i == 0 || (i == 1 && value[0] == '('))) {
             punctuation = true;
         } else if (c == ' ' || c == '-' || c == '.' || c == '(' || c == ')' || c == '/') {
             punctuation = true;
@@ -228,6 +282,9 @@ char PhoneState(std::string_view value) {
         if (!IsDigit(value[i]) && !IsAsciiLetter(value[i]) && value[i] != '.' && value[i] != ' ') {
             return 'n';
         }
+    }
+    if (punctuation && (IsDateLaidOut(value) || IsIsbn(value))) {
+        return 'n';
     }
     return punctuation ? 'y' : 'd';
 }

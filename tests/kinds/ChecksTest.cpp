@@ -166,6 +166,14 @@ TEST(ChecksTest, OtherFormats) {
     EXPECT_EQ(PhoneState("(555) 123-4567 x12"), 'y');
     EXPECT_EQ(PhoneState("4930123456"), 'd');
     EXPECT_EQ(PhoneState("12-34"), 'n');
+    EXPECT_EQ(PhoneState("(+358) 050062284"), 'y');
+    // Laid out as dates or books are, valid or not: no phone.
+    for (const char* other :
+         {"30/02/2021", "2030-11-31", "12.00.1959", "978-3-16-148410-0", "0-306-40615-2"}) {
+        EXPECT_EQ(PhoneState(other), 'n') << other;
+    }
+    // ... but a check digit that fails leaves it a number like any other.
+    EXPECT_EQ(PhoneState("978-3-16-148410-1"), 'y');
     ExpectEach(IsBooleanWord, {{"true", true},
                                {"FALSE", true},
                                {"Y", true},
