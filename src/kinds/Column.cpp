@@ -55,6 +55,16 @@ void Column::Name(std::string_view name) {
             m_namedKinds.push_back(kind);
         }
     }
+    // A user's closed set is named by its id, as a shipped kind by its words.
+    const std::vector<std::string>& builtIn = Extractor::BuiltInLists();
+    for (const Manifest::List& list : m_model.GetManifest().lists) {
+        const int kind = m_model.FindKind(list.name);
+        if (kind >= 0 && std::find(builtIn.begin(), builtIn.end(), list.name) == builtIn.end() &&
+            std::find(m_namedKinds.begin(), m_namedKinds.end(), kind) == m_namedKinds.end() &&
+            NamesId(name, list.name)) {
+            m_namedKinds.push_back(kind);
+        }
+    }
     if (m_namedKinds.empty()) {
         return;
     }

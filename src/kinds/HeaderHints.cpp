@@ -73,45 +73,68 @@ const std::vector<Hint>& Hints() {
     return hints;
 }
 
-}  // namespace
-
-std::vector<std::string_view> KindsNamedBy(std::string_view header) {
-    std::vector<std::string_view> kinds;
-    std::string word;
-    // Words are runs of ASCII letters and digits, split also where a lower-case letter meets
-    // an upper-case one ("createdDate", "IPAddress" has none but "IP" and "Address").
-    const auto take = [&] {
-        if (word.empty()) {
-            return;
+// The words of a header in lower case: runs of ASCII letters and digits, split also where a
+// lower-case letter meets an upper-case one ("createdDate") and before the last capital of a
+// run that a lower-case letter follows ("IPAddress": "ip", "address").
+std::vector<std::string> Words(std::string_view header) {
+    std::vector<std::string> words(1);
+    const auto split = [&] {
+        if (!words.back().empty()) {
+            words.emplace_back();
         }
-        for (const Hint& hint : Hints()) {
-            if (hint.word == word) {
-                for (std::string_view kind : hint.kinds) {
-                    if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) {
-                        kinds.push_back(kind);
-                    }
-                }
-            }
-        }
-        word.clear();
     };
     for (std::size_t i = 0; i < header.size(); ++i) {
         const char c = header[i];
         if (!IsAsciiLetter(c) && !IsDigit(c)) {
-            take();
+            split();
             continue;
         }
         const bool upper = IsUpper(c);
-        if (upper && i > 0 && IsLower(header[i - 1])) {
-            take();
-        } else if (upper && i > 0 && IsUpper(header[i - 1]) && i + 1 < header.size() &&
-                   IsLower(header[i + 1])) {
-            take();
+        if (upper && i > 0 &&
+            (IsLower(header[i - 1]) ||
+             (IsUpper(header[i - 1]) && i + 1 < header.size() && IsLower(header[i + 1])))) {
+            split();
         }
-        word.push_back(upper ? static_cast<char>(c - 'A' + 'a') : c);
+        words.back().push_back(upper ? static_cast<char>(c - 'A' + 'a') : c);
     }
-    take();
+    if (words.back().empty()) {
+        words.pop_back();
+    }
+    return words;
+}
+
+}  // namespace
+
+std::vector<std::string_view> KindsNamedBy(std::string_view header) {
+    std::vector<std::string_view> kinds;
+    for (const std::string& word : Words(header)) {
+        for (const Hint& hint : Hints()) {
+            if (hint.word != word) {
+                continue;
+            }
+            for (std::string_view kind : hint.kinds) {
+                if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) {
+                    kinds.push_back(kind);
+                }
+            }
+        }
+    }
     return kinds;
+}
+
+bool NamesId(std::string_view header, std::string_view id) {
+    const std::vector<std::string> words = Words(header);
+    const std::vector<std::string> named = Words(id);
+    if (named.empty() || named.size() > words.size()) {
+        return false;
+    }
+    for (std::size_t at = 0; at + named.size() <= words.size(); ++at) {
+        if (std::equal(named.begin(), named.end(),
+                       words.begin() + static_cast<std::ptrdiff_t>(at))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace tarnwick::kinds

@@ -16,6 +16,10 @@ constexpr double kHeaderWeight = 100.0;
 // The ids of the shipped kinds that a header names, each once, in the order of the table.
 std::vector<std::string_view> KindsNamedBy(std::string_view header);
 
+// Whether the header's words hold the words of a kind's id in a row: "Product Code" and
+// "product_code_2" name a user's kind "product-code".
+bool NamesId(std::string_view header, std::string_view id);
+
 }  // namespace tarnwick::kinds
 
 #endif

@@ -530,6 +530,11 @@ class ColumnExplanationTest(ShopTest):
                         if kind["kind"] is not None and kind["kind"] == row["kind"]:
                             self.assertAlmostEqual(row["share"], kind["share"])
 
+    def test_a_header_names_a_closed_set_of_yours_by_its_id(self):
+        self.assertEqual(["branch"], self.explain("branch", ORDERS)["named"])
+        # Open kinds, made from values alone, are not named: a header cannot make them.
+        self.assertEqual([], self.explain("product", ORDERS)["named"])
+
     def test_the_values_that_disagree_most_are_the_ten_least_confident_in_the_column_kind(self):
         explained = self.explain("product")
         self.assertEqual("product-code", explained["kind"])
