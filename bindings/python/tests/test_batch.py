@@ -136,6 +136,25 @@ class BatchTest(unittest.TestCase):
             output.err,
         )
 
+    def test_a_network_of_other_states_than_the_engine_expects_is_refused(self):
+        # As if the definition had been read otherwise than the library read it: the
+        # room offered is too small (refused without a message), or the rankings are
+        # shorter than expected, at the first string of a chunk or after it.
+        strings = STRINGS * 2
+        for expected in (2, 4):
+            for chunk in (1, 4, 4096):
+                for call in ("analyze_many", "predict_proba"):
+                    with self.subTest(expected=expected, chunk=chunk, call=call), mock.patch.object(tarnwick._batch, "CHUNK", chunk):
+                        engine = tarnwick.Engine().load_text(THREE)
+                        engine._count = expected
+                        with captured() as output, self.assertRaises(tarnwick.TarnwickError) as raised:
+                            getattr(engine, call)(strings)
+                        self.assertEqual(("", ""), (output.out, output.err))
+                        self.assertEqual(
+                            "the network's hypothesis states differ from those its definition declared; load it again",
+                            raised.exception.message,
+                        )
+
     def test_arguments_the_library_cannot_take_are_refused_before_it_sees_them(self):
         cases = [
             (["yy", "y\0y"], ValueError, r"results\[1\]"),
