@@ -2,6 +2,7 @@
 the chunks, and what each batch call makes of a chunk's rankings."""
 
 import ctypes
+import functools
 import gc
 import math
 import os
@@ -44,25 +45,33 @@ class Buffers:
         # into it, so it needs no reset between calls, and a network with another number
         # of states leaves another number there (or is refused without a message).
         self.count = ctypes.c_int(states)
-        # Each string's places, made once: as addresses, for a prototype that converts them
-        # on every call, and as ctypes' own argument objects, which a function without a
-        # prototype hands over as they are.
-        letters, values = ctypes.addressof(self.letters), ctypes.addressof(self.values)
-        self.addresses = (
-            list(range(letters, letters + CHUNK * states * _LETTER, states * _LETTER)),
-            list(range(values, values + CHUNK * states * _VALUE, states * _VALUE)),
-            ctypes.addressof(self.count),
-        )
-        self.references = (
-            [ctypes.byref(self.letters, offset) for offset in range(0, CHUNK * states * _LETTER, states * _LETTER)],
-            [ctypes.byref(self.values, offset) for offset in range(0, CHUNK * states * _VALUE, states * _VALUE)],
-            ctypes.byref(self.count),
-        )
         # The confidences as Python floats in one step (a ctypes slice makes each one apart).
         self.value_view = memoryview(self.values).cast("B").cast("d")
         if numpy is not None:
             self.letter_rows = numpy.frombuffer(self.letters, dtype=numpy.uint8).reshape(CHUNK, states)
             self.value_rows = numpy.frombuffer(self.values, dtype=numpy.float64).reshape(CHUNK, states)
+
+    @functools.cached_property
+    def addresses(self):
+        """Each string's letters' and confidences' places and the count's, as addresses: for
+        a prototype, which converts them on every call. Made at the first batch that needs
+        them, as are the references."""
+        letters, values = ctypes.addressof(self.letters), ctypes.addressof(self.values)
+        return (
+            list(range(letters, letters + ctypes.sizeof(self.letters), self.states * _LETTER)),
+            list(range(values, values + ctypes.sizeof(self.values), self.states * _VALUE)),
+            ctypes.addressof(self.count),
+        )
+
+    @functools.cached_property
+    def references(self):
+        """The same places as ctypes' own argument objects, which a function without a
+        prototype hands over as they are."""
+        return (
+            [ctypes.byref(self.letters, offset) for offset in range(0, ctypes.sizeof(self.letters), self.states * _LETTER)],
+            [ctypes.byref(self.values, offset) for offset in range(0, ctypes.sizeof(self.values), self.states * _VALUE)],
+            ctypes.byref(self.count),
+        )
 
     def fits(self, states):
         return self.states == states and self.size == CHUNK
