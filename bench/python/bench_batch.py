@@ -126,6 +126,8 @@ def main():
     if before is not None:
         # Each beside its counterpart of this tree.
         earlier = before.Engine().load_text(definition)
+        if earlier.analyze_many(strings) != engine.analyze_many(strings):
+            sys.exit("the earlier package ranks the workload otherwise: the figures would not compare")
         beside = {
             "engine.analyze_many": ("before: engine.analyze_many", lambda: earlier.analyze_many(strings)),
             "engine.predict_proba": ("before: engine.predict_proba", lambda: earlier.predict_proba(strings)),
