@@ -51,15 +51,22 @@ class Buffers:
             self.letter_rows = numpy.frombuffer(self.letters, dtype=numpy.uint8).reshape(CHUNK, states)
             self.value_rows = numpy.frombuffer(self.values, dtype=numpy.float64).reshape(CHUNK, states)
 
+    def _offsets(self):
+        """Where each string's letters and confidences start in their buffers, in bytes."""
+        return (
+            range(0, ctypes.sizeof(self.letters), self.states * _LETTER),
+            range(0, ctypes.sizeof(self.values), self.states * _VALUE),
+        )
+
     @functools.cached_property
     def addresses(self):
         """Each string's letters' and confidences' places and the count's, as addresses: for
         a prototype, which converts them on every call. Made at the first batch that needs
         them, as are the references."""
-        letters, values = ctypes.addressof(self.letters), ctypes.addressof(self.values)
+        letters, values = self._offsets()
         return (
-            list(range(letters, letters + ctypes.sizeof(self.letters), self.states * _LETTER)),
-            list(range(values, values + ctypes.sizeof(self.values), self.states * _VALUE)),
+            [ctypes.addressof(self.letters) + offset for offset in letters],
+            [ctypes.addressof(self.values) + offset for offset in values],
             ctypes.addressof(self.count),
         )
 
@@ -67,9 +74,10 @@ class Buffers:
     def references(self):
         """The same places as ctypes' own argument objects, which a function without a
         prototype hands over as they are."""
+        letters, values = self._offsets()
         return (
-            [ctypes.byref(self.letters, offset) for offset in range(0, ctypes.sizeof(self.letters), self.states * _LETTER)],
-            [ctypes.byref(self.values, offset) for offset in range(0, ctypes.sizeof(self.values), self.states * _VALUE)],
+            [ctypes.byref(self.letters, offset) for offset in letters],
+            [ctypes.byref(self.values, offset) for offset in values],
             ctypes.byref(self.count),
         )
 
