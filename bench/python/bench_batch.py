@@ -1,27 +1,54 @@
 """Per-string cost of the Python package's analyses on the benchmark workload (H=10, T=30,
 S=3, 65,536 distinct strings), beside a bare ctypes loop over Analyze as the reference.
 
-    /usr/bin/python3 bench/python/bench_batch.py [--runs 5]
+    /usr/bin/python3 bench/python/bench_batch.py [--runs 5] [--before FOLDER]
 
 Each figure is the median of the runs, in microseconds per string; the measurements of one
-run are interleaved, so that the machine's drift touches them alike.
+run are interleaved, so that the machine's drift touches them alike. With --before, the
+package in FOLDER/tarnwick (an earlier commit's, e.g. from
+`git archive COMMIT bindings/python/tarnwick | tar -x --strip-components=2 -C FOLDER`)
+is imported beside this one, on the same library, and its batch calls are measured in the
+same runs.
 """
 
 import argparse
 import ctypes
 import os
 import statistics
+import sys
 
 import workload
 
 STRINGS = 1 << 16
 
 
+def imported_before(folder):
+    """The package in folder, imported and then taken out of sys.modules, so that this
+    tree's package can be imported under the same name; its modules keep their references
+    to one another."""
+    sys.path.insert(0, folder)
+    try:
+        import tarnwick
+        import tarnwick._batch
+
+        try:
+            import tarnwick.dask
+        except ImportError:
+            pass
+    finally:
+        sys.path.remove(folder)
+    for name in [name for name in sys.modules if name == "tarnwick" or name.startswith("tarnwick.")]:
+        del sys.modules[name]
+    return tarnwick
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--before", metavar="FOLDER", help="a folder holding an earlier tarnwick package")
     arguments = parser.parse_args()
     workload.library_path()
+    before = imported_before(os.path.abspath(arguments.before)) if arguments.before else None
     import tarnwick
     import tarnwick._batch
 
@@ -96,9 +123,32 @@ def main():
     }
     if dask_partition:
         measured["tarnwick.dask partition (frame, top=1)"] = partition
-    times = {name: [] for name in measured}
-    for _ in range(arguments.runs):
+    if before is not None:
+        # Each beside its counterpart of this tree.
+        earlier = before.Engine().load_text(definition)
+        if earlier.analyze_many(strings) != engine.analyze_many(strings):
+            sys.exit("the earlier package ranks the workload otherwise: the figures would not compare")
+        beside = {
+            "engine.analyze_many": ("before: engine.analyze_many", lambda: earlier.analyze_many(strings)),
+            "engine.predict_proba": ("before: engine.predict_proba", lambda: earlier.predict_proba(strings)),
+        }
+        if dask_partition and hasattr(before, "dask"):
+            beside["tarnwick.dask partition (frame, top=1)"] = (
+                "before: tarnwick.dask partition",
+                lambda: before.dask._frame_of(earlier, before._batch.Joined.of(strings), 1, "raise", None),
+            )
+        paired = {}
         for name, call in measured.items():
+            paired[name] = call
+            if name in beside:
+                paired.update([beside[name]])
+        measured = paired
+    times = {name: [] for name in measured}
+    order = list(measured.items())
+    for run in range(arguments.runs):
+        # Every other run the other way round: what a call leaves behind (the heap it grew,
+        # the caches) touches the next one, and this way each neighbour comes first as often.
+        for name, call in order if run % 2 == 0 else reversed(order):
             times[name].append(workload.timed(call) / len(strings) * 1e6)
     predict = engine.predict_proba(strings[:1])
     print(f"{len(strings)} strings, {states} states; predict_proba returns {type(predict).__module__}.{type(predict).__name__}")

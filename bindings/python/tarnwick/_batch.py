@@ -2,10 +2,13 @@
 the chunks, and what each batch call makes of a chunk's rankings."""
 
 import ctypes
+import functools
 import gc
 import math
 import os
 import threading
+from itertools import compress, repeat
+from itertools import count as counter
 
 from tarnwick import _arguments as arguments
 from tarnwick._capture import Capture
@@ -21,7 +24,6 @@ CHUNK = 4096
 
 _LETTER = ctypes.sizeof(ctypes.c_char)
 _VALUE = ctypes.sizeof(ctypes.c_double)
-_COUNT = ctypes.sizeof(ctypes.c_int)
 
 
 def states_changed():
@@ -39,43 +41,70 @@ class Buffers:
         self.size = CHUNK
         self.letters = (ctypes.c_char * (CHUNK * states))()
         self.values = (ctypes.c_double * (CHUNK * states))()
-        self.counts = (ctypes.c_int * CHUNK)()
-        self.full = (ctypes.c_int * CHUNK)(*([states] * CHUNK))
-        self.addresses = tuple(ctypes.addressof(buffer) for buffer in (self.letters, self.values, self.counts))
+        # One count for the whole chunk: every ranking writes the number of states back
+        # into it, so it needs no reset between calls, and a network with another number
+        # of states leaves another number there (or is refused without a message).
+        self.count = ctypes.c_int(states)
+        # The confidences as Python floats in one step (a ctypes slice makes each one apart).
+        self.value_view = memoryview(self.values).cast("B").cast("d")
         if numpy is not None:
             self.letter_rows = numpy.frombuffer(self.letters, dtype=numpy.uint8).reshape(CHUNK, states)
             self.value_rows = numpy.frombuffer(self.values, dtype=numpy.float64).reshape(CHUNK, states)
+
+    def _offsets(self):
+        """Where each string's letters and confidences start in their buffers, in bytes."""
+        return (
+            range(0, ctypes.sizeof(self.letters), self.states * _LETTER),
+            range(0, ctypes.sizeof(self.values), self.states * _VALUE),
+        )
+
+    @functools.cached_property
+    def addresses(self):
+        """Each string's letters' and confidences' places and the count's, as addresses: for
+        a prototype, which converts them on every call. Made at the first batch that needs
+        them, as are the references."""
+        letters, values = self._offsets()
+        return (
+            [ctypes.addressof(self.letters) + offset for offset in letters],
+            [ctypes.addressof(self.values) + offset for offset in values],
+            ctypes.addressof(self.count),
+        )
+
+    @functools.cached_property
+    def references(self):
+        """The same places as ctypes' own argument objects, which a function without a
+        prototype hands over as they are."""
+        letters, values = self._offsets()
+        return (
+            [ctypes.byref(self.letters, offset) for offset in letters],
+            [ctypes.byref(self.values, offset) for offset in values],
+            ctypes.byref(self.count),
+        )
 
     def fits(self, states):
         return self.states == states and self.size == CHUNK
 
 
-def analyze_chunks(rank, handle, texts, buffers, refuse, deliver):
-    """Ranks texts a chunk at a time into ``buffers``, with standard error caught. For a
-    refused string, refuse(message written, text, position) raises or returns; after each
-    chunk deliver(start, count, buffers, refused positions in the chunk)."""
+def analyze_chunks(rank, handle, texts, places, buffers, refuse, deliver):
+    """Ranks texts a chunk at a time into ``buffers``, with standard error caught: rank takes
+    the handle, a text and the places (one of buffers.addresses and buffers.references, as
+    it takes them). For a refused string, refuse(message written, text, position) raises or
+    returns; after each chunk deliver(start, count, buffers, refused positions in the chunk)."""
     states = buffers.states
-    letters, values, counts = buffers.addresses
-    letter_row = states * _LETTER
-    value_row = states * _VALUE
+    letter_places, value_places, count_place = places
+    buffers.count.value = states
     with Capture("inherit") as capture:
         for start in range(0, len(texts), buffers.size):
             chunk = texts[start : start + buffers.size]
             count = len(chunk)
-            ctypes.memmove(buffers.counts, buffers.full, count * _COUNT)
             refused = []
-            places = zip(
-                chunk,
-                range(letters, letters + count * letter_row, letter_row),
-                range(values, values + count * value_row, value_row),
-                range(counts, counts + count * _COUNT, _COUNT),
-            )
-            for text, letter_place, value_place, count_place in places:
-                if rank(handle, text, letter_place, value_place, count_place):
-                    index = (count_place - counts) // _COUNT
-                    refuse(capture.errors(), text, start + index)
-                    refused.append(index)
-            if buffers.counts[:count].count(states) != count:
+            statuses = map(rank, repeat(handle, count), chunk, letter_places, value_places, repeat(count_place, count))
+            # The calls run inside map; compress stops right after a refused one, while its
+            # message is the last thing on standard error.
+            for index in compress(counter(), statuses):
+                refuse(capture.errors(), chunk[index], start + index)
+                refused.append(index)
+            if buffers.count.value != states:
                 raise states_changed()
             deliver(start, count, buffers, refused)
 
@@ -85,7 +114,8 @@ def rankings_into(rankings):
 
     def deliver(start, count, buffers, refused):
         states = buffers.states
-        pairs = iter(zip(buffers.letters.raw[: count * states].decode("latin-1"), buffers.values[: count * states]))
+        size = count * states
+        pairs = iter(zip(buffers.letters.raw[:size].decode("latin-1"), buffers.value_view[:size].tolist()))
         # Each ranking is the next `states` pairs.
         rankings.extend(map(list, zip(*[pairs] * states)))
         for index in refused:

@@ -14,7 +14,7 @@ from tarnwick._batch import CollectorPaused as _CollectorPaused  # also tarnwick
 from tarnwick._capture import Capture, Routed, call_with_errors, failure, stdout_is_descriptor_1
 from tarnwick._definition import Declarations, read_declarations
 from tarnwick._hints import hint_for
-from tarnwick._native import TarnwickError, library, ranker
+from tarnwick._native import TarnwickError, batch_ranker, library, ranker
 from tarnwick._native import ranker_at as _rank_at
 from tarnwick._outputs import Output as _Output
 from tarnwick._outputs import refuse_inputs
@@ -119,6 +119,7 @@ class Engine:
         arguments.check_output(output)
         self._lib = library()
         self._rank = ranker()
+        self._rank_many = batch_ranker()
         self._lock = threading.Lock()
         self._output = output
         self._network = None
@@ -478,7 +479,11 @@ class Engine:
                 skipped.append(error)
 
             buffers = self._batch_buffers(states)
-            _batch.analyze_chunks(rank or self._rank, handle, texts, buffers, refuse, deliver)
+            if rank is None:
+                rank, handle, places = self._rank_many, ctypes.c_void_p.from_param(handle), buffers.references
+            else:
+                places = buffers.addresses
+            _batch.analyze_chunks(rank, handle, texts, places, buffers, refuse, deliver)
         # Logged once standard error is itself again: a handler writing to it while it
         # was caught would put the warning into the next refusal's message.
         for error in skipped:

@@ -69,6 +69,7 @@ _lock = threading.Lock()
 _library: Optional[ctypes.CDLL] = None
 _rank: Any = None
 _rank_at: Any = None
+_rank_many: Any = None
 
 
 def _installed_library_dir(package_dir: str) -> Optional[str]:
@@ -145,12 +146,13 @@ def library() -> ctypes.CDLL:
 
     Raises TarnwickError, naming every place tried, when no copy can be loaded.
     """
-    global _library, _rank, _rank_at
+    global _library, _rank, _rank_at, _rank_many
     with _lock:
         if _library is None:
             loaded = load_first(_candidates(), _declare, "the Tarnwick library", "TARNWICK_LIBRARY")
             _rank = _ranker_of(loaded)
             _rank_at = _ranker_of(loaded, ctypes.c_void_p)
+            _rank_many = _ranker_of(loaded, None)
             _library = loaded
         return _library
 
@@ -171,8 +173,10 @@ def _ranker_of(lib: ctypes.CDLL, text: Any = ctypes.c_char_p) -> Any:
     # A prototype of its own for the analyses, taking addresses as plain numbers and keeping
     # the interpreter's lock: releasing and taking it back around each call of a few
     # microseconds would cost more than the call, and let busy threads stall a batch.
+    # Without a text type, no prototype at all (see batch_ranker).
     rank = ctypes.PyDLL(lib._name, handle=lib._handle)["Analyze"]
-    rank.argtypes = [ctypes.c_void_p, text, ctypes.c_void_p, ctypes.c_void_p, ctypes.c_void_p]
+    if text is not None:
+        rank.argtypes = [ctypes.c_void_p, text, ctypes.c_void_p, ctypes.c_void_p, ctypes.c_void_p]
     rank.restype = ctypes.c_int
     return rank
 
@@ -190,3 +194,14 @@ def ranker_at() -> Any:
     in one buffer, each ended by a zero byte, need no bytes object of their own."""
     library()
     return _rank_at
+
+
+def batch_ranker() -> Any:
+    """``Analyze`` of the loaded library without a prototype, for the batches of bytes: the
+    handle, letters', confidences' and count's places are ctypes' own argument objects, made
+    once (``ctypes.c_void_p.from_param(handle)``, ``ctypes.byref``), and the results bytes,
+    which it hands over as they are; converting each argument on every call cost a fifth
+    of the calls. Other arguments would go by ctypes' own defaults (an int as a C int),
+    so it is given no others. It keeps the interpreter's lock during the call."""
+    library()
+    return _rank_many

@@ -1,6 +1,7 @@
 """Many strings in one call: analyze_many and predict_proba against single analyses."""
 
 import gc
+import itertools
 import logging
 import math
 import sys
@@ -135,6 +136,26 @@ class BatchTest(unittest.TestCase):
             'hint: the network\'s 2 tests, in order: T1 "First", T2 "Second"\n',
             output.err,
         )
+
+    def test_a_network_of_other_states_than_the_engine_expects_is_refused(self):
+        # As if the definition had been read otherwise than the library read it: the
+        # room offered is too small (refused without a message), or the rankings are
+        # shorter than expected, at the first string of a chunk or after it.
+        calls = {"analyze_many": tarnwick.Engine.analyze_many, "predict_proba": tarnwick.Engine.predict_proba}
+        if numpy is not None:
+            # tarnwick.dask's road: the strings as addresses into one buffer.
+            calls["joined"] = lambda engine, strings: engine._analyze_joined(tarnwick._batch.Joined.of(strings), 1, "raise")
+        for expected, chunk, call in itertools.product((2, 4), (1, 4, 4096), calls):
+            with self.subTest(expected=expected, chunk=chunk, call=call), mock.patch.object(tarnwick._batch, "CHUNK", chunk):
+                engine = tarnwick.Engine().load_text(THREE)
+                engine._count = expected
+                with captured() as output, self.assertRaises(tarnwick.TarnwickError) as raised:
+                    calls[call](engine, STRINGS * 2)
+                self.assertEqual(("", ""), (output.out, output.err))
+                self.assertEqual(
+                    "the network's hypothesis states differ from those its definition declared; load it again",
+                    raised.exception.message,
+                )
 
     def test_arguments_the_library_cannot_take_are_refused_before_it_sees_them(self):
         cases = [
