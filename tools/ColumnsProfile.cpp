@@ -1,0 +1,74 @@
+#include "ColumnsProfile.h"
+
+namespace tarnwick_tool {
+
+// The delimiter as the command line spells it: one character, or \t or tab for a tab.
+bool ParseDelimiter(const std::string& text, char& delimiter) {
+    if (text == "\\t" || text == "tab") {
+        delimiter = '\t';
+        return true;
+    }
+    if (text.size() != 1 || text[0] == '"' || text[0] == '\r' || text[0] == '\n') {
+        return false;
+    }
+    delimiter = text[0];
+    return true;
+}
+
+Profile::~Profile() {
+    TarnwickProfileDestroy(&m_profile);
+}
+
+bool Profile::Read(KindsModel& model, const ColumnsOptions& options) {
+    TarnwickCsvOptions csv{};
+    if (!options.delimiter.empty()) {
+        ParseDelimiter(options.delimiter, csv.delimiter);
+    }
+    csv.noHeader = options.noHeader ? 1 : 0;
+    csv.valuesOnly = options.valuesOnly ? 1 : 0;
+    csv.sampleRows = options.sample;
+    int columns = 0;
+    if (TarnwickProfileCsv(model.Handle(), options.file.c_str(), &csv, &m_profile) != 0 ||
+        TarnwickProfileFigures(m_profile, &m_figures, &columns) != 0) {
+        return false;
+    }
+    for (int i = 0; i < columns; ++i) {
+        if (!ReadColumn(i)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+TarnwickColumn* Profile::Column(int i) {
+    const char* header = nullptr;
+    std::size_t headerLength = 0;
+    TarnwickColumn* column = nullptr;
+    return TarnwickProfileColumn(m_profile, i, &header, &headerLength, &column) == 0 ? column
+                                                                                     : nullptr;
+}
+
+bool Profile::ReadColumn(int i) {
+    ColumnRow row;
+    row.index = i;
+    const char* header = nullptr;
+    std::size_t headerLength = 0;
+    TarnwickColumn* column = nullptr;
+    if (TarnwickProfileColumn(m_profile, i, &header, &headerLength, &column) != 0 ||
+        TarnwickColumnFigures(column, &row.summary) != 0) {
+        return false;
+    }
+    row.header.assign(header, headerLength);
+    for (int example = 0; example < row.summary.examples; ++example) {
+        const char* value = nullptr;
+        std::size_t length = 0;
+        if (TarnwickColumnExample(column, example, &value, &length) != 0) {
+            return false;
+        }
+        row.examples.emplace_back(value, length);
+    }
+    m_rows.push_back(std::move(row));
+    return true;
+}
+
+}  // namespace tarnwick_tool

@@ -1,0 +1,49 @@
+// A CSV file profiled for the columns command, through the kinds library: each column's
+// figures and examples, read once.
+#ifndef TARNWICK_TOOLS_COLUMNSPROFILE_H
+#define TARNWICK_TOOLS_COLUMNSPROFILE_H
+
+#include <string>
+#include <vector>
+
+#include "KindsCommands.h"
+#include "KindsModel.h"
+
+namespace tarnwick_tool {
+
+// The delimiter as the command line spells it: one character, or \t or tab for a tab.
+bool ParseDelimiter(const std::string& text, char& delimiter);
+
+// A column of the profile with everything the outputs show of it.
+struct ColumnRow {
+    int index = 0;
+    std::string header;
+    TarnwickColumnSummary summary{};
+    std::vector<std::string> examples;
+};
+
+class Profile {
+  public:
+    Profile() = default;
+    ~Profile();
+    Profile(const Profile&) = delete;
+    Profile& operator=(const Profile&) = delete;
+
+    // False when the library failed and wrote its message.
+    bool Read(KindsModel& model, const ColumnsOptions& options);
+    const std::vector<ColumnRow>& Rows() const { return m_rows; }
+    const TarnwickCsvFigures& Figures() const { return m_figures; }
+    // The accumulator of column i, which the profile owns; null when the library failed.
+    TarnwickColumn* Column(int i);
+
+  private:
+    bool ReadColumn(int i);
+
+    TarnwickProfile* m_profile = nullptr;
+    TarnwickCsvFigures m_figures{};
+    std::vector<ColumnRow> m_rows;
+};
+
+}  // namespace tarnwick_tool
+
+#endif
