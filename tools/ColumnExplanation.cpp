@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ColumnsText.h"
+#include "KindsText.h"
 #include "Commands.h"
 #include "Json.h"
 #include "LibraryConsole.h"

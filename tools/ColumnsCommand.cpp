@@ -9,7 +9,7 @@
 
 #include "ColumnExplanation.h"
 #include "ColumnsProfile.h"
-#include "ColumnsText.h"
+#include "KindsText.h"
 #include "CommandLine.h"
 #include "Commands.h"
 #include "Json.h"

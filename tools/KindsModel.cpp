@@ -1,6 +1,9 @@
 #include "KindsModel.h"
 
+#include <iostream>
+
 #include "Json.h"
+#include "KindsCommands.h"
 
 namespace tarnwick_tool {
 
@@ -100,6 +103,24 @@ void AddKindsOptions(CLI::App* command, std::string& folder) {
                                            "Taken as by every command; the kinds library prints "
                                            "no progress, warnings or summaries");
     command->add_flag("--progress", "Taken as by every command")->excludes(quiet);
+}
+
+bool SplitKeyed(const KindOptions& options, const std::string& text, std::string& key,
+                std::string& value) {
+    if (!options.keyed) {
+        value = text;
+        return true;
+    }
+    const std::size_t tab = text.rfind('\t');
+    if (tab == std::string::npos) {
+        std::cout.flush();
+        std::cerr << "tarnwick: stopped at a line without a tab between key and value: " << text
+                  << '\n';
+        return false;
+    }
+    key = text.substr(0, tab);
+    value = text.substr(tab + 1);
+    return true;
 }
 
 }  // namespace tarnwick_tool

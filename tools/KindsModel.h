@@ -50,6 +50,13 @@ class DelimitedRow {
     std::string m_line;
 };
 
+struct KindOptions;
+
+// A line's key and value: with --keyed the value is the last field, so a key may hold tabs
+// of its own. False, with the message, for a keyed line without a tab.
+bool SplitKeyed(const KindOptions& options, const std::string& text, std::string& key,
+                std::string& value);
+
 // The shortest decimal text that reads back as the same double (as JSON writes it).
 std::string ExactNumber(double number);
 

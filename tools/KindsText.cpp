@@ -1,4 +1,4 @@
-#include "ColumnsText.h"
+#include "KindsText.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -37,6 +37,8 @@ std::string ShownCharacter(std::string_view text, std::size_t& bytes) {
     return std::string(1, static_cast<char>(c));
 }
 
+}  // namespace
+
 // The characters of valid UTF-8 text.
 std::size_t Width(const std::string& text) {
     std::size_t characters = 0;
@@ -45,8 +47,6 @@ std::size_t Width(const std::string& text) {
     }
     return characters;
 }
-
-}  // namespace
 
 std::string KindText(const KindsModel& model, int kind) {
     return kind == TARNWICK_NO_KIND ? "-" : model.Id(kind);

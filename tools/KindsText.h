@@ -1,7 +1,7 @@
-// What the columns command's outputs share: how a table shows texts and figures, and the
-// kinds as words and JSON.
-#ifndef TARNWICK_TOOLS_COLUMNSTEXT_H
-#define TARNWICK_TOOLS_COLUMNSTEXT_H
+// What the kinds commands' outputs share: how a table shows texts and figures, and the kinds
+// as words and JSON.
+#ifndef TARNWICK_TOOLS_KINDSTEXT_H
+#define TARNWICK_TOOLS_KINDSTEXT_H
 
 #include <cstdint>
 #include <string>
@@ -27,6 +27,8 @@ std::string Fixed(double number);
 double ShareOf(std::uint64_t part, std::uint64_t whole);
 // Text as a table shows it: on one line, cut to width characters with "..." at the cut.
 std::string Displayed(std::string_view text, std::size_t width);
+// The characters of valid UTF-8 text.
+std::size_t Width(const std::string& text);
 
 class Table {
   public:
