@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "kinds/HeaderHints.h"
 #include "kinds/KindsError.h"
 #include "kinds/Text.h"
 
@@ -40,85 +39,6 @@ Column::Column(KindModel& model) : m_model(model) {
     const std::size_t entries = model.Kinds().size() + 1;
     m_overflow.top.assign(entries, 0);
     m_overflow.mass.assign(entries, 0);
-}
-
-void Column::Name(std::string_view name) {
-    if (!IsFresh()) {
-        throw KindsError("A column is named before its first value");
-    }
-    m_name.assign(name);
-    m_namedKinds.clear();
-    m_stateWeights.clear();
-    for (std::string_view id : KindsNamedBy(name)) {
-        const int kind = m_model.FindKind(id);
-        if (kind >= 0) {
-            m_namedKinds.push_back(kind);
-        }
-    }
-    // A user's closed set is named by its id, as a shipped kind by its words.
-    const std::vector<std::string>& builtIn = Extractor::BuiltInLists();
-    for (const Manifest::List& list : m_model.GetManifest().lists) {
-        const int kind = m_model.FindKind(list.name);
-        if (kind >= 0 && std::find(builtIn.begin(), builtIn.end(), list.name) == builtIn.end() &&
-            std::find(m_namedKinds.begin(), m_namedKinds.end(), kind) == m_namedKinds.end() &&
-            NamesId(name, list.name)) {
-            m_namedKinds.push_back(kind);
-        }
-    }
-    if (m_namedKinds.empty()) {
-        return;
-    }
-    // One state a kind and the background: as many as the sums have entries.
-    const std::size_t states = m_overflow.top.size();
-    m_stateWeights.assign(states, 1.0);
-    for (std::size_t h = 0; h < states; ++h) {
-        const int kind = m_model.KindOfState(h);
-        if (std::find(m_namedKinds.begin(), m_namedKinds.end(), kind) != m_namedKinds.end()) {
-            m_stateWeights[h] = kHeaderWeight;
-        }
-    }
-}
-
-const std::vector<double>& Column::Confidences(std::string_view value, std::size_t& likeliest) {
-    const std::vector<double>& confidences = m_model.Score(value);
-    likeliest = m_model.Likeliest();
-    if (m_stateWeights.empty()) {
-        return confidences;
-    }
-    // Bayes' rule with the name as one more piece of evidence: a kind's odds grow by its
-    // weight. A kind the value's checks or lists rule out stays at 0.
-    m_weighed.resize(confidences.size());
-    double total = 0;
-    for (std::size_t h = 0; h < confidences.size(); ++h) {
-        m_weighed[h] = confidences[h] * m_stateWeights[h];
-        total += m_weighed[h];
-    }
-    likeliest = 0;
-    for (std::size_t h = 0; h < m_weighed.size(); ++h) {
-        m_weighed[h] /= total;
-        likeliest = m_weighed[h] > m_weighed[likeliest] ? h : likeliest;
-    }
-    return m_weighed;
-}
-
-const std::vector<KindModel::Ranked>& Column::Rank(std::string_view value, std::size_t top) {
-    std::size_t likeliest = 0;
-    const std::vector<double>& confidences = Confidences(value, likeliest);
-    m_order.resize(confidences.size());
-    for (std::size_t h = 0; h < m_order.size(); ++h) {
-        m_order[h] = h;
-    }
-    top = std::min(top, m_order.size());
-    std::partial_sort(m_order.begin(), m_order.begin() + static_cast<std::ptrdiff_t>(top),
-                      m_order.end(), [&](std::size_t a, std::size_t b) {
-                          return confidences[a] > confidences[b] ||
-                                 (confidences[a] == confidences[b] && a < b);
-                      });
-    m_ranking.clear();
-    for (std::size_t i = 0; i < top; ++i) {
-        m_ranking.push_back({m_model.KindOfState(m_order[i]), confidences[m_order[i]]});
-    }
-    return m_ranking;
 }
 
 bool Column::IsEmpty(std::string_view trimmed) {
