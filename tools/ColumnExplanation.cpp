@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "KindsText.h"
 #include "Commands.h"
 #include "Json.h"
+#include "KindsText.h"
 #include "LibraryConsole.h"
 
 namespace tarnwick_tool {
@@ -133,7 +133,7 @@ std::string ExplanationTable(const KindsModel& model, const ColumnRow& row, cons
             ids += (ids.empty() ? "" : ", ") + model.Id(named);
         }
         text += "Its header names " + ids +
-                ": each value is taken to be 100 times likelier of those kinds its checks and "
+                ": each value is taken to be 1000 times likelier of those kinds its checks and "
                 "lists allow\n";
     }
     text += std::string("\nThe kinds of its distinct values") +

@@ -204,7 +204,7 @@ TARNWICK_KINDS_API int TarnwickColumnDestroy(TarnwickColumn** column);
  * Names the column, before its first value: its header text, of length
  * bytes. A name whose words name kinds that have a check or a list ("date",
  * "country", "ip_address", "EmailAddress": the table is in the README) makes
- * them 100 times likelier for each value; a kind a value's checks or lists
+ * them 1000 times likelier for each value; a kind a value's checks or lists
  * rule out stays ruled out. Columns merged or loaded must have the same name,
  * or be empty. Fails with "A column is named before its first value" once a
  * value was added.

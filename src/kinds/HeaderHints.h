@@ -11,7 +11,7 @@
 namespace tarnwick::kinds {
 
 // How much likelier a value is taken to be of a kind its column's header names.
-constexpr double kHeaderWeight = 100.0;
+constexpr double kHeaderWeight = 1000.0;
 
 // The ids of the shipped kinds that a header names, each once, in the order of the table.
 std::vector<std::string_view> KindsNamedBy(std::string_view header);

@@ -278,12 +278,12 @@ TEST_F(KindsApiTest, AHeaderChoosesAmongTheKindsTheValuesAllow) {
         const char* named;
         const char* unnamed;
     };
-    for (const Case& c : {Case{"date", compact, "date", "integer"},
-                          Case{"Birth Date", compact, "date", "integer"},
-                          Case{"id", compact, "integer", "integer"},
-                          Case{"country", codes, "country-alpha2", "country-alpha2"},
-                          // Checks that rule a kind out are not overruled by a header.
-                          Case{"date", words, "-", "-"}}) {
+    for (const Case& c :
+         {Case{"date", compact, "date", "integer"}, Case{"Birth Date", compact, "date", "integer"},
+          Case{"id", compact, "integer", "integer"},
+          Case{"country", codes, "country-alpha2", "country-alpha2"},
+          // Checks that rule a kind out are not overruled by a header.
+          Case{"date", words, "-", "-"}}) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(KindOfNamed(c.name, c.values), c.named);
         EXPECT_EQ(KindOf(c.values), c.unnamed);
@@ -309,23 +309,23 @@ TEST_F(KindsApiTest, ANamedColumnWeighsEachValueByBayesRule) {
     std::vector<double> plainConfidence(entries), weighedConfidence(entries);
     int plainCount = entries;
     int weighedCount = entries;
-    ASSERT_EQ(TarnwickKindsClassify(m_model, "19580329", 8, plain.data(),
-                                    plainConfidence.data(), &plainCount),
+    ASSERT_EQ(TarnwickKindsClassify(m_model, "19580329", 8, plain.data(), plainConfidence.data(),
+                                    &plainCount),
               0);
     ASSERT_EQ(TarnwickColumnClassify(column, "19580329", 8, weighed.data(),
                                      weighedConfidence.data(), &weighedCount),
               0);
     ASSERT_EQ(plainCount, entries);
     ASSERT_EQ(weighedCount, entries);
-    // The named kind's odds grow a hundredfold; the others keep their proportions.
+    // The named kind's odds grow a thousandfold; the others keep their proportions.
     double total = 0;
     for (int i = 0; i < entries; ++i) {
-        total += plainConfidence[i] * (Id(plain[i]) == "date" ? 100.0 : 1.0);
+        total += plainConfidence[i] * (Id(plain[i]) == "date" ? 1000.0 : 1.0);
     }
     for (int i = 0; i < entries; ++i) {
         const auto at = std::find(weighed.begin(), weighed.end(), plain[i]) - weighed.begin();
         EXPECT_NEAR(weighedConfidence[at],
-                    plainConfidence[i] * (Id(plain[i]) == "date" ? 100.0 : 1.0) / total, 1e-12)
+                    plainConfidence[i] * (Id(plain[i]) == "date" ? 1000.0 : 1.0) / total, 1e-12)
             << Id(plain[i]);
     }
     EXPECT_EQ(Id(plain[0]), "integer");

@@ -291,7 +291,7 @@ class HeaderTest(WorkFolder):
         status, out, err = columns("--explain", "date", path)
         self.assertEqual((0, ""), (status, err))
         lines = out.decode().splitlines()
-        self.assertEqual("Its header names date: each value is taken to be 100 times likelier "
+        self.assertEqual("Its header names date: each value is taken to be 1000 times likelier "
                          "of those kinds its checks and lists allow", lines[1])
         self.assertEqual("The kinds of its distinct values (weighed by the header)", lines[3])
         self.assertEqual(["date", "3", "3", "1.000"], lines[5].split())
