@@ -92,76 +92,168 @@ std::string Extractor::DefinitionLines() const {
     return lines;
 }
 
+// What one pass over a value counts: the shape tests are made of it, and it tells which check
+// tests the value cannot pass, so that a value is scanned by the few checks it may pass.
+struct Extractor::Facts {
+    std::size_t bytes = 0;
+    std::size_t codePoints = 0;
+    std::size_t letters = 0;  // ASCII letters and the first bytes of non-ASCII characters
+    std::size_t upper = 0;
+    std::size_t lower = 0;
+    std::size_t digits = 0;
+    std::size_t hexLetters = 0;  // a to f in either case
+    std::size_t dots = 0;
+    std::size_t colons = 0;
+    std::size_t hyphens = 0;
+    std::size_t slashes = 0;
+    bool at = false;
+    bool underscore = false;
+    bool plus = false;
+    bool hash = false;
+    bool comma = false;
+    bool parens = false;
+    bool other = false;  // punctuation of no test of its own
+    bool nonAscii = false;
+    bool notInHostNames = false;  // a blank or ASCII punctuation other than '.' and '-'
+
+    static Facts Of(std::string_view value);
+    void Count(char c);
+    std::size_t HexDigits() const { return digits + hexLetters; }
+};
+
+inline void Extractor::Facts::Count(char c) {
+    // Continuation bytes belong to the code point before them.
+    codePoints += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    if (IsDigit(c)) {
+        ++digits;
+    } else if (IsAsciiLetter(c)) {
+        ++letters;
+        ++(IsUpper(c) ? upper : lower);
+        hexLetters += FoldAscii(c) >= 'a' && FoldAscii(c) <= 'f' ? 1 : 0;
+    } else if (IsNonAscii(c)) {
+        nonAscii = true;
+        letters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    } else {
+        notInHostNames = notInHostNames || (c != '.' && c != '-');
+        switch (c) {
+            case '.':
+                ++dots;
+                break;
+            case ':':
+                ++colons;
+                break;
+            case '-':
+                ++hyphens;
+                break;
+            case '/':
+                ++slashes;
+                break;
+            case '@':
+                at = true;
+                break;
+            case '_':
+                underscore = true;
+                break;
+            case '+':
+                plus = true;
+                break;
+            case '#':
+                hash = true;
+                break;
+            case ',':
+                comma = true;
+                break;
+            case '(':
+            case ')':
+                parens = true;
+                break;
+            default:
+                other = other || !IsBlank(c);
+                break;
+        }
+    }
+}
+
+Extractor::Facts Extractor::Facts::Of(std::string_view value) {
+    Facts facts;
+    facts.bytes = value.size();
+    for (char c : value) {
+        facts.Count(c);
+    }
+    return facts;
+}
+
+// The check tests that a value may pass. Each gate is a condition that every value a check
+// accepts meets, whatever spellings of its kind the check takes (a hex colour with or without
+// '#', a UUID with or without hyphens, a date and time with or without 'T' or separators): a
+// closed gate gives the check's "no" without running it.
+struct Extractor::Gates {
+    explicit Gates(const Facts& f)
+        // An address is a local part, '@' and a host.
+        : email(f.at),
+          // A scheme ends in "://".
+          url(f.colons >= 1 && f.slashes >= 2),
+          // Four dotted numbers and nothing else, in range or not.
+          ipv4(f.dots == 3 && f.digits + 3 == f.bytes),
+          // The shortest address, "::", has two colons, as has every other spelling.
+          ipv6(f.colons >= 2),
+          // Six bytes of two hex digits each, however they are joined.
+          mac(f.HexDigits() >= 12),
+          // 128 bits in 32 hex digits, however they are joined or wrapped.
+          uuid(f.HexDigits() >= 32),
+          // A digest is hex digits alone.
+          hexDigest(f.bytes > 0 && f.HexDigits() == f.bytes),
+          // The shortest colour has three hex digits.
+          hexColour(f.HexDigits() >= 3),
+          // Two letters of the country, two check digits and at least 11 more characters.
+          iban(f.bytes >= 15 && f.letters >= 2 && f.digits >= 2),
+          // A day of the month is written with digits whatever the month is written with.
+          date(f.digits >= 1),
+          // An hour is written with digits.
+          time(f.digits >= 1),
+          // A date and a time, each with a digit of its own.
+          dateTime(f.digits >= 2),
+          // Digits with a sign and group separators: no letter.
+          integer(f.digits >= 1 && f.letters == 0),
+          // A number has a digit, before or after its point or in its exponent.
+          decimal(f.digits >= 1),
+          // A release is numbers joined by dots.
+          version(f.digits >= 1),
+          // A port number, '/' and the protocol.
+          portProtocol(f.digits >= 1 && f.slashes >= 1),
+          // A number of 7 to 15 digits.
+          phone(f.digits >= 7),
+          // A word: "true", "yes", "on", "t", ...
+          boolean(f.letters >= 1),
+          // Names of at least three letters, no digit.
+          dayOrMonth(f.letters >= 3 && f.digits == 0),
+          // Labels of letters, digits and hyphens, joined by dots.
+          hostName(f.dots >= 1 && !f.notInHostNames) {}
+
+    bool email, url, ipv4, ipv6, mac, uuid, hexDigest, hexColour, iban, date, time, dateTime,
+        integer, decimal, version, portProtocol, phone, boolean, dayOrMonth, hostName;
+};
+
 void Extractor::Extract(std::string_view value, std::string& results) const {
     value = TrimBlanks(value);
     results.clear();
     SplitWords(value, m_words);
-    ExtractShape(value, results);
-    ExtractFormats(value, results);
+    const Facts facts = Facts::Of(value);
+    ExtractShape(value, facts, results);
+    ExtractFormats(value, facts, results);
     ExtractMembership(value, results);
 }
 
-void Extractor::ExtractShape(std::string_view value, std::string& results) const {
-    std::size_t letters = 0, digits = 0, upper = 0, lower = 0;
-    std::size_t dots = 0, colons = 0, hyphens = 0, slashes = 0;
-    bool at = false, underscore = false, plus = false, hash = false, comma = false;
-    bool parens = false, other = false, nonAscii = false;
-    for (char c : value) {
-        if (IsDigit(c)) {
-            ++digits;
-        } else if (IsAsciiLetter(c)) {
-            ++letters;
-            ++(IsUpper(c) ? upper : lower);
-        } else if (IsNonAscii(c)) {
-            nonAscii = true;
-            letters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
-        } else {
-            switch (c) {
-                case '.':
-                    ++dots;
-                    break;
-                case ':':
-                    ++colons;
-                    break;
-                case '-':
-                    ++hyphens;
-                    break;
-                case '/':
-                    ++slashes;
-                    break;
-                case '@':
-                    at = true;
-                    break;
-                case '_':
-                    underscore = true;
-                    break;
-                case '+':
-                    plus = true;
-                    break;
-                case '#':
-                    hash = true;
-                    break;
-                case ',':
-                    comma = true;
-                    break;
-                case '(':
-                case ')':
-                    parens = true;
-                    break;
-                default:
-                    other = other || !IsBlank(c);
-                    break;
-            }
-        }
-    }
-    const std::size_t length = CodePoints(value);
+void Extractor::ExtractShape(std::string_view value, const Facts& facts,
+                             std::string& results) const {
+    const std::size_t length = facts.codePoints;
     static constexpr std::size_t kBands[] = {1, 2, 3, 4, 6, 8, 12, 16, 24, 40, 80};
     std::size_t band = 0;
     while (band < std::size(kBands) && length > kBands[band]) {
         ++band;
     }
     results += static_cast<char>('a' + band);
-    results += letters > 0 ? (digits > 0 ? 'M' : 'L') : (digits > 0 ? 'D' : 'N');
+    results += facts.letters > 0 ? (facts.digits > 0 ? 'M' : 'L') : (facts.digits > 0 ? 'D' : 'N');
 
     bool title = !m_words.empty();
     for (std::string_view word : m_words) {
@@ -180,12 +272,15 @@ void Extractor::ExtractShape(std::string_view value, std::string& results) const
             sentence = !IsUpper(bare[i]);
         }
     }
+    const std::size_t upper = facts.upper;
+    const std::size_t lower = facts.lower;
     char letterCase = 'n';
     if (upper + lower > 0) {
         letterCase = lower == 0 ? 'u' : upper == 0 ? 'l' : title ? 't' : sentence ? 's' : 'm';
     }
     results += letterCase;
 
+    const std::size_t digits = facts.digits;
     const std::size_t characters = value.empty() ? 1 : length;
     results += digits == 0                   ? 'n'
                : digits == characters        ? 'a'
@@ -203,40 +298,43 @@ void Extractor::ExtractShape(std::string_view value, std::string& results) const
                : first == '+' || first == '-' ? 's'
                : IsNonAscii(first)            ? 'n'
                                               : 'p';
-    results += Band(dots);
-    results += Band(colons);
-    results += Band(hyphens);
-    results += Band(slashes);
-    for (bool present : {at, underscore, plus, hash, comma, parens, other, nonAscii}) {
+    results += Band(facts.dots);
+    results += Band(facts.colons);
+    results += Band(facts.hyphens);
+    results += Band(facts.slashes);
+    for (bool present : {facts.at, facts.underscore, facts.plus, facts.hash, facts.comma,
+                         facts.parens, facts.other, facts.nonAscii}) {
         results += YesNo(present);
     }
 }
 
-void Extractor::ExtractFormats(std::string_view value, std::string& results) const {
-    results += YesNo(IsEmail(value));
-    results += YesNo(IsUrl(value));
-    results += Ipv4State(value);
-    results += YesNo(IsIpv6(value));
+void Extractor::ExtractFormats(std::string_view value, const Facts& facts,
+                               std::string& results) const {
+    const Gates open(facts);
+    results += YesNo(open.email && IsEmail(value));
+    results += YesNo(open.url && IsUrl(value));
+    results += open.ipv4 ? Ipv4State(value) : 'n';
+    results += YesNo(open.ipv6 && IsIpv6(value));
     char digits[12];
-    const std::string_view mac = MacDigits(value, digits);
+    const std::string_view mac = open.mac ? MacDigits(value, digits) : std::string_view();
     results += mac.empty()                                                        ? 'n'
                : Holds(m_lists.LookupFolded(mac.substr(0, 6)), Bit(kMacPrefixes)) ? 'y'
                                                                                   : 's';
-    results += YesNo(IsUuid(value));
-    results += HexDigestState(value);
-    results += YesNo(IsHexColor(value));
-    results += IbanState(value);
-    results += YesNo(IsDate(value));
-    results += YesNo(IsTime(value));
-    results += YesNo(IsDateTime(value));
-    results += YesNo(IsInteger(value));
-    results += YesNo(IsDecimal(value));
-    results += YesNo(IsVersion(value));
-    results += YesNo(IsPortProtocol(value));
-    results += PhoneState(value);
-    results += YesNo(IsBooleanWord(value));
-    results += YesNo(IsDayOrMonthName(value));
-    results += DomainState(value);
+    results += YesNo(open.uuid && IsUuid(value));
+    results += open.hexDigest ? HexDigestState(value) : 'n';
+    results += YesNo(open.hexColour && IsHexColor(value));
+    results += open.iban ? IbanState(value) : 'n';
+    results += YesNo(open.date && IsDate(value));
+    results += YesNo(open.time && IsTime(value));
+    results += YesNo(open.dateTime && IsDateTime(value));
+    results += YesNo(open.integer && IsInteger(value));
+    results += YesNo(open.decimal && IsDecimal(value));
+    results += YesNo(open.version && IsVersion(value));
+    results += YesNo(open.portProtocol && IsPortProtocol(value));
+    results += open.phone ? PhoneState(value) : 'n';
+    results += YesNo(open.boolean && IsBooleanWord(value));
+    results += YesNo(open.dayOrMonth && IsDayOrMonthName(value));
+    results += open.hostName ? DomainState(value) : 'n';
 }
 
 std::uint64_t Extractor::ListBits(std::initializer_list<std::size_t> builtIns) const {

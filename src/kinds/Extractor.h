@@ -47,8 +47,11 @@ class Extractor {
   private:
     // The shape, check and built-in membership tests, in the order of a test-result string.
     static const std::vector<Test>& BuiltInTests();
-    void ExtractShape(std::string_view value, std::string& results) const;
-    void ExtractFormats(std::string_view value, std::string& results) const;
+    // What one pass over a value counts, and the checks that it leaves possible.
+    struct Facts;
+    struct Gates;
+    void ExtractShape(std::string_view value, const Facts& facts, std::string& results) const;
+    void ExtractFormats(std::string_view value, const Facts& facts, std::string& results) const;
     void ExtractMembership(std::string_view value, std::string& results) const;
     char DomainState(std::string_view value) const;
     char SubdivisionState(std::string_view value, const KindLists::Match& match) const;
