@@ -148,14 +148,18 @@ void KindModel::MapRequirements() {
             state.allows[static_cast<unsigned char>(allowed)] = true;
         }
     }
+    for (std::size_t h = 0; h < m_stateRequirements.size(); ++h) {
+        if (m_stateRequirements[h].test >= 0) {
+            m_restrictedStates.push_back(h);
+        }
+    }
 }
 
 void KindModel::AllowStates() {
-    for (std::size_t h = 0; h < m_kindOfState.size(); ++h) {
+    for (std::size_t h : m_restrictedStates) {
         const StateRequirement& requirement = m_stateRequirements[h];
-        m_allowed[h] = static_cast<char>(
-            requirement.test < 0 || requirement.allows[static_cast<unsigned char>(
-                                        m_results[static_cast<std::size_t>(requirement.test)])]);
+        m_allowed[h] = static_cast<char>(requirement.allows[static_cast<unsigned char>(
+            m_results[static_cast<std::size_t>(requirement.test)])]);
     }
 }
 
@@ -197,20 +201,32 @@ std::size_t KindModel::Likeliest() const {
 
 const std::vector<KindModel::Ranked>& KindModel::Classify(std::string_view value, std::size_t top) {
     Score(value);
-    // Equal confidences keep the network's order of states, as the library's ranking does.
-    m_order.resize(m_confidences.size());
-    for (std::size_t h = 0; h < m_order.size(); ++h) {
-        m_order[h] = h;
+    // Equal confidences keep the network's order of states, as the library's ranking does. Most
+    // states have a confidence of 0 (ruled out or negligible): they rank last in the network's
+    // order as they are, and only the others are sorted.
+    m_order.clear();
+    for (std::size_t h = 0; h < m_confidences.size(); ++h) {
+        if (m_confidences[h] > 0) {
+            m_order.push_back(h);
+        }
     }
-    top = std::min(top, m_order.size());
-    std::partial_sort(m_order.begin(), m_order.begin() + static_cast<std::ptrdiff_t>(top),
+    const std::size_t likely = m_order.size();
+    top = std::min(top, m_confidences.size());
+    const std::size_t sorted = std::min(top, likely);
+    std::partial_sort(m_order.begin(), m_order.begin() + static_cast<std::ptrdiff_t>(sorted),
                       m_order.end(), [&](std::size_t a, std::size_t b) {
                           return m_confidences[a] > m_confidences[b] ||
                                  (m_confidences[a] == m_confidences[b] && a < b);
                       });
+    m_order.resize(sorted);
+    for (std::size_t h = 0; m_order.size() < top; ++h) {
+        if (!(m_confidences[h] > 0)) {
+            m_order.push_back(h);
+        }
+    }
     m_ranking.clear();
-    for (std::size_t i = 0; i < top; ++i) {
-        m_ranking.push_back({m_kindOfState[m_order[i]], m_confidences[m_order[i]]});
+    for (std::size_t h : m_order) {
+        m_ranking.push_back({m_kindOfState[h], m_confidences[h]});
     }
     return m_ranking;
 }

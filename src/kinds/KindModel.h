@@ -89,6 +89,8 @@ class KindModel {
         std::array<bool, 256> allows{};
     };
     std::vector<StateRequirement> m_stateRequirements;
+    // The states that have a requirement: the others are always allowed.
+    std::vector<std::size_t> m_restrictedStates;
     std::size_t m_backgroundState = 0;
     std::uint64_t m_fingerprint = 0;
     std::string m_results;

@@ -1,5 +1,6 @@
 #include "kinds/Scorer.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -127,11 +128,12 @@ Scorer::Scorer(const std::string& trained, const std::string& states,
 void Scorer::PrepareDeltas(const std::vector<Extractor::Test>& tests) {
     const std::size_t n = States();
     m_base = m_logPrior;
-    m_commonState.assign(tests.size(), 0);
+    m_commonResult.assign(tests.size(), 0);
     m_deltas.assign(m_rows.size() + tests.size() * n, 0.0);
     for (std::size_t t = 0; t < tests.size(); ++t) {
         const std::size_t count = tests[t].states.size();
         double best = -std::numeric_limits<double>::infinity();
+        std::size_t commonState = 0;
         for (std::size_t state = 0; state < count; ++state) {
             double sum = 0;
             for (std::size_t h = 0; h < n; ++h) {
@@ -139,16 +141,18 @@ void Scorer::PrepareDeltas(const std::vector<Extractor::Test>& tests) {
             }
             if (sum > best) {
                 best = sum;
-                m_commonState[t] = static_cast<signed char>(state);
+                commonState = state;
             }
         }
-        const double* common = &m_rows[(m_firstRow[t] + static_cast<std::size_t>(m_commonState[t])) * n];
+        m_commonResult[t] = tests[t].states[commonState];
+        const double* common = &m_rows[(m_firstRow[t] + commonState) * n];
         for (std::size_t h = 0; h < n; ++h) {
             m_base[h] += common[h];
         }
         for (std::size_t state = 0; state < count; ++state) {
             for (std::size_t h = 0; h < n; ++h) {
-                m_deltas[(m_firstRow[t] + state) * n + h] = m_rows[(m_firstRow[t] + state) * n + h] - common[h];
+                m_deltas[(m_firstRow[t] + state) * n + h] =
+                    m_rows[(m_firstRow[t] + state) * n + h] - common[h];
             }
         }
         // A test not observed takes its common row back out.
@@ -172,14 +176,19 @@ void Scorer::Confidences(std::string_view results, const std::vector<char>& allo
     m_scores.assign(m_base.begin(), m_base.end());
     double* __restrict scores = m_scores.data();
     const std::size_t tests = m_firstRow.size();
+    const std::size_t observed = std::min(results.size(), tests);
     m_offsets.clear();
-    for (std::size_t t = 0; t < tests; ++t) {
-        const int state = t < results.size() ? m_stateIndex[t][static_cast<unsigned char>(results[t])] : -1;
-        if (state == m_commonState[t]) {
+    for (std::size_t t = 0; t < observed; ++t) {
+        const char result = results[t];
+        if (result == m_commonResult[t]) {
             continue;
         }
+        const int state = m_stateIndex[t][static_cast<unsigned char>(result)];
         m_offsets.push_back(state < 0 ? m_rows.size() + t * n
                                       : (m_firstRow[t] + static_cast<std::size_t>(state)) * n);
+    }
+    for (std::size_t t = observed; t < tests; ++t) {
+        m_offsets.push_back(m_rows.size() + t * n);
     }
     AddRows(scores, m_deltas.data(), m_offsets.data(), m_offsets.size(), n);
     double best = -std::numeric_limits<double>::infinity();
@@ -188,14 +197,13 @@ void Scorer::Confidences(std::string_view results, const std::vector<char>& allo
             best = scores[h];
         }
     }
-    confidences.assign(n, 0.0);
+    confidences.resize(n);
     double sum = 0;
     for (std::size_t h = 0; h < n; ++h) {
         // A state this far below the best has a confidence under 1e-17 of it, lost in the sum.
-        if (allowed[h] != 0 && scores[h] - best > -kNegligible) {
-            confidences[h] = std::exp(scores[h] - best);
-            sum += confidences[h];
-        }
+        confidences[h] =
+            allowed[h] != 0 && scores[h] - best > -kNegligible ? std::exp(scores[h] - best) : 0.0;
+        sum += confidences[h];
     }
     for (double& confidence : confidences) {
         confidence /= sum;

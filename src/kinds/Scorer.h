@@ -43,7 +43,8 @@ class Scorer {
     // The prior and every test's commonest state summed; per test state its row less the
     // common one's, then per test the row that takes the common one out (not observed).
     std::vector<double> m_base;
-    std::vector<signed char> m_commonState;
+    // The commonest state's character per test: a value in it adds nothing to the base.
+    std::string m_commonResult;
     std::vector<double> m_deltas;
     mutable std::vector<double> m_scores;
     mutable std::vector<std::size_t> m_offsets;
