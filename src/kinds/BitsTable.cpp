@@ -11,13 +11,26 @@ std::uint64_t BitsTable::Hash(std::string_view key) {
     return HashBytes(key);
 }
 
+std::uint64_t BitsTable::InlineKey(std::string_view key) {
+    std::uint64_t bytes = 0;
+    std::memcpy(&bytes, key.data(), key.size());
+    return bytes;
+}
+
+bool BitsTable::Holds(const Slot& slot, std::string_view key, std::uint64_t hash) const {
+    if (slot.hash != static_cast<std::uint32_t>(hash) || slot.length != key.size()) {
+        return false;
+    }
+    return key.size() <= kInlineKey
+               ? slot.key == InlineKey(key)
+               : std::memcmp(m_arena.data() + slot.key, key.data(), key.size()) == 0;
+}
+
 std::size_t BitsTable::Probe(std::string_view key, std::uint64_t hash) const {
     const std::size_t mask = m_slots.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         const Slot& slot = m_slots[i];
-        if (slot.length == 0 ||
-            (slot.hash == hash && slot.length == key.size() &&
-             std::memcmp(m_arena.data() + slot.offset, key.data(), key.size()) == 0)) {
+        if (slot.length == 0 || Holds(slot, key, hash)) {
             return i;
         }
     }
@@ -57,15 +70,28 @@ std::uint64_t BitsTable::Or(std::string_view key, std::uint64_t bits) {
         if (m_arena.size() + key.size() > UINT32_MAX) {
             throw KindsError("The lists are too large");
         }
-        slot.hash = hash;
-        slot.offset = static_cast<std::uint32_t>(m_arena.size());
+        slot.hash = static_cast<std::uint32_t>(hash);
         slot.length = static_cast<std::uint32_t>(key.size());
-        m_arena.append(key);
+        if (key.size() <= kInlineKey) {
+            slot.key = InlineKey(key);
+        } else {
+            slot.key = m_arena.size();
+            m_arena.append(key);
+        }
         ++m_size;
     }
     const std::uint64_t before = slot.bits;
     slot.bits |= bits;
     return before;
+}
+
+void BitsTable::Prefetch(std::string_view key) const {
+    if (key.empty() || m_slots.empty()) {
+        return;
+    }
+    const std::uint64_t hash = Hash(key);
+    __builtin_prefetch(&m_filter[FilterWord(hash)]);
+    __builtin_prefetch(&m_slots[hash & (m_slots.size() - 1)]);
 }
 
 std::uint64_t BitsTable::Find(std::string_view key) const {

@@ -18,17 +18,25 @@ class BitsTable {
     std::uint64_t Or(std::string_view key, std::uint64_t bits);
     // The bits of key, 0 when it is absent.
     std::uint64_t Find(std::string_view key) const;
+    // Asks the memory for the filter word and first slot of key, so that its Find a little
+    // later waits less: a hint, which changes nothing.
+    void Prefetch(std::string_view key) const;
     std::size_t Size() const { return m_size; }
 
   private:
+    // Most keys (list values, words, codes) have at most 8 bytes: those lie in the slot itself,
+    // so that their lookup reads no key bytes elsewhere.
+    static constexpr std::size_t kInlineKey = 8;
     struct Slot {
-        std::uint64_t hash = 0;
         std::uint64_t bits = 0;
-        std::uint32_t offset = 0;
+        std::uint64_t key = 0;     // a short key's bytes, or a long one's offset in the arena
+        std::uint32_t hash = 0;    // the low half of the key's hash
         std::uint32_t length = 0;  // 0 for an empty slot: keys are never empty
     };
 
     static std::uint64_t Hash(std::string_view key);
+    static std::uint64_t InlineKey(std::string_view key);
+    bool Holds(const Slot& slot, std::string_view key, std::uint64_t hash) const;
     std::size_t Probe(std::string_view key, std::uint64_t hash) const;
     void Grow();
 

@@ -244,6 +244,26 @@ void Extractor::Extract(std::string_view value, std::string& results) const {
     ExtractMembership(value, results);
 }
 
+void Extractor::Prefetch(std::string_view value) const {
+    m_lists.Prefetch(value, true);
+    const std::size_t blank = value.find(' ');
+    if (blank == std::string_view::npos) {
+        return;  // a value of one word is looked up as its own word
+    }
+    std::size_t begin = 0;
+    while (begin < value.size()) {
+        std::size_t end = begin;
+        while (end < value.size() && !IsBlank(value[end])) {
+            ++end;
+        }
+        const std::string_view bare = Bare(value.substr(begin, end - begin));
+        if (!bare.empty()) {
+            m_lists.Prefetch(bare, false);
+        }
+        begin = end + 1;
+    }
+}
+
 void Extractor::ExtractShape(std::string_view value, const Facts& facts,
                              std::string& results) const {
     const std::size_t length = facts.codePoints;

@@ -41,6 +41,9 @@ class Extractor {
     const std::vector<Test>& Tests() const { return m_tests; }
     // The test-result string of a value (trimmed of blanks first), one character per test.
     void Extract(std::string_view value, std::string& results) const;
+    // Asks the memory for the lists' entries that Extract of a trimmed value looks up first
+    // (the value's and its words'), for a caller that knows its next value early.
+    void Prefetch(std::string_view value) const;
     // The network definition's test lines: "T1 = \"label\" a, b" for every test.
     std::string DefinitionLines() const;
 

@@ -13,6 +13,7 @@
 #include "kinds/KindLists.h"
 #include "kinds/Manifest.h"
 #include "kinds/Scorer.h"
+#include "kinds/Text.h"
 
 namespace tarnwick::kinds {
 
@@ -50,6 +51,9 @@ class KindModel {
     // The confidence of each hypothesis state of the network (KindOfState names its kind),
     // without ranking them; valid until the next call.
     const std::vector<double>& Score(std::string_view value);
+    // Asks the memory for the lists' entries that classifying value will read first: a caller
+    // classifying many values gives the next one before classifying this one.
+    void Prefetch(std::string_view value) const { m_extractor.Prefetch(TrimBlanks(value)); }
     // The state of the greatest confidence of the last Score (the first of equals).
     std::size_t Likeliest() const;
     // One test's part in a value's kind: see TarnwickKindsWeight.
