@@ -1,11 +1,43 @@
 #include "kinds/BitsTable.h"
 
+#include <sys/mman.h>
+
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "kinds/KindsError.h"
 #include "kinds/Text.h"
 
 namespace tarnwick::kinds {
+
+namespace {
+
+constexpr std::size_t kLargePage = std::size_t{2} << 20;
+
+}  // namespace
+
+void* AllocateLarge(std::size_t bytes) {
+    if (bytes < kLargePage) {
+        return ::operator new(bytes);
+    }
+    const std::size_t rounded = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+    void* p = std::aligned_alloc(kLargePage, rounded);
+    if (p == nullptr) {
+        throw std::bad_alloc();
+    }
+    // Before the first touch, so that the pages are large from the start; only a hint.
+    madvise(p, rounded, MADV_HUGEPAGE);
+    return p;
+}
+
+void FreeLarge(void* p, std::size_t bytes) {
+    if (bytes < kLargePage) {
+        ::operator delete(p);
+    } else {
+        std::free(p);
+    }
+}
 
 std::uint64_t BitsTable::Hash(std::string_view key) {
     return HashBytes(key);
@@ -37,7 +69,7 @@ std::size_t BitsTable::Probe(std::string_view key, std::uint64_t hash) const {
 }
 
 void BitsTable::Grow() {
-    std::vector<Slot> old;
+    std::vector<Slot, LargePages<Slot>> old;
     old.swap(m_slots);
     m_slots.assign(old.empty() ? 1024 : old.size() * 2, Slot());
     const std::size_t mask = m_slots.size() - 1;

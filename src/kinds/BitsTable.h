@@ -12,6 +12,23 @@
 
 namespace tarnwick::kinds {
 
+void* AllocateLarge(std::size_t bytes);
+void FreeLarge(void* p, std::size_t bytes);
+
+// Allocates arrays of 2 MiB and more on large pages where the system gives them on request: a
+// table of several MiB looked up at random costs a page walk per lookup on small pages.
+template <class T>
+struct LargePages {
+    using value_type = T;
+    LargePages() = default;
+    template <class U>
+    explicit LargePages(const LargePages<U>&) {}
+    T* allocate(std::size_t n) { return static_cast<T*>(AllocateLarge(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) { FreeLarge(p, n * sizeof(T)); }
+    bool operator==(const LargePages&) const { return true; }
+    bool operator!=(const LargePages&) const { return false; }
+};
+
 class BitsTable {
   public:
     // Sets bits in the entry of key, adding the key when it is new; the bits it had before.
@@ -51,8 +68,8 @@ class BitsTable {
         return !m_filter.empty() && (m_filter[FilterWord(hash)] & FilterBit(hash)) != 0;
     }
 
-    std::vector<Slot> m_slots;
-    std::vector<std::uint64_t> m_filter;
+    std::vector<Slot, LargePages<Slot>> m_slots;
+    std::vector<std::uint64_t, LargePages<std::uint64_t>> m_filter;
     std::string m_arena;
     std::size_t m_size = 0;
 };
