@@ -7,7 +7,6 @@
 #include <new>
 
 #include "kinds/KindsError.h"
-#include "kinds/Text.h"
 
 namespace tarnwick::kinds {
 
@@ -39,14 +38,46 @@ void FreeLarge(void* p, std::size_t bytes) {
     }
 }
 
-std::uint64_t BitsTable::Hash(std::string_view key) {
-    return HashBytes(key);
+// Up to 8 bytes as one word; for bytes of the same length, different bytes give different words.
+std::uint64_t BitsTable::InlineKey(std::string_view key) {
+    const char* p = key.data();
+    const std::size_t n = key.size();
+    if (n >= 4) {
+        // The first four bytes and the last four, which overlap below eight.
+        std::uint32_t first;
+        std::uint32_t last;
+        std::memcpy(&first, p, 4);
+        std::memcpy(&last, p + n - 4, 4);
+        return std::uint64_t{last} << 32 | first;
+    }
+    if (n == 0) {
+        return 0;
+    }
+    return std::uint64_t{static_cast<unsigned char>(p[0])} |
+           std::uint64_t{static_cast<unsigned char>(p[n / 2])} << 8 |
+           std::uint64_t{static_cast<unsigned char>(p[n - 1])} << 16;
 }
 
-std::uint64_t BitsTable::InlineKey(std::string_view key) {
-    std::uint64_t bytes = 0;
-    std::memcpy(&bytes, key.data(), key.size());
-    return bytes;
+// Eight bytes a round, the last round of the last eight (or fewer) bytes, so that a short key
+// costs one round and the final mix; the length is in the seed.
+std::uint64_t BitsTable::Hash(std::string_view key) {
+    constexpr std::uint64_t kMultiplier = 0x9e3779b97f4a7c15ULL;
+    std::uint64_t hash = 0xcbf29ce484222325ULL ^ key.size();
+    const auto round = [&](std::uint64_t word) {
+        hash = (hash ^ word) * kMultiplier;
+        hash ^= hash >> 29;
+    };
+    std::size_t i = 0;
+    for (; i + 8 < key.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, key.data() + i, 8);
+        round(word);
+    }
+    round(key.size() <= kInlineKey ? InlineKey(key) : InlineKey(key.substr(key.size() - 8)));
+    hash ^= hash >> 32;
+    hash *= 0xd6e8feb86659fd93ULL;
+    hash ^= hash >> 32;
+    return hash;
 }
 
 bool BitsTable::Holds(const Slot& slot, std::string_view key, std::uint64_t hash) const {

@@ -1,6 +1,7 @@
 #include "kinds/Extractor.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 #include "kinds/Checks.h"
@@ -117,69 +118,119 @@ struct Extractor::Facts {
     bool notInHostNames = false;  // a blank or ASCII punctuation other than '.' and '-'
 
     static Facts Of(std::string_view value);
-    void Count(char c);
     std::size_t HexDigits() const { return digits + hexLetters; }
 };
 
-inline void Extractor::Facts::Count(char c) {
-    // Continuation bytes belong to the code point before them.
-    codePoints += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
-    if (IsDigit(c)) {
-        ++digits;
-    } else if (IsAsciiLetter(c)) {
-        ++letters;
-        ++(IsUpper(c) ? upper : lower);
-        hexLetters += FoldAscii(c) >= 'a' && FoldAscii(c) <= 'f' ? 1 : 0;
-    } else if (IsNonAscii(c)) {
-        nonAscii = true;
-        letters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
-    } else {
-        notInHostNames = notInHostNames || (c != '.' && c != '-');
-        switch (c) {
-            case '.':
-                ++dots;
-                break;
-            case ':':
-                ++colons;
-                break;
-            case '-':
-                ++hyphens;
-                break;
-            case '/':
-                ++slashes;
-                break;
-            case '@':
-                at = true;
-                break;
-            case '_':
-                underscore = true;
-                break;
-            case '+':
-                plus = true;
-                break;
-            case '#':
-                hash = true;
-                break;
-            case ',':
-                comma = true;
-                break;
-            case '(':
-            case ')':
-                parens = true;
-                break;
-            default:
-                other = other || !IsBlank(c);
-                break;
-        }
+namespace {
+
+// The classes of bytes that the facts of a value count.
+enum ByteClass : unsigned char {
+    kDigitByte,
+    kHexUpper,  // A to F
+    kOtherUpper,
+    kHexLower,  // a to f
+    kOtherLower,
+    kLeadByte,  // the first byte of a non-ASCII character
+    kContinuationByte,
+    kDotByte,
+    kColonByte,
+    kHyphenByte,
+    kSlashByte,
+    kAtByte,
+    kUnderscoreByte,
+    kPlusByte,
+    kHashByte,
+    kCommaByte,
+    kParenthesisByte,
+    kBlankByte,
+    kOtherByte,  // punctuation of no test of its own, and control characters
+    kByteClasses
+};
+
+constexpr unsigned char PunctuationClass(int c) {
+    switch (c) {
+        case '.':
+            return kDotByte;
+        case ':':
+            return kColonByte;
+        case '-':
+            return kHyphenByte;
+        case '/':
+            return kSlashByte;
+        case '@':
+            return kAtByte;
+        case '_':
+            return kUnderscoreByte;
+        case '+':
+            return kPlusByte;
+        case '#':
+            return kHashByte;
+        case ',':
+            return kCommaByte;
+        case '(':
+        case ')':
+            return kParenthesisByte;
+        case ' ':
+        case '\t':
+        case '\r':
+        case '\n':
+            return kBlankByte;
+        default:
+            return kOtherByte;
     }
 }
 
+constexpr std::array<unsigned char, 256> ByteClasses() {
+    std::array<unsigned char, 256> classes{};
+    for (int c = 0; c < 256; ++c) {
+        unsigned char byteClass = PunctuationClass(c);
+        if (c >= '0' && c <= '9') {
+            byteClass = kDigitByte;
+        } else if (c >= 'A' && c <= 'Z') {
+            byteClass = c <= 'F' ? kHexUpper : kOtherUpper;
+        } else if (c >= 'a' && c <= 'z') {
+            byteClass = c <= 'f' ? kHexLower : kOtherLower;
+        } else if (c >= 0x80) {
+            byteClass = (c & 0xC0) == 0x80 ? kContinuationByte : kLeadByte;
+        }
+        classes[static_cast<std::size_t>(c)] = byteClass;
+    }
+    return classes;
+}
+
+constexpr std::array<unsigned char, 256> kByteClass = ByteClasses();
+
+}  // namespace
+
+// One count per class of byte, without a branch per byte; the facts follow from the counts.
 Extractor::Facts Extractor::Facts::Of(std::string_view value) {
+    std::array<std::size_t, kByteClasses> counts{};
+    for (char c : value) {
+        ++counts[kByteClass[static_cast<unsigned char>(c)]];
+    }
     Facts facts;
     facts.bytes = value.size();
-    for (char c : value) {
-        facts.Count(c);
-    }
+    // Continuation bytes belong to the code point before them.
+    facts.codePoints = value.size() - counts[kContinuationByte];
+    facts.upper = counts[kHexUpper] + counts[kOtherUpper];
+    facts.lower = counts[kHexLower] + counts[kOtherLower];
+    facts.letters = facts.upper + facts.lower + counts[kLeadByte];
+    facts.digits = counts[kDigitByte];
+    facts.hexLetters = counts[kHexUpper] + counts[kHexLower];
+    facts.dots = counts[kDotByte];
+    facts.colons = counts[kColonByte];
+    facts.hyphens = counts[kHyphenByte];
+    facts.slashes = counts[kSlashByte];
+    facts.at = counts[kAtByte] > 0;
+    facts.underscore = counts[kUnderscoreByte] > 0;
+    facts.plus = counts[kPlusByte] > 0;
+    facts.hash = counts[kHashByte] > 0;
+    facts.comma = counts[kCommaByte] > 0;
+    facts.parens = counts[kParenthesisByte] > 0;
+    facts.other = counts[kOtherByte] > 0;
+    facts.nonAscii = counts[kLeadByte] + counts[kContinuationByte] > 0;
+    facts.notInHostNames = value.size() != facts.letters + counts[kContinuationByte] +
+                                               facts.digits + facts.dots + facts.hyphens;
     return facts;
 }
 

@@ -205,8 +205,11 @@ void Scorer::Confidences(std::string_view results, const std::vector<char>& allo
             allowed[h] != 0 && scores[h] - best > -kNegligible ? std::exp(scores[h] - best) : 0.0;
         sum += confidences[h];
     }
+    // 0 stays 0: only the others cost a division.
     for (double& confidence : confidences) {
-        confidence /= sum;
+        if (confidence != 0) {
+            confidence /= sum;
+        }
     }
 }
 

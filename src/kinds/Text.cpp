@@ -35,7 +35,21 @@ std::string_view TrimBlanks(std::string_view value) {
 
 void FoldCase(std::string_view value, std::string& into) {
     into.resize(value.size());
-    for (std::size_t i = 0; i < value.size(); ++i) {
+    std::size_t i = 0;
+    // Eight bytes at a time: a byte below 0x80 from 'A' to 'Z' gains 0x20, no other changes.
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHigh = 0x80 * kOnes;
+    for (; i + 8 <= value.size(); i += 8) {
+        std::uint64_t bytes;
+        std::memcpy(&bytes, value.data() + i, 8);
+        const std::uint64_t low = bytes & ~kHigh;
+        const std::uint64_t fromA = low + (0x80 - 'A') * kOnes;
+        const std::uint64_t pastZ = low + (0x80 - 'Z' - 1) * kOnes;
+        const std::uint64_t upper = fromA & ~pastZ & ~bytes & kHigh;
+        bytes |= upper >> 2;
+        std::memcpy(&into[i], &bytes, 8);
+    }
+    for (; i < value.size(); ++i) {
         into[i] = FoldAscii(value[i]);
     }
 }
