@@ -116,7 +116,6 @@ void KindModel::LoadNetwork(const std::string& path) {
     } catch (const KindsError& error) {
         throw incomplete(error.what());
     }
-    m_allowed.assign(states.size(), 1);
 }
 
 void KindModel::MapRequirements() {
@@ -148,18 +147,16 @@ void KindModel::MapRequirements() {
             state.allows[static_cast<unsigned char>(allowed)] = true;
         }
     }
-    for (std::size_t h = 0; h < m_stateRequirements.size(); ++h) {
-        if (m_stateRequirements[h].test >= 0) {
-            m_restrictedStates.push_back(h);
-        }
-    }
 }
 
 void KindModel::AllowStates() {
-    for (std::size_t h : m_restrictedStates) {
+    m_allowedStates.clear();
+    for (std::size_t h = 0; h < m_stateRequirements.size(); ++h) {
         const StateRequirement& requirement = m_stateRequirements[h];
-        m_allowed[h] = static_cast<char>(requirement.allows[static_cast<unsigned char>(
-            m_results[static_cast<std::size_t>(requirement.test)])]);
+        if (requirement.test < 0 || requirement.allows[static_cast<unsigned char>(
+                                        m_results[static_cast<std::size_t>(requirement.test)])]) {
+            m_allowedStates.push_back(h);
+        }
     }
 }
 
@@ -187,7 +184,7 @@ const std::vector<double>& KindModel::Score(std::string_view value) {
     }
     Extract(value);
     AllowStates();
-    m_scorer->Confidences(m_results, m_allowed, m_confidences);
+    m_scorer->Confidences(m_results, m_allowedStates, m_confidences);
     return m_confidences;
 }
 

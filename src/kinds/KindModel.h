@@ -74,7 +74,7 @@ class KindModel {
     // Reads the trained network's states and probabilities.
     void LoadNetwork(const std::string& path);
     void MapRequirements();
-    // Whether each state may be the value's (a kind whose requirement it fails may not).
+    // The states that may be the value's (a kind whose requirement it fails may not).
     void AllowStates();
     // The network's state of a kind index (kNoKind: the background).
     std::size_t StateOf(int kind) const;
@@ -93,13 +93,12 @@ class KindModel {
         std::array<bool, 256> allows{};
     };
     std::vector<StateRequirement> m_stateRequirements;
-    // The states that have a requirement: the others are always allowed.
-    std::vector<std::size_t> m_restrictedStates;
     std::size_t m_backgroundState = 0;
     std::uint64_t m_fingerprint = 0;
     std::string m_results;
     std::vector<Ranked> m_ranking;
-    std::vector<char> m_allowed;
+    // The states that the last value may be of, in the network's order.
+    std::vector<std::size_t> m_allowedStates;
     std::vector<Weight> m_weights;
     std::vector<std::size_t> m_order;
     std::vector<double> m_confidences;

@@ -170,7 +170,7 @@ double Scorer::LogProbability(std::size_t test, char state, std::size_t h) const
     return m_rows[(m_firstRow[test] + static_cast<std::size_t>(s)) * States() + h];
 }
 
-void Scorer::Confidences(std::string_view results, const std::vector<char>& allowed,
+void Scorer::Confidences(std::string_view results, const std::vector<std::size_t>& allowed,
                          std::vector<double>& confidences) const {
     const std::size_t n = States();
     m_scores.assign(m_base.begin(), m_base.end());
@@ -192,24 +192,21 @@ void Scorer::Confidences(std::string_view results, const std::vector<char>& allo
     }
     AddRows(scores, m_deltas.data(), m_offsets.data(), m_offsets.size(), n);
     double best = -std::numeric_limits<double>::infinity();
-    for (std::size_t h = 0; h < n; ++h) {
-        if (allowed[h] != 0 && scores[h] > best) {
-            best = scores[h];
-        }
+    for (std::size_t h : allowed) {
+        best = std::max(best, scores[h]);
     }
-    confidences.resize(n);
+    // The states left out add 0 to the sum, which leaves it as it is.
+    confidences.assign(n, 0.0);
     double sum = 0;
-    for (std::size_t h = 0; h < n; ++h) {
+    for (std::size_t h : allowed) {
         // A state this far below the best has a confidence under 1e-17 of it, lost in the sum.
-        confidences[h] =
-            allowed[h] != 0 && scores[h] - best > -kNegligible ? std::exp(scores[h] - best) : 0.0;
-        sum += confidences[h];
-    }
-    // 0 stays 0: only the others cost a division.
-    for (double& confidence : confidences) {
-        if (confidence != 0) {
-            confidence /= sum;
+        if (scores[h] - best > -kNegligible) {
+            confidences[h] = std::exp(scores[h] - best);
+            sum += confidences[h];
         }
+    }
+    for (std::size_t h : allowed) {
+        confidences[h] /= sum;
     }
 }
 
