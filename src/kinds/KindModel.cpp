@@ -143,21 +143,25 @@ void KindModel::MapRequirements() {
         }
         StateRequirement& state = m_stateRequirements[StateOf(kind)];
         state.test = static_cast<int>(test - tests.begin());
+        state.result = static_cast<std::size_t>(state.test);
+        state.allows.fill(0);
         for (char allowed : requirement.states) {
-            state.allows[static_cast<unsigned char>(allowed)] = true;
+            state.allows[static_cast<unsigned char>(allowed)] = 1;
         }
     }
 }
 
 void KindModel::AllowStates() {
-    m_allowedStates.clear();
+    // Every state is written and only the allowed ones counted: no branch per state. A state
+    // without a requirement looks at the first result, which all its entries allow.
+    m_allowedStates.resize(m_stateRequirements.size());
+    std::size_t allowed = 0;
     for (std::size_t h = 0; h < m_stateRequirements.size(); ++h) {
         const StateRequirement& requirement = m_stateRequirements[h];
-        if (requirement.test < 0 || requirement.allows[static_cast<unsigned char>(
-                                        m_results[static_cast<std::size_t>(requirement.test)])]) {
-            m_allowedStates.push_back(h);
-        }
+        m_allowedStates[allowed] = h;
+        allowed += requirement.allows[static_cast<unsigned char>(m_results[requirement.result])];
     }
+    m_allowedStates.resize(allowed);
 }
 
 int KindModel::FindKind(std::string_view id) const {

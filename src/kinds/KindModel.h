@@ -90,8 +90,15 @@ class KindModel {
     // (-1 for none) and the test states that allow it.
     struct StateRequirement {
         int test = -1;
-        std::array<bool, 256> allows{};
+        // The result that AllowStates looks at, and what it counts for each state of it.
+        std::size_t result = 0;
+        std::array<unsigned char, 256> allows = AllowAll();
     };
+    static std::array<unsigned char, 256> AllowAll() {
+        std::array<unsigned char, 256> all;
+        all.fill(1);
+        return all;
+    }
     std::vector<StateRequirement> m_stateRequirements;
     std::size_t m_backgroundState = 0;
     std::uint64_t m_fingerprint = 0;

@@ -4,6 +4,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "kinds/KindsError.h"
@@ -177,20 +178,33 @@ void Scorer::Confidences(std::string_view results, const std::vector<std::size_t
     double* __restrict scores = m_scores.data();
     const std::size_t tests = m_firstRow.size();
     const std::size_t observed = std::min(results.size(), tests);
-    m_offsets.clear();
-    for (std::size_t t = 0; t < observed; ++t) {
-        const char result = results[t];
-        if (result == m_commonResult[t]) {
-            continue;
+    m_offsets.resize(tests);
+    std::size_t rows = 0;
+    const auto addRow = [&](std::size_t t) {
+        const int state =
+            t < observed ? m_stateIndex[t][static_cast<unsigned char>(results[t])] : -1;
+        m_offsets[rows++] = state < 0 ? m_rows.size() + t * n
+                                      : (m_firstRow[t] + static_cast<std::size_t>(state)) * n;
+    };
+    const auto addRows = [&](std::size_t begin, std::size_t end) {
+        for (std::size_t t = begin; t < end; ++t) {
+            if (results[t] != m_commonResult[t]) {
+                addRow(t);
+            }
         }
-        const int state = m_stateIndex[t][static_cast<unsigned char>(result)];
-        m_offsets.push_back(state < 0 ? m_rows.size() + t * n
-                                      : (m_firstRow[t] + static_cast<std::size_t>(state)) * n);
+    };
+    // Eight results at a time against the commonest states, which most of them are in.
+    std::size_t t = 0;
+    for (; t + 8 <= observed; t += 8) {
+        if (std::memcmp(results.data() + t, m_commonResult.data() + t, 8) != 0) {
+            addRows(t, t + 8);
+        }
     }
-    for (std::size_t t = observed; t < tests; ++t) {
-        m_offsets.push_back(m_rows.size() + t * n);
+    addRows(t, observed);
+    for (t = observed; t < tests; ++t) {
+        addRow(t);
     }
-    AddRows(scores, m_deltas.data(), m_offsets.data(), m_offsets.size(), n);
+    AddRows(scores, m_deltas.data(), m_offsets.data(), rows, n);
     double best = -std::numeric_limits<double>::infinity();
     for (std::size_t h : allowed) {
         best = std::max(best, scores[h]);
