@@ -287,12 +287,14 @@ struct Extractor::Gates {
 
 void Extractor::Extract(std::string_view value, std::string& results) const {
     value = TrimBlanks(value);
-    results.clear();
     SplitWords(value, m_words);
     const Facts facts = Facts::Of(value);
-    ExtractShape(value, facts, results);
-    ExtractFormats(value, facts, results);
-    ExtractMembership(value, results);
+    // One character per test, written in place.
+    results.resize(m_tests.size());
+    char* out = results.data();
+    out = ExtractShape(value, facts, out);
+    out = ExtractFormats(value, facts, out);
+    ExtractMembership(value, out);
 }
 
 void Extractor::Prefetch(std::string_view value) const {
@@ -315,16 +317,15 @@ void Extractor::Prefetch(std::string_view value) const {
     }
 }
 
-void Extractor::ExtractShape(std::string_view value, const Facts& facts,
-                             std::string& results) const {
+char* Extractor::ExtractShape(std::string_view value, const Facts& facts, char* out) const {
     const std::size_t length = facts.codePoints;
     static constexpr std::size_t kBands[] = {1, 2, 3, 4, 6, 8, 12, 16, 24, 40, 80};
     std::size_t band = 0;
     while (band < std::size(kBands) && length > kBands[band]) {
         ++band;
     }
-    results += static_cast<char>('a' + band);
-    results += facts.letters > 0 ? (facts.digits > 0 ? 'M' : 'L') : (facts.digits > 0 ? 'D' : 'N');
+    *out++ = static_cast<char>('a' + band);
+    *out++ = facts.letters > 0 ? (facts.digits > 0 ? 'M' : 'L') : (facts.digits > 0 ? 'D' : 'N');
 
     bool title = !m_words.empty();
     for (std::string_view word : m_words) {
@@ -349,63 +350,64 @@ void Extractor::ExtractShape(std::string_view value, const Facts& facts,
     if (upper + lower > 0) {
         letterCase = lower == 0 ? 'u' : upper == 0 ? 'l' : title ? 't' : sentence ? 's' : 'm';
     }
-    results += letterCase;
+    *out++ = letterCase;
 
     const std::size_t digits = facts.digits;
     const std::size_t characters = value.empty() ? 1 : length;
-    results += digits == 0                   ? 'n'
-               : digits == characters        ? 'a'
-               : digits * 3 < characters     ? 's'
-               : digits * 3 < characters * 2 ? 'h'
-                                             : 'm';
+    *out++ = digits == 0                   ? 'n'
+             : digits == characters        ? 'a'
+             : digits * 3 < characters     ? 's'
+             : digits * 3 < characters * 2 ? 'h'
+                                           : 'm';
     const std::size_t words = m_words.size();
-    results += words <= 3   ? static_cast<char>('0' + std::max<std::size_t>(words, 1))
-               : words <= 6 ? '4'
-                            : '7';
+    *out++ = words <= 3   ? static_cast<char>('0' + std::max<std::size_t>(words, 1))
+             : words <= 6 ? '4'
+                          : '7';
     const char first = value.empty() ? ' ' : value.front();
-    results += IsUpper(first)                 ? 'u'
-               : IsLower(first)               ? 'l'
-               : IsDigit(first)               ? 'd'
-               : first == '+' || first == '-' ? 's'
-               : IsNonAscii(first)            ? 'n'
-                                              : 'p';
-    results += Band(facts.dots);
-    results += Band(facts.colons);
-    results += Band(facts.hyphens);
-    results += Band(facts.slashes);
+    *out++ = IsUpper(first)                 ? 'u'
+             : IsLower(first)               ? 'l'
+             : IsDigit(first)               ? 'd'
+             : first == '+' || first == '-' ? 's'
+             : IsNonAscii(first)            ? 'n'
+                                            : 'p';
+    *out++ = Band(facts.dots);
+    *out++ = Band(facts.colons);
+    *out++ = Band(facts.hyphens);
+    *out++ = Band(facts.slashes);
     for (bool present : {facts.at, facts.underscore, facts.plus, facts.hash, facts.comma,
                          facts.parens, facts.other, facts.nonAscii}) {
-        results += YesNo(present);
+        *out++ = YesNo(present);
     }
+    return out;
 }
 
-void Extractor::ExtractFormats(std::string_view value, const Facts& facts,
-                               std::string& results) const {
+char* Extractor::ExtractFormats(std::string_view value, const Facts& facts, char* out) const {
     const Gates open(facts);
-    results += YesNo(open.email && IsEmail(value));
-    results += YesNo(open.url && IsUrl(value));
-    results += open.ipv4 ? Ipv4State(value) : 'n';
-    results += YesNo(open.ipv6 && IsIpv6(value));
+    *out++ = YesNo(open.email && IsEmail(value));
+    *out++ = YesNo(open.url && IsUrl(value));
+    *out++ = open.ipv4 ? Ipv4State(value) : 'n';
+    *out++ = YesNo(open.ipv6 && IsIpv6(value));
     char digits[12];
     const std::string_view mac = open.mac ? MacDigits(value, digits) : std::string_view();
-    results += mac.empty()                                                        ? 'n'
-               : Holds(m_lists.LookupFolded(mac.substr(0, 6)), Bit(kMacPrefixes)) ? 'y'
-                                                                                  : 's';
-    results += YesNo(open.uuid && IsUuid(value));
-    results += open.hexDigest ? HexDigestState(value) : 'n';
-    results += YesNo(open.hexColour && IsHexColor(value));
-    results += open.iban ? IbanState(value) : 'n';
-    results += YesNo(open.date && IsDate(value));
-    results += YesNo(open.time && IsTime(value));
-    results += YesNo(open.dateTime && IsDateTime(value));
-    results += YesNo(open.integer && IsInteger(value));
-    results += YesNo(open.decimal && IsDecimal(value));
-    results += YesNo(open.version && IsVersion(value));
-    results += YesNo(open.portProtocol && IsPortProtocol(value));
-    results += open.phone ? PhoneState(value) : 'n';
-    results += YesNo(open.boolean && IsBooleanWord(value));
-    results += YesNo(open.dayOrMonth && IsDayOrMonthName(value));
-    results += open.hostName ? DomainState(value) : 'n';
+    *out++ = mac.empty()                                                        ? 'n'
+             : Holds(m_lists.LookupFolded(mac.substr(0, 6)), Bit(kMacPrefixes)) ? 'y'
+                                                                                : 's';
+    *out++ = YesNo(open.uuid && IsUuid(value));
+    *out++ = open.hexDigest ? HexDigestState(value) : 'n';
+    *out++ = YesNo(open.hexColour && IsHexColor(value));
+    *out++ = open.iban ? IbanState(value) : 'n';
+    *out++ = YesNo(open.date && IsDate(value));
+    *out++ = YesNo(open.time && IsTime(value));
+    *out++ = YesNo(open.dateTime && IsDateTime(value));
+    *out++ = YesNo(open.integer && IsInteger(value));
+    *out++ = YesNo(open.decimal && IsDecimal(value));
+    *out++ = YesNo(open.version && IsVersion(value));
+    *out++ = YesNo(open.portProtocol && IsPortProtocol(value));
+    *out++ = open.phone ? PhoneState(value) : 'n';
+    *out++ = YesNo(open.boolean && IsBooleanWord(value));
+    *out++ = YesNo(open.dayOrMonth && IsDayOrMonthName(value));
+    *out++ = open.hostName ? DomainState(value) : 'n';
+    return out;
 }
 
 std::uint64_t Extractor::ListBits(std::initializer_list<std::size_t> builtIns) const {
@@ -506,33 +508,34 @@ void Extractor::LookUpWords(std::string_view value, const KindLists::Match& matc
     }
 }
 
-void Extractor::ExtractMembership(std::string_view value, std::string& results) const {
+char* Extractor::ExtractMembership(std::string_view value, char* out) const {
     const KindLists::Match match = m_lists.Lookup(value);
-    results += SubdivisionState(value, match);
-    results += ExactFolded(match, Bit(kCountryNames));
-    results += ExactFolded(match, Bit(kCountryAlpha2));
-    results += ExactFolded(match, Bit(kCountryAlpha3));
-    results += YesNo(Holds(match.exact, Bit(kCountryNumeric)));
-    results += ExactFolded(match, Bit(kCurrencyCodes));
-    results += ExactFolded(match, Bit(kLanguageAlpha2));
-    results += ExactFolded(match, Bit(kLanguageAlpha3));
-    results += ExactFolded(match, Bit(kScriptCodes));
-    results += ExactFolded(match, Bit(kTimeZones));
-    results += MediaTypeState(value, match);
-    results += ExactFolded(match, Bit(kCities));
+    *out++ = SubdivisionState(value, match);
+    *out++ = ExactFolded(match, Bit(kCountryNames));
+    *out++ = ExactFolded(match, Bit(kCountryAlpha2));
+    *out++ = ExactFolded(match, Bit(kCountryAlpha3));
+    *out++ = YesNo(Holds(match.exact, Bit(kCountryNumeric)));
+    *out++ = ExactFolded(match, Bit(kCurrencyCodes));
+    *out++ = ExactFolded(match, Bit(kLanguageAlpha2));
+    *out++ = ExactFolded(match, Bit(kLanguageAlpha3));
+    *out++ = ExactFolded(match, Bit(kScriptCodes));
+    *out++ = ExactFolded(match, Bit(kTimeZones));
+    *out++ = MediaTypeState(value, match);
+    *out++ = ExactFolded(match, Bit(kCities));
     LookUpWords(value, match);
     const bool named = !m_wordBits.empty();
-    results += YesNo(named && m_wordBits.front() != kNoWord &&
-                     Holds(m_wordBits.front(), Bit(kGivenNames)));
-    results +=
+    *out++ = YesNo(named && m_wordBits.front() != kNoWord &&
+                   Holds(m_wordBits.front(), Bit(kGivenNames)));
+    *out++ =
         YesNo(named && m_wordBits.back() != kNoWord && Holds(m_wordBits.back(), Bit(kFamilyNames)));
-    results += WordShare(ListBits({kWords}));
-    results += WordShare(ListBits({kGivenNames, kFamilyNames}));
+    *out++ = WordShare(ListBits({kWords}));
+    *out++ = WordShare(ListBits({kGivenNames, kFamilyNames}));
     const char last = value.empty() ? ' ' : value.back();
-    results += YesNo(m_words.size() >= 2 && (last == '.' || last == '!' || last == '?'));
+    *out++ = YesNo(m_words.size() >= 2 && (last == '.' || last == '!' || last == '?'));
     for (int list : m_extra) {
-        results += ExactFolded(match, list);
+        *out++ = ExactFolded(match, list);
     }
+    return out;
 }
 
 }  // namespace tarnwick::kinds

@@ -53,9 +53,10 @@ class Extractor {
     // What one pass over a value counts, and the checks that it leaves possible.
     struct Facts;
     struct Gates;
-    void ExtractShape(std::string_view value, const Facts& facts, std::string& results) const;
-    void ExtractFormats(std::string_view value, const Facts& facts, std::string& results) const;
-    void ExtractMembership(std::string_view value, std::string& results) const;
+    // Each writes its tests' results at out and returns the place after them.
+    char* ExtractShape(std::string_view value, const Facts& facts, char* out) const;
+    char* ExtractFormats(std::string_view value, const Facts& facts, char* out) const;
+    char* ExtractMembership(std::string_view value, char* out) const;
     char DomainState(std::string_view value) const;
     char SubdivisionState(std::string_view value, const KindLists::Match& match) const;
     char MediaTypeState(std::string_view value, const KindLists::Match& match) const;

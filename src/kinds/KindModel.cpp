@@ -182,6 +182,7 @@ const std::vector<double>& KindModel::Score(std::string_view value) {
     value = TrimBlanks(value);
     if (value.empty()) {
         m_results.clear();
+        m_allowedStates.assign(1, m_backgroundState);
         m_confidences.assign(m_kindOfState.size(), 0.0);
         m_confidences[m_backgroundState] = 1.0;
         return m_confidences;
@@ -204,9 +205,9 @@ const std::vector<KindModel::Ranked>& KindModel::Classify(std::string_view value
     Score(value);
     // Equal confidences keep the network's order of states, as the library's ranking does. Most
     // states have a confidence of 0 (ruled out or negligible): they rank last in the network's
-    // order as they are, and only the others are sorted.
+    // order as they are, and only the others, all of them allowed states, are sorted.
     m_order.clear();
-    for (std::size_t h = 0; h < m_confidences.size(); ++h) {
+    for (std::size_t h : m_allowedStates) {
         if (m_confidences[h] > 0) {
             m_order.push_back(h);
         }

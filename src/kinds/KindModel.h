@@ -104,7 +104,7 @@ class KindModel {
     std::uint64_t m_fingerprint = 0;
     std::string m_results;
     std::vector<Ranked> m_ranking;
-    // The states that the last value may be of, in the network's order.
+    // The states that the last value scored may be of, in the network's order.
     std::vector<std::size_t> m_allowedStates;
     std::vector<Weight> m_weights;
     std::vector<std::size_t> m_order;
