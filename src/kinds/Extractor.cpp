@@ -288,6 +288,9 @@ struct Extractor::Gates {
 void Extractor::Extract(std::string_view value, std::string& results) const {
     value = TrimBlanks(value);
     SplitWords(value, m_words);
+    for (std::string_view& word : m_words) {
+        word = Bare(word);
+    }
     const Facts facts = Facts::Of(value);
     // One character per test, written in place.
     results.resize(m_tests.size());
@@ -328,18 +331,17 @@ char* Extractor::ExtractShape(std::string_view value, const Facts& facts, char* 
     *out++ = facts.letters > 0 ? (facts.digits > 0 ? 'M' : 'L') : (facts.digits > 0 ? 'D' : 'N');
 
     bool title = !m_words.empty();
-    for (std::string_view word : m_words) {
-        const std::string_view bare = Bare(word);
+    for (std::string_view bare : m_words) {
         title = title && !bare.empty() && !IsLower(bare.front());
         for (std::size_t i = 1; i < bare.size() && title; ++i) {
             title = !IsUpper(bare[i]);
         }
     }
     // Sentence case: a capital first word, then words all in lower case ("Blue widget").
-    bool sentence = m_words.size() >= 2 && !Bare(m_words.front()).empty() &&
-                    IsUpper(Bare(m_words.front()).front());
+    bool sentence =
+        m_words.size() >= 2 && !m_words.front().empty() && IsUpper(m_words.front().front());
     for (std::size_t w = 0; w < m_words.size() && sentence; ++w) {
-        const std::string_view bare = Bare(m_words[w]);
+        const std::string_view bare = m_words[w];
         for (std::size_t i = w == 0 ? 1 : 0; i < bare.size() && sentence; ++i) {
             sentence = !IsUpper(bare[i]);
         }
@@ -500,8 +502,7 @@ char Extractor::WordShare(std::uint64_t lists) const {
 // The lists of each word, each word looked up once; a value of one word is its own word.
 void Extractor::LookUpWords(std::string_view value, const KindLists::Match& match) const {
     m_wordBits.clear();
-    for (std::string_view word : m_words) {
-        const std::string_view bare = Bare(word);
+    for (std::string_view bare : m_words) {
         m_wordBits.push_back(bare.empty()    ? kNoWord
                              : bare == value ? match.folded
                                              : m_lists.LookupFolded(bare));

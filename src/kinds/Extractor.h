@@ -71,7 +71,8 @@ class Extractor {
     // The list index of each built-in list (-1 when the model has none), and the user lists.
     std::vector<int> m_builtIn;
     std::vector<int> m_extra;
-    // Reused for the words of a value.
+    // Reused for the words of a value, each without the punctuation around it (empty for a
+    // word of punctuation only).
     mutable std::vector<std::string_view> m_words;
     // The lists of each word, or kNoWord for a word of punctuation only.
     static constexpr std::uint64_t kNoWord = ~std::uint64_t{0};
