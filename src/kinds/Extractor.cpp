@@ -234,10 +234,10 @@ Extractor::Facts Extractor::Facts::Of(std::string_view value) {
     return facts;
 }
 
-// The check tests that a value may pass. Each gate is a condition that every value a check
-// accepts meets, whatever spellings of its kind the check takes (a hex colour with or without
-// '#', a UUID with or without hyphens, a date and time with or without 'T' or separators): a
-// closed gate gives the check's "no" without running it.
+// The check tests that a value may pass, and the shapes of two lists' codes. Each gate is a
+// condition that every value a check accepts meets, whatever spellings of its kind the check
+// takes (a hex colour with or without '#', a UUID with or without hyphens, a date and time with
+// or without 'T' or separators): a closed gate gives the check's "no" without running it.
 struct Extractor::Gates {
     explicit Gates(const Facts& f)
         // An address is a local part, '@' and a host.
@@ -279,10 +279,15 @@ struct Extractor::Gates {
           // Names of at least three letters, no digit.
           dayOrMonth(f.letters >= 3 && f.digits == 0),
           // Labels of letters, digits and hyphens, joined by dots.
-          hostName(f.dots >= 1 && !f.notInHostNames) {}
+          hostName(f.dots >= 1 && !f.notInHostNames),
+          // The shape of a subdivision code that no list holds: a country's code, '-' and more.
+          subdivisionShape(f.hyphens >= 1),
+          // The shape of a media type that no list holds: a type, '/' and a subtype.
+          mediaTypeShape(f.slashes >= 1) {}
 
     bool email, url, ipv4, ipv6, mac, uuid, hexDigest, hexColour, iban, date, time, dateTime,
-        integer, decimal, version, portProtocol, phone, boolean, dayOrMonth, hostName;
+        integer, decimal, version, portProtocol, phone, boolean, dayOrMonth, hostName,
+        subdivisionShape, mediaTypeShape;
 };
 
 void Extractor::Extract(std::string_view value, std::string& results) const {
@@ -296,8 +301,9 @@ void Extractor::Extract(std::string_view value, std::string& results) const {
     results.resize(m_tests.size());
     char* out = results.data();
     out = ExtractShape(value, facts, out);
-    out = ExtractFormats(value, facts, out);
-    ExtractMembership(value, out);
+    const Gates open(facts);
+    out = ExtractFormats(value, open, out);
+    ExtractMembership(value, open, out);
 }
 
 void Extractor::Prefetch(std::string_view value) const {
@@ -383,8 +389,7 @@ char* Extractor::ExtractShape(std::string_view value, const Facts& facts, char* 
     return out;
 }
 
-char* Extractor::ExtractFormats(std::string_view value, const Facts& facts, char* out) const {
-    const Gates open(facts);
+char* Extractor::ExtractFormats(std::string_view value, const Gates& open, char* out) const {
     *out++ = YesNo(open.email && IsEmail(value));
     *out++ = YesNo(open.url && IsUrl(value));
     *out++ = open.ipv4 ? Ipv4State(value) : 'n';
@@ -447,9 +452,10 @@ char Extractor::DomainState(std::string_view value) const {
     return 's';
 }
 
-char Extractor::SubdivisionState(std::string_view value, const KindLists::Match& match) const {
+char Extractor::SubdivisionState(std::string_view value, const KindLists::Match& match,
+                                 bool mayBeShaped) const {
     const char listed = ExactFolded(match, Bit(kSubdivisionCodes));
-    if (listed != 'n') {
+    if (listed != 'n' || !mayBeShaped) {
         return listed;
     }
     const std::size_t dash = value.find('-');
@@ -464,9 +470,10 @@ char Extractor::SubdivisionState(std::string_view value, const KindLists::Match&
     return ExactFolded(m_lists.Lookup(value.substr(0, 2)), Bit(kCountryAlpha2)) == 'y' ? 's' : 'n';
 }
 
-char Extractor::MediaTypeState(std::string_view value, const KindLists::Match& match) const {
+char Extractor::MediaTypeState(std::string_view value, const KindLists::Match& match,
+                               bool mayBeShaped) const {
     const char listed = ExactFolded(match, Bit(kMediaTypes));
-    if (listed != 'n') {
+    if (listed != 'n' || !mayBeShaped) {
         return listed;
     }
     const std::size_t slash = value.find('/');
@@ -509,9 +516,9 @@ void Extractor::LookUpWords(std::string_view value, const KindLists::Match& matc
     }
 }
 
-char* Extractor::ExtractMembership(std::string_view value, char* out) const {
+char* Extractor::ExtractMembership(std::string_view value, const Gates& open, char* out) const {
     const KindLists::Match match = m_lists.Lookup(value);
-    *out++ = SubdivisionState(value, match);
+    *out++ = SubdivisionState(value, match, open.subdivisionShape);
     *out++ = ExactFolded(match, Bit(kCountryNames));
     *out++ = ExactFolded(match, Bit(kCountryAlpha2));
     *out++ = ExactFolded(match, Bit(kCountryAlpha3));
@@ -521,7 +528,7 @@ char* Extractor::ExtractMembership(std::string_view value, char* out) const {
     *out++ = ExactFolded(match, Bit(kLanguageAlpha3));
     *out++ = ExactFolded(match, Bit(kScriptCodes));
     *out++ = ExactFolded(match, Bit(kTimeZones));
-    *out++ = MediaTypeState(value, match);
+    *out++ = MediaTypeState(value, match, open.mediaTypeShape);
     *out++ = ExactFolded(match, Bit(kCities));
     LookUpWords(value, match);
     const bool named = !m_wordBits.empty();

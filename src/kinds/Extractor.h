@@ -55,11 +55,14 @@ class Extractor {
     struct Gates;
     // Each writes its tests' results at out and returns the place after them.
     char* ExtractShape(std::string_view value, const Facts& facts, char* out) const;
-    char* ExtractFormats(std::string_view value, const Facts& facts, char* out) const;
-    char* ExtractMembership(std::string_view value, char* out) const;
+    char* ExtractFormats(std::string_view value, const Gates& open, char* out) const;
+    char* ExtractMembership(std::string_view value, const Gates& open, char* out) const;
     char DomainState(std::string_view value) const;
-    char SubdivisionState(std::string_view value, const KindLists::Match& match) const;
-    char MediaTypeState(std::string_view value, const KindLists::Match& match) const;
+    // Listed, or else shaped like one when mayBeShaped (its gate is open).
+    char SubdivisionState(std::string_view value, const KindLists::Match& match,
+                          bool mayBeShaped) const;
+    char MediaTypeState(std::string_view value, const KindLists::Match& match,
+                        bool mayBeShaped) const;
     // The share of the words (without punctuation) that some of the lists holds.
     char WordShare(std::uint64_t lists) const;
     void LookUpWords(std::string_view value, const KindLists::Match& match) const;
