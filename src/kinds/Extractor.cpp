@@ -266,8 +266,9 @@ struct Extractor::Gates {
           dateTime(f.digits >= 2),
           // Digits with a sign and group separators: no letter.
           integer(f.digits >= 1 && f.letters == 0),
-          // A number has a digit, before or after its point or in its exponent.
-          decimal(f.digits >= 1),
+          // A number has a digit, before or after its point or in its exponent, and no letter
+          // but the exponent's 'e'.
+          decimal(f.digits >= 1 && f.letters <= 1),
           // A release is numbers joined by dots.
           version(f.digits >= 1),
           // A port number, '/' and the protocol.
