@@ -15,17 +15,41 @@ namespace {
 
 constexpr double kNegligible = 40.0;
 
-// scores[h] += the rows' [h]: the one loop of a value's scoring, made in a version for AVX2
-// too, chosen when the program starts, since a row holds a few dozen states.
-__attribute__((target_clones("avx2", "default"))) void AddRows(double* __restrict scores,
-                                                               const double* __restrict rows,
-                                                               const std::size_t* offsets,
-                                                               std::size_t count, std::size_t n) {
-    for (std::size_t r = 0; r < count; ++r) {
-        const double* __restrict row = rows + offsets[r];
-        for (std::size_t h = 0; h < n; ++h) {
-            scores[h] += row[h];
+// scores[h] = base[h] + the rows' [h], in the rows' order, for the given states alone: the
+// one loop of a value's scoring. Four states at a time, each its own sum, so that the sums do
+// not wait for one another.
+void AddRows(double* __restrict scores, const double* __restrict base,
+             const double* __restrict rows, const std::size_t* offsets, std::size_t count,
+             const std::size_t* states, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const std::size_t h0 = states[i];
+        const std::size_t h1 = states[i + 1];
+        const std::size_t h2 = states[i + 2];
+        const std::size_t h3 = states[i + 3];
+        double s0 = base[h0];
+        double s1 = base[h1];
+        double s2 = base[h2];
+        double s3 = base[h3];
+        for (std::size_t r = 0; r < count; ++r) {
+            const double* row = rows + offsets[r];
+            s0 += row[h0];
+            s1 += row[h1];
+            s2 += row[h2];
+            s3 += row[h3];
         }
+        scores[h0] = s0;
+        scores[h1] = s1;
+        scores[h2] = s2;
+        scores[h3] = s3;
+    }
+    for (; i < n; ++i) {
+        const std::size_t h = states[i];
+        double sum = base[h];
+        for (std::size_t r = 0; r < count; ++r) {
+            sum += rows[offsets[r] + h];
+        }
+        scores[h] = sum;
     }
 }
 
@@ -174,7 +198,8 @@ double Scorer::LogProbability(std::size_t test, char state, std::size_t h) const
 void Scorer::Confidences(std::string_view results, const std::vector<std::size_t>& allowed,
                          std::vector<double>& confidences) const {
     const std::size_t n = States();
-    m_scores.assign(m_base.begin(), m_base.end());
+    // Only the allowed states are scored: the others' confidences are 0 whatever their scores.
+    m_scores.resize(n);
     double* __restrict scores = m_scores.data();
     const std::size_t tests = m_firstRow.size();
     const std::size_t observed = std::min(results.size(), tests);
@@ -204,7 +229,8 @@ void Scorer::Confidences(std::string_view results, const std::vector<std::size_t
     for (t = observed; t < tests; ++t) {
         addRow(t);
     }
-    AddRows(scores, m_deltas.data(), m_offsets.data(), rows, n);
+    AddRows(scores, m_base.data(), m_deltas.data(), m_offsets.data(), rows, allowed.data(),
+            allowed.size());
     double best = -std::numeric_limits<double>::infinity();
     for (std::size_t h : allowed) {
         best = std::max(best, scores[h]);
