@@ -142,9 +142,11 @@ void KindModel::MapRequirements() {
                              requirement.kind);
         }
         StateRequirement& state = m_stateRequirements[StateOf(kind)];
+        if (state.test < 0) {
+            state.allows.fill(0);  // its first requirement: nothing but what they allow
+        }
         state.test = static_cast<int>(test - tests.begin());
         state.result = static_cast<std::size_t>(state.test);
-        state.allows.fill(0);
         for (char allowed : requirement.states) {
             state.allows[static_cast<unsigned char>(allowed)] = 1;
         }
