@@ -1,6 +1,7 @@
 #include "kinds/Extractor.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 #include "kinds/Checks.h"
@@ -92,151 +93,329 @@ std::string Extractor::DefinitionLines() const {
     return lines;
 }
 
-void Extractor::Extract(std::string_view value, std::string& results) const {
-    value = TrimBlanks(value);
-    results.clear();
-    SplitWords(value, m_words);
-    ExtractShape(value, results);
-    ExtractFormats(value, results);
-    ExtractMembership(value, results);
+// What one pass over a value counts: the shape tests are made of it, and it tells which check
+// tests the value cannot pass, so that a value is scanned by the few checks it may pass.
+struct Extractor::Facts {
+    std::size_t bytes = 0;
+    std::size_t codePoints = 0;
+    std::size_t letters = 0;  // ASCII letters and the first bytes of non-ASCII characters
+    std::size_t upper = 0;
+    std::size_t lower = 0;
+    std::size_t digits = 0;
+    std::size_t hexLetters = 0;  // a to f in either case
+    std::size_t dots = 0;
+    std::size_t colons = 0;
+    std::size_t hyphens = 0;
+    std::size_t slashes = 0;
+    bool at = false;
+    bool underscore = false;
+    bool plus = false;
+    bool hash = false;
+    bool comma = false;
+    bool parens = false;
+    bool other = false;  // punctuation of no test of its own
+    bool nonAscii = false;
+    bool notInHostNames = false;  // a blank or ASCII punctuation other than '.' and '-'
+
+    static Facts Of(std::string_view value);
+    std::size_t HexDigits() const { return digits + hexLetters; }
+};
+
+namespace {
+
+// The classes of bytes that the facts of a value count.
+enum ByteClass : unsigned char {
+    kDigitByte,
+    kHexUpper,  // A to F
+    kOtherUpper,
+    kHexLower,  // a to f
+    kOtherLower,
+    kLeadByte,  // the first byte of a non-ASCII character
+    kContinuationByte,
+    kDotByte,
+    kColonByte,
+    kHyphenByte,
+    kSlashByte,
+    kAtByte,
+    kUnderscoreByte,
+    kPlusByte,
+    kHashByte,
+    kCommaByte,
+    kParenthesisByte,
+    kBlankByte,
+    kOtherByte,  // punctuation of no test of its own, and control characters
+    kByteClasses
+};
+
+constexpr unsigned char PunctuationClass(int c) {
+    switch (c) {
+        case '.':
+            return kDotByte;
+        case ':':
+            return kColonByte;
+        case '-':
+            return kHyphenByte;
+        case '/':
+            return kSlashByte;
+        case '@':
+            return kAtByte;
+        case '_':
+            return kUnderscoreByte;
+        case '+':
+            return kPlusByte;
+        case '#':
+            return kHashByte;
+        case ',':
+            return kCommaByte;
+        case '(':
+        case ')':
+            return kParenthesisByte;
+        case ' ':
+        case '\t':
+        case '\r':
+        case '\n':
+            return kBlankByte;
+        default:
+            return kOtherByte;
+    }
 }
 
-void Extractor::ExtractShape(std::string_view value, std::string& results) const {
-    std::size_t letters = 0, digits = 0, upper = 0, lower = 0;
-    std::size_t dots = 0, colons = 0, hyphens = 0, slashes = 0;
-    bool at = false, underscore = false, plus = false, hash = false, comma = false;
-    bool parens = false, other = false, nonAscii = false;
-    for (char c : value) {
-        if (IsDigit(c)) {
-            ++digits;
-        } else if (IsAsciiLetter(c)) {
-            ++letters;
-            ++(IsUpper(c) ? upper : lower);
-        } else if (IsNonAscii(c)) {
-            nonAscii = true;
-            letters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
-        } else {
-            switch (c) {
-                case '.':
-                    ++dots;
-                    break;
-                case ':':
-                    ++colons;
-                    break;
-                case '-':
-                    ++hyphens;
-                    break;
-                case '/':
-                    ++slashes;
-                    break;
-                case '@':
-                    at = true;
-                    break;
-                case '_':
-                    underscore = true;
-                    break;
-                case '+':
-                    plus = true;
-                    break;
-                case '#':
-                    hash = true;
-                    break;
-                case ',':
-                    comma = true;
-                    break;
-                case '(':
-                case ')':
-                    parens = true;
-                    break;
-                default:
-                    other = other || !IsBlank(c);
-                    break;
-            }
+constexpr std::array<unsigned char, 256> ByteClasses() {
+    std::array<unsigned char, 256> classes{};
+    for (int c = 0; c < 256; ++c) {
+        unsigned char byteClass = PunctuationClass(c);
+        if (c >= '0' && c <= '9') {
+            byteClass = kDigitByte;
+        } else if (c >= 'A' && c <= 'Z') {
+            byteClass = c <= 'F' ? kHexUpper : kOtherUpper;
+        } else if (c >= 'a' && c <= 'z') {
+            byteClass = c <= 'f' ? kHexLower : kOtherLower;
+        } else if (c >= 0x80) {
+            byteClass = (c & 0xC0) == 0x80 ? kContinuationByte : kLeadByte;
         }
+        classes[static_cast<std::size_t>(c)] = byteClass;
     }
-    const std::size_t length = CodePoints(value);
+    return classes;
+}
+
+constexpr std::array<unsigned char, 256> kByteClass = ByteClasses();
+
+}  // namespace
+
+// One count per class of byte, without a branch per byte; the facts follow from the counts.
+Extractor::Facts Extractor::Facts::Of(std::string_view value) {
+    std::array<std::size_t, kByteClasses> counts{};
+    for (char c : value) {
+        ++counts[kByteClass[static_cast<unsigned char>(c)]];
+    }
+    Facts facts;
+    facts.bytes = value.size();
+    // Continuation bytes belong to the code point before them.
+    facts.codePoints = value.size() - counts[kContinuationByte];
+    facts.upper = counts[kHexUpper] + counts[kOtherUpper];
+    facts.lower = counts[kHexLower] + counts[kOtherLower];
+    facts.letters = facts.upper + facts.lower + counts[kLeadByte];
+    facts.digits = counts[kDigitByte];
+    facts.hexLetters = counts[kHexUpper] + counts[kHexLower];
+    facts.dots = counts[kDotByte];
+    facts.colons = counts[kColonByte];
+    facts.hyphens = counts[kHyphenByte];
+    facts.slashes = counts[kSlashByte];
+    facts.at = counts[kAtByte] > 0;
+    facts.underscore = counts[kUnderscoreByte] > 0;
+    facts.plus = counts[kPlusByte] > 0;
+    facts.hash = counts[kHashByte] > 0;
+    facts.comma = counts[kCommaByte] > 0;
+    facts.parens = counts[kParenthesisByte] > 0;
+    facts.other = counts[kOtherByte] > 0;
+    facts.nonAscii = counts[kLeadByte] + counts[kContinuationByte] > 0;
+    facts.notInHostNames = value.size() != facts.letters + counts[kContinuationByte] +
+                                               facts.digits + facts.dots + facts.hyphens;
+    return facts;
+}
+
+// The check tests that a value may pass, and the shapes of two lists' codes. Each gate is a
+// condition that every value a check accepts meets, whatever spellings of its kind the check
+// takes (a hex colour with or without '#', a UUID with or without hyphens, a date and time with
+// or without 'T' or separators): a closed gate gives the check's "no" without running it.
+struct Extractor::Gates {
+    explicit Gates(const Facts& f)
+        // An address is a local part, '@' and a host.
+        : email(f.at),
+          // A scheme ends in "://".
+          url(f.colons >= 1 && f.slashes >= 2),
+          // Four dotted numbers and nothing else, in range or not.
+          ipv4(f.dots == 3 && f.digits + 3 == f.bytes),
+          // The shortest address, "::", has two colons, as has every other spelling.
+          ipv6(f.colons >= 2),
+          // Six bytes of two hex digits each, however they are joined.
+          mac(f.HexDigits() >= 12),
+          // 128 bits in 32 hex digits, however they are joined or wrapped.
+          uuid(f.HexDigits() >= 32),
+          // A digest is hex digits alone.
+          hexDigest(f.bytes > 0 && f.HexDigits() == f.bytes),
+          // The shortest colour has three hex digits.
+          hexColour(f.HexDigits() >= 3),
+          // Two letters of the country, two check digits and at least 11 more characters.
+          iban(f.bytes >= 15 && f.letters >= 2 && f.digits >= 2),
+          // A day of the month is written with digits whatever the month is written with.
+          date(f.digits >= 1),
+          // An hour is written with digits.
+          time(f.digits >= 1),
+          // A date and a time, each with a digit of its own.
+          dateTime(f.digits >= 2),
+          // Digits with a sign and group separators: no letter.
+          integer(f.digits >= 1 && f.letters == 0),
+          // A number has a digit, before or after its point or in its exponent, and no letter
+          // but the exponent's 'e'.
+          decimal(f.digits >= 1 && f.letters <= 1),
+          // A release is numbers joined by dots.
+          version(f.digits >= 1),
+          // A port number, '/' and the protocol.
+          portProtocol(f.digits >= 1 && f.slashes >= 1),
+          // A number of 7 to 15 digits.
+          phone(f.digits >= 7),
+          // A word: "true", "yes", "on", "t", ...
+          boolean(f.letters >= 1),
+          // Names of at least three letters, no digit.
+          dayOrMonth(f.letters >= 3 && f.digits == 0),
+          // Labels of letters, digits and hyphens, joined by dots.
+          hostName(f.dots >= 1 && !f.notInHostNames),
+          // The shape of a subdivision code that no list holds: a country's code, '-' and more.
+          subdivisionShape(f.hyphens >= 1),
+          // The shape of a media type that no list holds: a type, '/' and a subtype.
+          mediaTypeShape(f.slashes >= 1) {}
+
+    bool email, url, ipv4, ipv6, mac, uuid, hexDigest, hexColour, iban, date, time, dateTime,
+        integer, decimal, version, portProtocol, phone, boolean, dayOrMonth, hostName,
+        subdivisionShape, mediaTypeShape;
+};
+
+void Extractor::Extract(std::string_view value, std::string& results) const {
+    value = TrimBlanks(value);
+    SplitWords(value, m_words);
+    for (std::string_view& word : m_words) {
+        word = Bare(word);
+    }
+    const Facts facts = Facts::Of(value);
+    // One character per test, written in place.
+    results.resize(m_tests.size());
+    char* out = results.data();
+    out = ExtractShape(value, facts, out);
+    const Gates open(facts);
+    out = ExtractFormats(value, open, out);
+    ExtractMembership(value, open, out);
+}
+
+void Extractor::Prefetch(std::string_view value) const {
+    m_lists.Prefetch(value, true);
+    const std::size_t blank = value.find(' ');
+    if (blank == std::string_view::npos) {
+        return;  // a value of one word is looked up as its own word
+    }
+    std::size_t begin = 0;
+    while (begin < value.size()) {
+        std::size_t end = begin;
+        while (end < value.size() && !IsBlank(value[end])) {
+            ++end;
+        }
+        const std::string_view bare = Bare(value.substr(begin, end - begin));
+        if (!bare.empty()) {
+            m_lists.Prefetch(bare, false);
+        }
+        begin = end + 1;
+    }
+}
+
+char* Extractor::ExtractShape(std::string_view value, const Facts& facts, char* out) const {
+    const std::size_t length = facts.codePoints;
     static constexpr std::size_t kBands[] = {1, 2, 3, 4, 6, 8, 12, 16, 24, 40, 80};
     std::size_t band = 0;
     while (band < std::size(kBands) && length > kBands[band]) {
         ++band;
     }
-    results += static_cast<char>('a' + band);
-    results += letters > 0 ? (digits > 0 ? 'M' : 'L') : (digits > 0 ? 'D' : 'N');
+    *out++ = static_cast<char>('a' + band);
+    *out++ = facts.letters > 0 ? (facts.digits > 0 ? 'M' : 'L') : (facts.digits > 0 ? 'D' : 'N');
 
     bool title = !m_words.empty();
-    for (std::string_view word : m_words) {
-        const std::string_view bare = Bare(word);
+    for (std::string_view bare : m_words) {
         title = title && !bare.empty() && !IsLower(bare.front());
         for (std::size_t i = 1; i < bare.size() && title; ++i) {
             title = !IsUpper(bare[i]);
         }
     }
     // Sentence case: a capital first word, then words all in lower case ("Blue widget").
-    bool sentence = m_words.size() >= 2 && !Bare(m_words.front()).empty() &&
-                    IsUpper(Bare(m_words.front()).front());
+    bool sentence =
+        m_words.size() >= 2 && !m_words.front().empty() && IsUpper(m_words.front().front());
     for (std::size_t w = 0; w < m_words.size() && sentence; ++w) {
-        const std::string_view bare = Bare(m_words[w]);
+        const std::string_view bare = m_words[w];
         for (std::size_t i = w == 0 ? 1 : 0; i < bare.size() && sentence; ++i) {
             sentence = !IsUpper(bare[i]);
         }
     }
+    const std::size_t upper = facts.upper;
+    const std::size_t lower = facts.lower;
     char letterCase = 'n';
     if (upper + lower > 0) {
         letterCase = lower == 0 ? 'u' : upper == 0 ? 'l' : title ? 't' : sentence ? 's' : 'm';
     }
-    results += letterCase;
+    *out++ = letterCase;
 
+    const std::size_t digits = facts.digits;
     const std::size_t characters = value.empty() ? 1 : length;
-    results += digits == 0                   ? 'n'
-               : digits == characters        ? 'a'
-               : digits * 3 < characters     ? 's'
-               : digits * 3 < characters * 2 ? 'h'
-                                             : 'm';
+    *out++ = digits == 0                   ? 'n'
+             : digits == characters        ? 'a'
+             : digits * 3 < characters     ? 's'
+             : digits * 3 < characters * 2 ? 'h'
+                                           : 'm';
     const std::size_t words = m_words.size();
-    results += words <= 3   ? static_cast<char>('0' + std::max<std::size_t>(words, 1))
-               : words <= 6 ? '4'
-                            : '7';
+    *out++ = words <= 3   ? static_cast<char>('0' + std::max<std::size_t>(words, 1))
+             : words <= 6 ? '4'
+                          : '7';
     const char first = value.empty() ? ' ' : value.front();
-    results += IsUpper(first)                 ? 'u'
-               : IsLower(first)               ? 'l'
-               : IsDigit(first)               ? 'd'
-               : first == '+' || first == '-' ? 's'
-               : IsNonAscii(first)            ? 'n'
-                                              : 'p';
-    results += Band(dots);
-    results += Band(colons);
-    results += Band(hyphens);
-    results += Band(slashes);
-    for (bool present : {at, underscore, plus, hash, comma, parens, other, nonAscii}) {
-        results += YesNo(present);
+    *out++ = IsUpper(first)                 ? 'u'
+             : IsLower(first)               ? 'l'
+             : IsDigit(first)               ? 'd'
+             : first == '+' || first == '-' ? 's'
+             : IsNonAscii(first)            ? 'n'
+                                            : 'p';
+    *out++ = Band(facts.dots);
+    *out++ = Band(facts.colons);
+    *out++ = Band(facts.hyphens);
+    *out++ = Band(facts.slashes);
+    for (bool present : {facts.at, facts.underscore, facts.plus, facts.hash, facts.comma,
+                         facts.parens, facts.other, facts.nonAscii}) {
+        *out++ = YesNo(present);
     }
+    return out;
 }
 
-void Extractor::ExtractFormats(std::string_view value, std::string& results) const {
-    results += YesNo(IsEmail(value));
-    results += YesNo(IsUrl(value));
-    results += Ipv4State(value);
-    results += YesNo(IsIpv6(value));
+char* Extractor::ExtractFormats(std::string_view value, const Gates& open, char* out) const {
+    *out++ = YesNo(open.email && IsEmail(value));
+    *out++ = YesNo(open.url && IsUrl(value));
+    *out++ = open.ipv4 ? Ipv4State(value) : 'n';
+    *out++ = YesNo(open.ipv6 && IsIpv6(value));
     char digits[12];
-    const std::string_view mac = MacDigits(value, digits);
-    results += mac.empty()                                                        ? 'n'
-               : Holds(m_lists.LookupFolded(mac.substr(0, 6)), Bit(kMacPrefixes)) ? 'y'
-                                                                                  : 's';
-    results += YesNo(IsUuid(value));
-    results += HexDigestState(value);
-    results += YesNo(IsHexColor(value));
-    results += IbanState(value);
-    results += YesNo(IsDate(value));
-    results += YesNo(IsTime(value));
-    results += YesNo(IsDateTime(value));
-    results += YesNo(IsInteger(value));
-    results += YesNo(IsDecimal(value));
-    results += YesNo(IsVersion(value));
-    results += YesNo(IsPortProtocol(value));
-    results += PhoneState(value);
-    results += YesNo(IsBooleanWord(value));
-    results += YesNo(IsDayOrMonthName(value));
-    results += DomainState(value);
+    const std::string_view mac = open.mac ? MacDigits(value, digits) : std::string_view();
+    *out++ = mac.empty()                                                        ? 'n'
+             : Holds(m_lists.LookupFolded(mac.substr(0, 6)), Bit(kMacPrefixes)) ? 'y'
+                                                                                : 's';
+    *out++ = YesNo(open.uuid && IsUuid(value));
+    *out++ = open.hexDigest ? HexDigestState(value) : 'n';
+    *out++ = YesNo(open.hexColour && IsHexColor(value));
+    *out++ = open.iban ? IbanState(value) : 'n';
+    *out++ = YesNo(open.date && IsDate(value));
+    *out++ = YesNo(open.time && IsTime(value));
+    *out++ = YesNo(open.dateTime && IsDateTime(value));
+    *out++ = YesNo(open.integer && IsInteger(value));
+    *out++ = YesNo(open.decimal && IsDecimal(value));
+    *out++ = YesNo(open.version && IsVersion(value));
+    *out++ = YesNo(open.portProtocol && IsPortProtocol(value));
+    *out++ = open.phone ? PhoneState(value) : 'n';
+    *out++ = YesNo(open.boolean && IsBooleanWord(value));
+    *out++ = YesNo(open.dayOrMonth && IsDayOrMonthName(value));
+    *out++ = open.hostName ? DomainState(value) : 'n';
+    return out;
 }
 
 std::uint64_t Extractor::ListBits(std::initializer_list<std::size_t> builtIns) const {
@@ -274,9 +453,10 @@ char Extractor::DomainState(std::string_view value) const {
     return 's';
 }
 
-char Extractor::SubdivisionState(std::string_view value, const KindLists::Match& match) const {
+char Extractor::SubdivisionState(std::string_view value, const KindLists::Match& match,
+                                 bool mayBeShaped) const {
     const char listed = ExactFolded(match, Bit(kSubdivisionCodes));
-    if (listed != 'n') {
+    if (listed != 'n' || !mayBeShaped) {
         return listed;
     }
     const std::size_t dash = value.find('-');
@@ -291,9 +471,10 @@ char Extractor::SubdivisionState(std::string_view value, const KindLists::Match&
     return ExactFolded(m_lists.Lookup(value.substr(0, 2)), Bit(kCountryAlpha2)) == 'y' ? 's' : 'n';
 }
 
-char Extractor::MediaTypeState(std::string_view value, const KindLists::Match& match) const {
+char Extractor::MediaTypeState(std::string_view value, const KindLists::Match& match,
+                               bool mayBeShaped) const {
     const char listed = ExactFolded(match, Bit(kMediaTypes));
-    if (listed != 'n') {
+    if (listed != 'n' || !mayBeShaped) {
         return listed;
     }
     const std::size_t slash = value.find('/');
@@ -329,41 +510,41 @@ char Extractor::WordShare(std::uint64_t lists) const {
 // The lists of each word, each word looked up once; a value of one word is its own word.
 void Extractor::LookUpWords(std::string_view value, const KindLists::Match& match) const {
     m_wordBits.clear();
-    for (std::string_view word : m_words) {
-        const std::string_view bare = Bare(word);
+    for (std::string_view bare : m_words) {
         m_wordBits.push_back(bare.empty()    ? kNoWord
                              : bare == value ? match.folded
                                              : m_lists.LookupFolded(bare));
     }
 }
 
-void Extractor::ExtractMembership(std::string_view value, std::string& results) const {
+char* Extractor::ExtractMembership(std::string_view value, const Gates& open, char* out) const {
     const KindLists::Match match = m_lists.Lookup(value);
-    results += SubdivisionState(value, match);
-    results += ExactFolded(match, Bit(kCountryNames));
-    results += ExactFolded(match, Bit(kCountryAlpha2));
-    results += ExactFolded(match, Bit(kCountryAlpha3));
-    results += YesNo(Holds(match.exact, Bit(kCountryNumeric)));
-    results += ExactFolded(match, Bit(kCurrencyCodes));
-    results += ExactFolded(match, Bit(kLanguageAlpha2));
-    results += ExactFolded(match, Bit(kLanguageAlpha3));
-    results += ExactFolded(match, Bit(kScriptCodes));
-    results += ExactFolded(match, Bit(kTimeZones));
-    results += MediaTypeState(value, match);
-    results += ExactFolded(match, Bit(kCities));
+    *out++ = SubdivisionState(value, match, open.subdivisionShape);
+    *out++ = ExactFolded(match, Bit(kCountryNames));
+    *out++ = ExactFolded(match, Bit(kCountryAlpha2));
+    *out++ = ExactFolded(match, Bit(kCountryAlpha3));
+    *out++ = YesNo(Holds(match.exact, Bit(kCountryNumeric)));
+    *out++ = ExactFolded(match, Bit(kCurrencyCodes));
+    *out++ = ExactFolded(match, Bit(kLanguageAlpha2));
+    *out++ = ExactFolded(match, Bit(kLanguageAlpha3));
+    *out++ = ExactFolded(match, Bit(kScriptCodes));
+    *out++ = ExactFolded(match, Bit(kTimeZones));
+    *out++ = MediaTypeState(value, match, open.mediaTypeShape);
+    *out++ = ExactFolded(match, Bit(kCities));
     LookUpWords(value, match);
     const bool named = !m_wordBits.empty();
-    results += YesNo(named && m_wordBits.front() != kNoWord &&
-                     Holds(m_wordBits.front(), Bit(kGivenNames)));
-    results +=
+    *out++ = YesNo(named && m_wordBits.front() != kNoWord &&
+                   Holds(m_wordBits.front(), Bit(kGivenNames)));
+    *out++ =
         YesNo(named && m_wordBits.back() != kNoWord && Holds(m_wordBits.back(), Bit(kFamilyNames)));
-    results += WordShare(ListBits({kWords}));
-    results += WordShare(ListBits({kGivenNames, kFamilyNames}));
+    *out++ = WordShare(ListBits({kWords}));
+    *out++ = WordShare(ListBits({kGivenNames, kFamilyNames}));
     const char last = value.empty() ? ' ' : value.back();
-    results += YesNo(m_words.size() >= 2 && (last == '.' || last == '!' || last == '?'));
+    *out++ = YesNo(m_words.size() >= 2 && (last == '.' || last == '!' || last == '?'));
     for (int list : m_extra) {
-        results += ExactFolded(match, list);
+        *out++ = ExactFolded(match, list);
     }
+    return out;
 }
 
 }  // namespace tarnwick::kinds

@@ -41,18 +41,28 @@ class Extractor {
     const std::vector<Test>& Tests() const { return m_tests; }
     // The test-result string of a value (trimmed of blanks first), one character per test.
     void Extract(std::string_view value, std::string& results) const;
+    // Asks the memory for the lists' entries that Extract of a trimmed value looks up first
+    // (the value's and its words'), for a caller that knows its next value early.
+    void Prefetch(std::string_view value) const;
     // The network definition's test lines: "T1 = \"label\" a, b" for every test.
     std::string DefinitionLines() const;
 
   private:
     // The shape, check and built-in membership tests, in the order of a test-result string.
     static const std::vector<Test>& BuiltInTests();
-    void ExtractShape(std::string_view value, std::string& results) const;
-    void ExtractFormats(std::string_view value, std::string& results) const;
-    void ExtractMembership(std::string_view value, std::string& results) const;
+    // What one pass over a value counts, and the checks that it leaves possible.
+    struct Facts;
+    struct Gates;
+    // Each writes its tests' results at out and returns the place after them.
+    char* ExtractShape(std::string_view value, const Facts& facts, char* out) const;
+    char* ExtractFormats(std::string_view value, const Gates& open, char* out) const;
+    char* ExtractMembership(std::string_view value, const Gates& open, char* out) const;
     char DomainState(std::string_view value) const;
-    char SubdivisionState(std::string_view value, const KindLists::Match& match) const;
-    char MediaTypeState(std::string_view value, const KindLists::Match& match) const;
+    // Listed, or else shaped like one when mayBeShaped (its gate is open).
+    char SubdivisionState(std::string_view value, const KindLists::Match& match,
+                          bool mayBeShaped) const;
+    char MediaTypeState(std::string_view value, const KindLists::Match& match,
+                        bool mayBeShaped) const;
     // The share of the words (without punctuation) that some of the lists holds.
     char WordShare(std::uint64_t lists) const;
     void LookUpWords(std::string_view value, const KindLists::Match& match) const;
@@ -64,7 +74,8 @@ class Extractor {
     // The list index of each built-in list (-1 when the model has none), and the user lists.
     std::vector<int> m_builtIn;
     std::vector<int> m_extra;
-    // Reused for the words of a value.
+    // Reused for the words of a value, each without the punctuation around it (empty for a
+    // word of punctuation only).
     mutable std::vector<std::string_view> m_words;
     // The lists of each word, or kNoWord for a word of punctuation only.
     static constexpr std::uint64_t kNoWord = ~std::uint64_t{0};

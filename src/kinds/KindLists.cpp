@@ -70,6 +70,14 @@ KindLists::Match KindLists::Lookup(std::string_view value) const {
     return match;
 }
 
+void KindLists::Prefetch(std::string_view value, bool exact) const {
+    FoldCase(value, m_key);
+    m_folded.Prefetch(m_key);
+    if (exact) {
+        m_exact.Prefetch(value);
+    }
+}
+
 std::uint64_t KindLists::LookupFolded(std::string_view value) const {
     FoldCase(value, m_key);
     return m_folded.Find(m_key);

@@ -36,6 +36,8 @@ class KindLists {
     Match Lookup(std::string_view value) const;
     // The folded bits only (words of a value).
     std::uint64_t LookupFolded(std::string_view value) const;
+    // Asks the memory for what Lookup (exact) or LookupFolded (exact false) of value reads.
+    void Prefetch(std::string_view value, bool exact) const;
 
   private:
     int NewList(const std::string& name);

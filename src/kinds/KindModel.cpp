@@ -116,7 +116,6 @@ void KindModel::LoadNetwork(const std::string& path) {
     } catch (const KindsError& error) {
         throw incomplete(error.what());
     }
-    m_allowed.assign(states.size(), 1);
 }
 
 void KindModel::MapRequirements() {
@@ -143,20 +142,28 @@ void KindModel::MapRequirements() {
                              requirement.kind);
         }
         StateRequirement& state = m_stateRequirements[StateOf(kind)];
+        if (state.test < 0) {
+            state.allows.fill(0);  // its first requirement: nothing but what they allow
+        }
         state.test = static_cast<int>(test - tests.begin());
+        state.result = static_cast<std::size_t>(state.test);
         for (char allowed : requirement.states) {
-            state.allows[static_cast<unsigned char>(allowed)] = true;
+            state.allows[static_cast<unsigned char>(allowed)] = 1;
         }
     }
 }
 
 void KindModel::AllowStates() {
-    for (std::size_t h = 0; h < m_kindOfState.size(); ++h) {
+    // Every state is written and only the allowed ones counted: no branch per state. A state
+    // without a requirement looks at the first result, which all its entries allow.
+    m_allowedStates.resize(m_stateRequirements.size());
+    std::size_t allowed = 0;
+    for (std::size_t h = 0; h < m_stateRequirements.size(); ++h) {
         const StateRequirement& requirement = m_stateRequirements[h];
-        m_allowed[h] = static_cast<char>(
-            requirement.test < 0 || requirement.allows[static_cast<unsigned char>(
-                                        m_results[static_cast<std::size_t>(requirement.test)])]);
+        m_allowedStates[allowed] = h;
+        allowed += requirement.allows[static_cast<unsigned char>(m_results[requirement.result])];
     }
+    m_allowedStates.resize(allowed);
 }
 
 int KindModel::FindKind(std::string_view id) const {
@@ -177,13 +184,14 @@ const std::vector<double>& KindModel::Score(std::string_view value) {
     value = TrimBlanks(value);
     if (value.empty()) {
         m_results.clear();
+        m_allowedStates.assign(1, m_backgroundState);
         m_confidences.assign(m_kindOfState.size(), 0.0);
         m_confidences[m_backgroundState] = 1.0;
         return m_confidences;
     }
     Extract(value);
     AllowStates();
-    m_scorer->Confidences(m_results, m_allowed, m_confidences);
+    m_scorer->Confidences(m_results, m_allowedStates, m_confidences);
     return m_confidences;
 }
 
@@ -197,20 +205,32 @@ std::size_t KindModel::Likeliest() const {
 
 const std::vector<KindModel::Ranked>& KindModel::Classify(std::string_view value, std::size_t top) {
     Score(value);
-    // Equal confidences keep the network's order of states, as the library's ranking does.
-    m_order.resize(m_confidences.size());
-    for (std::size_t h = 0; h < m_order.size(); ++h) {
-        m_order[h] = h;
+    // Equal confidences keep the network's order of states, as the library's ranking does. Most
+    // states have a confidence of 0 (ruled out or negligible): they rank last in the network's
+    // order as they are, and only the others, all of them allowed states, are sorted.
+    m_order.clear();
+    for (std::size_t h : m_allowedStates) {
+        if (m_confidences[h] > 0) {
+            m_order.push_back(h);
+        }
     }
-    top = std::min(top, m_order.size());
-    std::partial_sort(m_order.begin(), m_order.begin() + static_cast<std::ptrdiff_t>(top),
+    const std::size_t likely = m_order.size();
+    top = std::min(top, m_confidences.size());
+    const std::size_t sorted = std::min(top, likely);
+    std::partial_sort(m_order.begin(), m_order.begin() + static_cast<std::ptrdiff_t>(sorted),
                       m_order.end(), [&](std::size_t a, std::size_t b) {
                           return m_confidences[a] > m_confidences[b] ||
                                  (m_confidences[a] == m_confidences[b] && a < b);
                       });
+    m_order.resize(sorted);
+    for (std::size_t h = 0; m_order.size() < top; ++h) {
+        if (!(m_confidences[h] > 0)) {
+            m_order.push_back(h);
+        }
+    }
     m_ranking.clear();
-    for (std::size_t i = 0; i < top; ++i) {
-        m_ranking.push_back({m_kindOfState[m_order[i]], m_confidences[m_order[i]]});
+    for (std::size_t h : m_order) {
+        m_ranking.push_back({m_kindOfState[h], m_confidences[h]});
     }
     return m_ranking;
 }

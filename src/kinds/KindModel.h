@@ -13,6 +13,7 @@
 #include "kinds/KindLists.h"
 #include "kinds/Manifest.h"
 #include "kinds/Scorer.h"
+#include "kinds/Text.h"
 
 namespace tarnwick::kinds {
 
@@ -50,6 +51,9 @@ class KindModel {
     // The confidence of each hypothesis state of the network (KindOfState names its kind),
     // without ranking them; valid until the next call.
     const std::vector<double>& Score(std::string_view value);
+    // Asks the memory for the lists' entries that classifying value will read first: a caller
+    // classifying many values gives the next one before classifying this one.
+    void Prefetch(std::string_view value) const { m_extractor.Prefetch(TrimBlanks(value)); }
     // The state of the greatest confidence of the last Score (the first of equals).
     std::size_t Likeliest() const;
     // One test's part in a value's kind: see TarnwickKindsWeight.
@@ -70,7 +74,7 @@ class KindModel {
     // Reads the trained network's states and probabilities.
     void LoadNetwork(const std::string& path);
     void MapRequirements();
-    // Whether each state may be the value's (a kind whose requirement it fails may not).
+    // The states that may be the value's (a kind whose requirement it fails may not).
     void AllowStates();
     // The network's state of a kind index (kNoKind: the background).
     std::size_t StateOf(int kind) const;
@@ -86,14 +90,22 @@ class KindModel {
     // (-1 for none) and the test states that allow it.
     struct StateRequirement {
         int test = -1;
-        std::array<bool, 256> allows{};
+        // The result that AllowStates looks at, and what it counts for each state of it.
+        std::size_t result = 0;
+        std::array<unsigned char, 256> allows = AllowAll();
     };
+    static std::array<unsigned char, 256> AllowAll() {
+        std::array<unsigned char, 256> all;
+        all.fill(1);
+        return all;
+    }
     std::vector<StateRequirement> m_stateRequirements;
     std::size_t m_backgroundState = 0;
     std::uint64_t m_fingerprint = 0;
     std::string m_results;
     std::vector<Ranked> m_ranking;
-    std::vector<char> m_allowed;
+    // The states that the last value scored may be of, in the network's order.
+    std::vector<std::size_t> m_allowedStates;
     std::vector<Weight> m_weights;
     std::vector<std::size_t> m_order;
     std::vector<double> m_confidences;

@@ -1,8 +1,10 @@
 #include "kinds/Scorer.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "kinds/KindsError.h"
@@ -13,17 +15,41 @@ namespace {
 
 constexpr double kNegligible = 40.0;
 
-// scores[h] += the rows' [h]: the one loop of a value's scoring, made in a version for AVX2
-// too, chosen when the program starts, since a row holds a few dozen states.
-__attribute__((target_clones("avx2", "default"))) void AddRows(double* __restrict scores,
-                                                               const double* __restrict rows,
-                                                               const std::size_t* offsets,
-                                                               std::size_t count, std::size_t n) {
-    for (std::size_t r = 0; r < count; ++r) {
-        const double* __restrict row = rows + offsets[r];
-        for (std::size_t h = 0; h < n; ++h) {
-            scores[h] += row[h];
+// scores[h] = base[h] + the rows' [h], in the rows' order, for the given states alone: the
+// one loop of a value's scoring. Four states at a time, each its own sum, so that the sums do
+// not wait for one another.
+void AddRows(double* __restrict scores, const double* __restrict base,
+             const double* __restrict rows, const std::size_t* offsets, std::size_t count,
+             const std::size_t* states, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const std::size_t h0 = states[i];
+        const std::size_t h1 = states[i + 1];
+        const std::size_t h2 = states[i + 2];
+        const std::size_t h3 = states[i + 3];
+        double s0 = base[h0];
+        double s1 = base[h1];
+        double s2 = base[h2];
+        double s3 = base[h3];
+        for (std::size_t r = 0; r < count; ++r) {
+            const double* row = rows + offsets[r];
+            s0 += row[h0];
+            s1 += row[h1];
+            s2 += row[h2];
+            s3 += row[h3];
         }
+        scores[h0] = s0;
+        scores[h1] = s1;
+        scores[h2] = s2;
+        scores[h3] = s3;
+    }
+    for (; i < n; ++i) {
+        const std::size_t h = states[i];
+        double sum = base[h];
+        for (std::size_t r = 0; r < count; ++r) {
+            sum += rows[offsets[r] + h];
+        }
+        scores[h] = sum;
     }
 }
 
@@ -127,11 +153,12 @@ Scorer::Scorer(const std::string& trained, const std::string& states,
 void Scorer::PrepareDeltas(const std::vector<Extractor::Test>& tests) {
     const std::size_t n = States();
     m_base = m_logPrior;
-    m_commonState.assign(tests.size(), 0);
+    m_commonResult.assign(tests.size(), 0);
     m_deltas.assign(m_rows.size() + tests.size() * n, 0.0);
     for (std::size_t t = 0; t < tests.size(); ++t) {
         const std::size_t count = tests[t].states.size();
         double best = -std::numeric_limits<double>::infinity();
+        std::size_t commonState = 0;
         for (std::size_t state = 0; state < count; ++state) {
             double sum = 0;
             for (std::size_t h = 0; h < n; ++h) {
@@ -139,16 +166,18 @@ void Scorer::PrepareDeltas(const std::vector<Extractor::Test>& tests) {
             }
             if (sum > best) {
                 best = sum;
-                m_commonState[t] = static_cast<signed char>(state);
+                commonState = state;
             }
         }
-        const double* common = &m_rows[(m_firstRow[t] + static_cast<std::size_t>(m_commonState[t])) * n];
+        m_commonResult[t] = tests[t].states[commonState];
+        const double* common = &m_rows[(m_firstRow[t] + commonState) * n];
         for (std::size_t h = 0; h < n; ++h) {
             m_base[h] += common[h];
         }
         for (std::size_t state = 0; state < count; ++state) {
             for (std::size_t h = 0; h < n; ++h) {
-                m_deltas[(m_firstRow[t] + state) * n + h] = m_rows[(m_firstRow[t] + state) * n + h] - common[h];
+                m_deltas[(m_firstRow[t] + state) * n + h] =
+                    m_rows[(m_firstRow[t] + state) * n + h] - common[h];
             }
         }
         // A test not observed takes its common row back out.
@@ -166,39 +195,58 @@ double Scorer::LogProbability(std::size_t test, char state, std::size_t h) const
     return m_rows[(m_firstRow[test] + static_cast<std::size_t>(s)) * States() + h];
 }
 
-void Scorer::Confidences(std::string_view results, const std::vector<char>& allowed,
+void Scorer::Confidences(std::string_view results, const std::vector<std::size_t>& allowed,
                          std::vector<double>& confidences) const {
     const std::size_t n = States();
-    m_scores.assign(m_base.begin(), m_base.end());
+    // Only the allowed states are scored: the others' confidences are 0 whatever their scores.
+    m_scores.resize(n);
     double* __restrict scores = m_scores.data();
     const std::size_t tests = m_firstRow.size();
-    m_offsets.clear();
-    for (std::size_t t = 0; t < tests; ++t) {
-        const int state = t < results.size() ? m_stateIndex[t][static_cast<unsigned char>(results[t])] : -1;
-        if (state == m_commonState[t]) {
-            continue;
+    const std::size_t observed = std::min(results.size(), tests);
+    m_offsets.resize(tests);
+    std::size_t rows = 0;
+    const auto addRow = [&](std::size_t t) {
+        const int state =
+            t < observed ? m_stateIndex[t][static_cast<unsigned char>(results[t])] : -1;
+        m_offsets[rows++] = state < 0 ? m_rows.size() + t * n
+                                      : (m_firstRow[t] + static_cast<std::size_t>(state)) * n;
+    };
+    const auto addRows = [&](std::size_t begin, std::size_t end) {
+        for (std::size_t t = begin; t < end; ++t) {
+            if (results[t] != m_commonResult[t]) {
+                addRow(t);
+            }
         }
-        m_offsets.push_back(state < 0 ? m_rows.size() + t * n
-                                      : (m_firstRow[t] + static_cast<std::size_t>(state)) * n);
+    };
+    // Eight results at a time against the commonest states, which most of them are in.
+    std::size_t t = 0;
+    for (; t + 8 <= observed; t += 8) {
+        if (std::memcmp(results.data() + t, m_commonResult.data() + t, 8) != 0) {
+            addRows(t, t + 8);
+        }
     }
-    AddRows(scores, m_deltas.data(), m_offsets.data(), m_offsets.size(), n);
+    addRows(t, observed);
+    for (t = observed; t < tests; ++t) {
+        addRow(t);
+    }
+    AddRows(scores, m_base.data(), m_deltas.data(), m_offsets.data(), rows, allowed.data(),
+            allowed.size());
     double best = -std::numeric_limits<double>::infinity();
-    for (std::size_t h = 0; h < n; ++h) {
-        if (allowed[h] != 0 && scores[h] > best) {
-            best = scores[h];
-        }
+    for (std::size_t h : allowed) {
+        best = std::max(best, scores[h]);
     }
+    // The states left out add 0 to the sum, which leaves it as it is.
     confidences.assign(n, 0.0);
     double sum = 0;
-    for (std::size_t h = 0; h < n; ++h) {
+    for (std::size_t h : allowed) {
         // A state this far below the best has a confidence under 1e-17 of it, lost in the sum.
-        if (allowed[h] != 0 && scores[h] - best > -kNegligible) {
+        if (scores[h] - best > -kNegligible) {
             confidences[h] = std::exp(scores[h] - best);
             sum += confidences[h];
         }
     }
-    for (double& confidence : confidences) {
-        confidence /= sum;
+    for (std::size_t h : allowed) {
+        confidences[h] /= sum;
     }
 }
 

@@ -26,9 +26,10 @@ class Scorer {
     // is "-" (not observed).
     double LogProbability(std::size_t test, char state, std::size_t h) const;
     // The confidence of every hypothesis state for a test-result string (normalised to sum
-    // to one), with the states whose entry in allowed is 0 left at 0, and states whose
-    // confidence is below 1e-17 of the likeliest's taken as 0.
-    void Confidences(std::string_view results, const std::vector<char>& allowed,
+    // to one), with the states not in allowed (the states that may be the value's, in the
+    // network's order) left at 0, and states whose confidence is below 1e-17 of the
+    // likeliest's taken as 0.
+    void Confidences(std::string_view results, const std::vector<std::size_t>& allowed,
                      std::vector<double>& confidences) const;
 
   private:
@@ -43,7 +44,8 @@ class Scorer {
     // The prior and every test's commonest state summed; per test state its row less the
     // common one's, then per test the row that takes the common one out (not observed).
     std::vector<double> m_base;
-    std::vector<signed char> m_commonState;
+    // The commonest state's character per test: a value in it adds nothing to the base.
+    std::string m_commonResult;
     std::vector<double> m_deltas;
     mutable std::vector<double> m_scores;
     mutable std::vector<std::size_t> m_offsets;

@@ -11,10 +11,12 @@ constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
 }  // namespace
 
 std::string_view TrimBlanks(std::string_view value) {
+    // Byte by byte rather than by comparing strings: most values start with a letter.
     for (;;) {
         if (!value.empty() && IsBlank(value.front())) {
             value.remove_prefix(1);
-        } else if (value.substr(0, kNoBreakSpace.size()) == kNoBreakSpace) {
+        } else if (value.size() >= 2 && value[0] == kNoBreakSpace[0] &&
+                   value[1] == kNoBreakSpace[1]) {
             value.remove_prefix(kNoBreakSpace.size());
         } else {
             break;
@@ -23,8 +25,8 @@ std::string_view TrimBlanks(std::string_view value) {
     for (;;) {
         if (!value.empty() && IsBlank(value.back())) {
             value.remove_suffix(1);
-        } else if (value.size() >= kNoBreakSpace.size() &&
-                   value.substr(value.size() - kNoBreakSpace.size()) == kNoBreakSpace) {
+        } else if (value.size() >= 2 && value[value.size() - 2] == kNoBreakSpace[0] &&
+                   value.back() == kNoBreakSpace[1]) {
             value.remove_suffix(kNoBreakSpace.size());
         } else {
             break;
@@ -35,7 +37,21 @@ std::string_view TrimBlanks(std::string_view value) {
 
 void FoldCase(std::string_view value, std::string& into) {
     into.resize(value.size());
-    for (std::size_t i = 0; i < value.size(); ++i) {
+    std::size_t i = 0;
+    // Eight bytes at a time: a byte below 0x80 from 'A' to 'Z' gains 0x20, no other changes.
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHigh = 0x80 * kOnes;
+    for (; i + 8 <= value.size(); i += 8) {
+        std::uint64_t bytes;
+        std::memcpy(&bytes, value.data() + i, 8);
+        const std::uint64_t low = bytes & ~kHigh;
+        const std::uint64_t fromA = low + (0x80 - 'A') * kOnes;
+        const std::uint64_t pastZ = low + (0x80 - 'Z' - 1) * kOnes;
+        const std::uint64_t upper = fromA & ~pastZ & ~bytes & kHigh;
+        bytes |= upper >> 2;
+        std::memcpy(&into[i], &bytes, 8);
+    }
+    for (; i < value.size(); ++i) {
         into[i] = FoldAscii(value[i]);
     }
 }
@@ -83,16 +99,15 @@ void SplitWords(std::string_view value, std::vector<std::string_view>& words) {
 
 void SplitAt(std::string_view text, char separator, std::vector<std::string_view>& pieces) {
     pieces.clear();
+    // Pieces are short: a loop over the bytes beats a search call per piece.
     std::size_t begin = 0;
-    for (;;) {
-        const std::size_t end = text.find(separator, begin);
-        if (end == std::string_view::npos) {
-            pieces.push_back(text.substr(begin));
-            return;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == separator) {
+            pieces.push_back(text.substr(begin, i - begin));
+            begin = i + 1;
         }
-        pieces.push_back(text.substr(begin, end - begin));
-        begin = end + 1;
     }
+    pieces.push_back(text.substr(begin));
 }
 
 std::size_t CodePoints(std::string_view text) {

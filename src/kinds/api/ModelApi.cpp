@@ -113,6 +113,9 @@ int TarnwickKindsClassifyMany(TarnwickKinds* model, size_t count, const char* co
             if (values[v] == nullptr && lengths[v] != 0) {
                 throw KindsError("Null value at index " + std::to_string(v));
             }
+            if (v + 1 < count && values[v + 1] != nullptr) {
+                model->model.Prefetch(std::string_view(values[v + 1], lengths[v + 1]));
+            }
             const std::vector<KindModel::Ranked>& ranking = model->model.Classify(
                 std::string_view(values[v] == nullptr ? "" : values[v], lengths[v]),
                 static_cast<std::size_t>(top));
