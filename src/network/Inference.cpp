@@ -56,14 +56,15 @@ double Inference::LevelOf(std::int32_t position, std::string_view results) {
 
 const std::vector<double>& Inference::GetConfidenceLevels(std::string_view results) {
     std::vector<double>& levels = m_state.levels;
-    levels.clear();
     const std::int32_t count = Index().ConditionCount();
     if (count == 0) {
+        levels.clear();
         return levels;
     }
     CheckResultsLength(results);
     Query query = QueryOf(results);
     if (!LevelsAtOnce(query)) {
+        levels.clear();
         for (std::int32_t asked = 0; asked < count; ++asked) {
             levels.push_back(LevelOf(query, asked));
         }
@@ -193,12 +194,12 @@ bool Inference::LevelsAtOnce(Query& query) {
     const std::int32_t count = m_state.index.ConditionCount();
     const std::size_t size = static_cast<std::size_t>(count);
     std::vector<double>& levels = m_state.levels;
-    levels.assign(size, 0.0);
+    // Every level is written below: from the cache when it answers them all, else computed.
+    levels.resize(size);
     if (!LevelCache::Answers(query.level, count)) {
         double* const products = m_state.products.data();
         if (!LevelKernels::MultiplyProducts(m_state.index, query.results, m_state.columns,
                                             products)) {
-            levels.clear();
             return false;
         }
         query.product = m_state.productCache.StoreRanking(query.product, query.results, query.hash,

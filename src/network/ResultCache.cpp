@@ -1,7 +1,7 @@
 #include "network/ResultCache.h"
 
 #include <algorithm>
-#include <functional>
+#include <cstring>
 #include <string_view>
 
 namespace tarnwick {
@@ -15,10 +15,6 @@ std::uint32_t TagOf(std::size_t hash) {
 }
 
 }  // namespace
-
-std::size_t ResultCache::HashOf(std::string_view results) {
-    return std::hash<std::string_view>()(results);
-}
 
 ResultCache::Row* ResultCache::FindRow(std::string_view results, std::size_t hash) {
     if (m_rowCount == 0) {
@@ -65,12 +61,6 @@ ResultCache::Row& ResultCache::StoreEach(Row* row, std::string_view results, std
     const std::size_t words = (size + 63) / 64;
     if (row == nullptr) {
         row = &AddRow(results, hash);
-        row->m_present.assign(which, which + words);
-        row->m_values.assign(values, values + size);
-        for (std::size_t w = 0; w < words; ++w) {
-            m_size += BitCount(which[w]);
-        }
-        return *row;
     }
     if (row->m_values.size() < size) {
         row->m_values.resize(size);
@@ -88,18 +78,41 @@ ResultCache::Row& ResultCache::StoreEach(Row* row, std::string_view results, std
     return *row;
 }
 
+ResultCache::Row& ResultCache::StoreAll(std::string_view results, std::size_t hash,
+                                        std::int32_t count, const double* values) {
+    Row& row = AddRow(results, hash);
+    const std::size_t size = static_cast<std::size_t>(count);
+    if (row.m_values.size() < size) {
+        row.m_values.resize(size);
+        row.m_present.resize((size + 63) / 64, 0);
+    }
+    std::copy(values, values + size, row.m_values.begin());
+    std::uint64_t* const present = row.m_present.data();
+    std::fill(present, present + size / 64, ~std::uint64_t{0});
+    if (size % 64 != 0) {
+        present[size / 64] = (std::uint64_t{1} << (size % 64)) - 1;
+    }
+    m_size += count;
+    return row;
+}
+
 ResultCache::Row& ResultCache::AddRow(std::string_view results, std::size_t hash) {
-    if (2 * (m_rowCount + 1) > m_slots.size()) {
+    if (4 * (m_rowCount + 1) > m_slots.size()) {
         Grow();
     }
     if (m_rowCount == m_rows.size()) {
         m_rows.push_back(std::make_unique<Row>());
     }
     Row& row = *m_rows[m_rowCount];
-    row.m_results = results;
+    // A reused row mostly held a string of the same length: its bytes are overwritten.
+    if (row.m_results.size() == results.size()) {
+        results.copy(&row.m_results[0], results.size());
+    } else {
+        row.m_results = results;
+    }
     row.m_hash = hash;
-    row.m_values.clear();
-    row.m_present.clear();
+    // A reused row keeps the room of its values; what it held is forgotten.
+    std::fill(row.m_present.begin(), row.m_present.end(), 0);
     Place(m_rowCount);
     ++m_rowCount;
     return row;
@@ -123,7 +136,7 @@ void ResultCache::Grow() {
 }
 
 void ResultCache::Clear() {
-    std::fill(m_slots.begin(), m_slots.end(), Slot{0, 0});
+    std::memset(static_cast<void*>(m_slots.data()), 0, m_slots.size() * sizeof(Slot));
     m_rowCount = 0;
     m_size = 0;
 }
