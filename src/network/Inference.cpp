@@ -18,11 +18,8 @@ void Inference::Forget() {
     }
 }
 
-const ProbabilityIndex& Inference::Index() {
-    if (!m_state.index.IsBuilt()) {
-        m_state.index.Build(*m_network.GetHypothesis().Get(), m_network.TestOrder());
-    }
-    return m_state.index;
+void Inference::BuildIndex() {
+    m_state.index.Build(*m_network.GetHypothesis().Get(), m_network.TestOrder());
 }
 
 std::int32_t Inference::ConditionIndex(const String& condition) {
@@ -204,8 +201,7 @@ bool Inference::LevelsAtOnce(Query& query) {
         }
         query.product = m_state.productCache.StoreRanking(query.product, query.results, query.hash,
                                                           count, query.level, products);
-        LevelKernels::SumOthers(products, size, m_state.others.data());
-        LevelKernels::DivideLevels(products, m_state.others.data(), size, levels.data());
+        LevelKernels::Levels(products, size, m_state.others.data(), levels.data());
     }
     // A string the level cache knows nothing of, once it is full: nothing to read or store.
     if (query.level == nullptr && !m_state.levelCache.HasRoom()) {

@@ -96,15 +96,6 @@ void SumBlocks(const double* products, std::size_t count, double* out) {
     }
 }
 
-// The levels of exactly kCount states, as DivideLevels computes them.
-template <std::size_t kCount>
-void DivideBlock(const double* products, const double* others, double* levels) {
-    for (std::size_t asked = 0; asked < kCount; ++asked) {
-        levels[asked] =
-            products[asked] == 0.0 ? 0.0 : 1.0 / (1.0 + others[asked] / products[asked]);
-    }
-}
-
 }  // namespace
 
 bool LevelKernels::MultiplyProducts(const ProbabilityIndex& index, std::string_view results,
@@ -137,22 +128,11 @@ bool LevelKernels::MultiplyProducts(const ProbabilityIndex& index, std::string_v
 }
 
 void LevelKernels::SumOthers(const double* products, std::size_t count, double* others) {
-    // Two states, the commonest network, without the loops around the same operations.
-    if (count == 2) {
-        // SumBlocks' operations for two states, each product times its weight.
-        others[0] = (0.0 + products[0] * 0.0) + products[1] * 1.0;
-        others[1] = (0.0 + products[0] * 1.0) + products[1] * 0.0;
-        return;
-    }
     WithEvenWidth(count, [&](auto width) { SumBlocks<width()>(products, count, others); });
 }
 
 void LevelKernels::DivideLevels(const double* products, const double* others, std::size_t count,
                                 double* __restrict levels) {
-    if (count == 2) {
-        DivideBlock<2>(products, others, levels);
-        return;
-    }
     for (std::size_t asked = 0; asked < count; ++asked) {
         levels[asked] = 1.0 / (1.0 + others[asked] / products[asked]);
     }

@@ -11,14 +11,10 @@ ProductCache::Row* ProductCache::Store(Row* row, std::string_view results, std::
     return nullptr;
 }
 
-ProductCache::Row* ProductCache::StoreRanking(Row* row, std::string_view results, std::size_t hash,
-                                              std::int32_t count, const ResultCache::Row* answered,
-                                              const double* products) {
-    // A string the caches know nothing of, whose products all fit: the first level asks for
-    // every product once, in state order, and each is stored.
-    if (row == nullptr && answered == nullptr && Size() + count <= kBound) {
-        return &StoreAll(results, hash, count, products);
-    }
+// The requests one by one, in closed form: which products stay, and whether the cache empties.
+ProductCache::Row* ProductCache::ReplayRanking(Row* row, std::string_view results, std::size_t hash,
+                                               std::int32_t count, const ResultCache::Row* answered,
+                                               const double* products) {
     m_held.Reset(count);
     Replay replay{Size(), 0, false};
     if (row != nullptr) {

@@ -31,7 +31,14 @@ class ProductCache : private ResultCache {
     // stored by the rule of Store when row lacks it; products[c] is the product of state c.
     // Returns the string's row afterwards, null when it holds nothing.
     Row* StoreRanking(Row* row, std::string_view results, std::size_t hash, std::int32_t count,
-                      const ResultCache::Row* answered, const double* products);
+                      const ResultCache::Row* answered, const double* products) {
+        // A string the caches know nothing of, whose products all fit, the commonest case: the
+        // first level asks for every product once, in state order, and each is stored.
+        if (row == nullptr && answered == nullptr && Size() + count <= kBound) {
+            return &StoreAll(results, hash, count, products);
+        }
+        return ReplayRanking(row, results, hash, count, answered, products);
+    }
 
   private:
     // The replay of a ranking's requests: how many products the cache holds, how many of them
@@ -42,6 +49,8 @@ class ProductCache : private ResultCache {
         bool emptied;
     };
 
+    Row* ReplayRanking(Row* row, std::string_view results, std::size_t hash, std::int32_t count,
+                       const ResultCache::Row* answered, const double* products);
     void Request(Replay& replay, std::int32_t from, std::int32_t to);
 
     BitSet m_held;

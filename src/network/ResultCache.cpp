@@ -10,29 +10,22 @@ namespace {
 
 constexpr std::size_t kInitialSlots = 64;
 
-std::uint32_t TagOf(std::size_t hash) {
-    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(hash) >> 32);
+// Overwrites into, a text of the same length, with text: eight bytes at a time, the last
+// eight overlapping, instead of the general assignment (a call per row of every ranking).
+void Overwrite(std::string& into, std::string_view text) {
+    char* const out = &into[0];
+    const std::size_t size = text.size();
+    if (size < 8) {
+        text.copy(out, size);
+        return;
+    }
+    for (std::size_t at = 0; at + 8 < size; at += 8) {
+        std::memcpy(out + at, text.data() + at, 8);
+    }
+    std::memcpy(out + size - 8, text.data() + size - 8, 8);
 }
 
 }  // namespace
-
-ResultCache::Row* ResultCache::FindRow(std::string_view results, std::size_t hash) {
-    if (m_rowCount == 0) {
-        return nullptr;
-    }
-    const std::size_t mask = m_slots.size() - 1;
-    const std::uint32_t tag = TagOf(hash);
-    for (std::size_t slot = hash & mask; m_slots[slot].row != 0; slot = (slot + 1) & mask) {
-        if (m_slots[slot].tag != tag) {
-            continue;
-        }
-        Row& row = *m_rows[m_slots[slot].row - 1];
-        if (row.m_hash == hash && row.m_results == results) {
-            return &row;
-        }
-    }
-    return nullptr;
-}
 
 ResultCache::Row& ResultCache::Store(Row* row, std::string_view results, std::size_t hash,
                                      std::int32_t condition, double value) {
@@ -106,13 +99,18 @@ ResultCache::Row& ResultCache::AddRow(std::string_view results, std::size_t hash
     Row& row = *m_rows[m_rowCount];
     // A reused row mostly held a string of the same length: its bytes are overwritten.
     if (row.m_results.size() == results.size()) {
-        results.copy(&row.m_results[0], results.size());
+        Overwrite(row.m_results, results);
     } else {
         row.m_results = results;
     }
     row.m_hash = hash;
     // A reused row keeps the room of its values; what it held is forgotten.
-    std::fill(row.m_present.begin(), row.m_present.end(), 0);
+    // Mostly a single word, which a call to fill would cost more than.
+    if (row.m_present.size() == 1) {
+        row.m_present[0] = 0;
+    } else {
+        std::fill(row.m_present.begin(), row.m_present.end(), 0);
+    }
     Place(m_rowCount);
     ++m_rowCount;
     return row;

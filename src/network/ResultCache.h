@@ -74,8 +74,24 @@ class ResultCache {
         hash ^= hash >> 32;
         return static_cast<std::size_t>(hash);
     }
-    // The row of a test-result string, or null when it holds nothing.
-    Row* FindRow(std::string_view results, std::size_t hash);
+    // The row of a test-result string, or null when it holds nothing. Every ranking asks both
+    // caches, mostly about a string neither holds, which the first slot mostly tells.
+    Row* FindRow(std::string_view results, std::size_t hash) {
+        if (m_rowCount == 0) {
+            return nullptr;
+        }
+        const std::size_t mask = m_slots.size() - 1;
+        const std::uint32_t tag = TagOf(hash);
+        for (std::size_t slot = hash & mask; m_slots[slot].row != 0; slot = (slot + 1) & mask) {
+            if (m_slots[slot].tag == tag) {
+                Row& row = *m_rows[m_slots[slot].row - 1];
+                if (row.m_hash == hash && row.m_results == results) {
+                    return &row;
+                }
+            }
+        }
+        return nullptr;
+    }
     // Stores into row, the row of results or null when it has none yet; returns the row.
     Row& Store(Row* row, std::string_view results, std::size_t hash, std::int32_t condition,
                double value);
@@ -91,6 +107,9 @@ class ResultCache {
     std::int32_t Size() const { return m_size; }
 
   private:
+    static std::uint32_t TagOf(std::size_t hash) {
+        return static_cast<std::uint32_t>(static_cast<std::uint64_t>(hash) >> 32);
+    }
     static std::uint64_t WordAt(const char* at) {
         std::uint64_t word;
         std::memcpy(&word, at, sizeof word);
