@@ -30,12 +30,16 @@ std::int32_t Inference::ConditionIndex(const String& condition) {
     return index;
 }
 
+// Every question checks the length; only a wrong one builds the message, out of line.
 void Inference::CheckResultsLength(std::string_view results) const {
-    const std::int32_t length = static_cast<std::int32_t>(results.size());
-    if (length != m_network.TestCount()) {
-        TRAP("Expected ", m_network.TestCount(), " test results but got ", length,
-             ". Test results:\n", std::string(results));
+    if (static_cast<std::int32_t>(results.size()) != m_network.TestCount()) {
+        TrapResultsLength(results);
     }
+}
+
+void Inference::TrapResultsLength(std::string_view results) const {
+    TRAP("Expected ", m_network.TestCount(), " test results but got ",
+         static_cast<std::int32_t>(results.size()), ". Test results:\n", std::string(results));
 }
 
 double Inference::GetConfidenceLevel(const String& condition, const String& results) {

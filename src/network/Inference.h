@@ -89,6 +89,7 @@ class Inference : public ProbabilityMirror {
     }
     void BuildIndex();
     void CheckResultsLength(std::string_view results) const;
+    [[noreturn]] void TrapResultsLength(std::string_view results) const;
     Query QueryOf(std::string_view results);
     double LevelOf(Query& query, std::int32_t asked);
     double ProductOf(Query& query, std::int32_t condition);

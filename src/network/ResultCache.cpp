@@ -90,11 +90,8 @@ ResultCache::Row& ResultCache::StoreAll(std::string_view results, std::size_t ha
 }
 
 ResultCache::Row& ResultCache::AddRow(std::string_view results, std::size_t hash) {
-    if (4 * (m_rowCount + 1) > m_slots.size()) {
-        Grow();
-    }
-    if (m_rowCount == m_rows.size()) {
-        m_rows.push_back(std::make_unique<Row>());
+    if (4 * (m_rowCount + 1) > m_slots.size() || m_rowCount == m_rows.size()) {
+        MakeRoomForRow();
     }
     Row& row = *m_rows[m_rowCount];
     // A reused row mostly held a string of the same length: its bytes are overwritten.
@@ -124,6 +121,16 @@ void ResultCache::Place(std::size_t row) {
         slot = (slot + 1) & mask;
     }
     m_slots[slot] = {static_cast<std::uint32_t>(row + 1), TagOf(hash)};
+}
+
+// Rare: the slots grow and a row is made, until the cache has reached its size.
+void ResultCache::MakeRoomForRow() {
+    if (4 * (m_rowCount + 1) > m_slots.size()) {
+        Grow();
+    }
+    if (m_rowCount == m_rows.size()) {
+        m_rows.push_back(std::make_unique<Row>());
+    }
 }
 
 void ResultCache::Grow() {

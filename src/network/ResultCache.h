@@ -116,6 +116,7 @@ class ResultCache {
         return word;
     }
     Row& AddRow(std::string_view results, std::size_t hash);
+    void MakeRoomForRow();
     void Place(std::size_t row);
     void Grow();
 
