@@ -10,19 +10,10 @@ namespace {
 
 constexpr std::size_t kInitialSlots = 64;
 
-// Overwrites into, a text of the same length, with text: eight bytes at a time, the last
-// eight overlapping, instead of the general assignment (a call per row of every ranking).
+// Overwrites into, a text of the same length, with text, without the general assignment's
+// checks: a row of every ranking takes one.
 void Overwrite(std::string& into, std::string_view text) {
-    char* const out = &into[0];
-    const std::size_t size = text.size();
-    if (size < 8) {
-        text.copy(out, size);
-        return;
-    }
-    for (std::size_t at = 0; at + 8 < size; at += 8) {
-        std::memcpy(out + at, text.data() + at, 8);
-    }
-    std::memcpy(out + size - 8, text.data() + size - 8, 8);
+    text.copy(&into[0], text.size());
 }
 
 }  // namespace
