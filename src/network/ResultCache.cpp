@@ -132,7 +132,10 @@ void ResultCache::Grow() {
 }
 
 void ResultCache::Clear() {
-    std::memset(static_cast<void*>(m_slots.data()), 0, m_slots.size() * sizeof(Slot));
+    // A cache that never held a row has no slots, and no data for memset.
+    if (!m_slots.empty()) {
+        std::memset(static_cast<void*>(m_slots.data()), 0, m_slots.size() * sizeof(Slot));
+    }
     m_rowCount = 0;
     m_size = 0;
 }
