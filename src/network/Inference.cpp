@@ -18,11 +18,8 @@ void Inference::Forget() {
     }
 }
 
-const ProbabilityIndex& Inference::Index() {
-    if (!m_state.index.IsBuilt()) {
-        m_state.index.Build(*m_network.GetHypothesis().Get(), m_network.TestOrder());
-    }
-    return m_state.index;
+void Inference::BuildIndex() {
+    m_state.index.Build(*m_network.GetHypothesis().Get(), m_network.TestOrder());
 }
 
 std::int32_t Inference::ConditionIndex(const String& condition) {
@@ -33,12 +30,16 @@ std::int32_t Inference::ConditionIndex(const String& condition) {
     return index;
 }
 
+// Every question checks the length; only a wrong one builds the message, out of line.
 void Inference::CheckResultsLength(std::string_view results) const {
-    const std::int32_t length = static_cast<std::int32_t>(results.size());
-    if (length != m_network.TestCount()) {
-        TRAP("Expected ", m_network.TestCount(), " test results but got ", length,
-             ". Test results:\n", std::string(results));
+    if (static_cast<std::int32_t>(results.size()) != m_network.TestCount()) {
+        TrapResultsLength(results);
     }
+}
+
+void Inference::TrapResultsLength(std::string_view results) const {
+    TRAP("Expected ", m_network.TestCount(), " test results but got ",
+         static_cast<std::int32_t>(results.size()), ". Test results:\n", std::string(results));
 }
 
 double Inference::GetConfidenceLevel(const String& condition, const String& results) {
@@ -56,14 +57,15 @@ double Inference::LevelOf(std::int32_t position, std::string_view results) {
 
 const std::vector<double>& Inference::GetConfidenceLevels(std::string_view results) {
     std::vector<double>& levels = m_state.levels;
-    levels.clear();
     const std::int32_t count = Index().ConditionCount();
     if (count == 0) {
+        levels.clear();
         return levels;
     }
     CheckResultsLength(results);
     Query query = QueryOf(results);
     if (!LevelsAtOnce(query)) {
+        levels.clear();
         for (std::int32_t asked = 0; asked < count; ++asked) {
             levels.push_back(LevelOf(query, asked));
         }
@@ -193,18 +195,17 @@ bool Inference::LevelsAtOnce(Query& query) {
     const std::int32_t count = m_state.index.ConditionCount();
     const std::size_t size = static_cast<std::size_t>(count);
     std::vector<double>& levels = m_state.levels;
-    levels.assign(size, 0.0);
+    // Every level is written below: from the cache when it answers them all, else computed.
+    levels.resize(size);
     if (!LevelCache::Answers(query.level, count)) {
         double* const products = m_state.products.data();
         if (!LevelKernels::MultiplyProducts(m_state.index, query.results, m_state.columns,
                                             products)) {
-            levels.clear();
             return false;
         }
         query.product = m_state.productCache.StoreRanking(query.product, query.results, query.hash,
                                                           count, query.level, products);
-        LevelKernels::SumOthers(products, size, m_state.others.data());
-        LevelKernels::DivideLevels(products, m_state.others.data(), size, levels.data());
+        LevelKernels::Levels(products, size, m_state.others.data(), levels.data());
     }
     // A string the level cache knows nothing of, once it is full: nothing to read or store.
     if (query.level == nullptr && !m_state.levelCache.HasRoom()) {

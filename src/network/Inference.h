@@ -80,8 +80,16 @@ class Inference : public ProbabilityMirror {
         bool prepared;
     };
 
-    const ProbabilityIndex& Index();
+    // The index, built again after a change of the network.
+    const ProbabilityIndex& Index() {
+        if (!m_state.index.IsBuilt()) {
+            BuildIndex();
+        }
+        return m_state.index;
+    }
+    void BuildIndex();
     void CheckResultsLength(std::string_view results) const;
+    [[noreturn]] void TrapResultsLength(std::string_view results) const;
     Query QueryOf(std::string_view results);
     double LevelOf(Query& query, std::int32_t asked);
     double ProductOf(Query& query, std::int32_t condition);

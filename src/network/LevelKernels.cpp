@@ -59,15 +59,30 @@ bool MultiplyOneBlock(const ProbabilityIndex& index, std::string_view results, d
     for (std::size_t k = 0; k < kWidth; ++k) {
         products[k] = index.PaddedPriors()[k];
     }
-    for (std::size_t test = 0; test < results.size(); ++test, offsets += 256) {
-        const std::int32_t offset = offsets[static_cast<unsigned char>(results[test])];
-        if (offset < 0) {
-            return false;
-        }
-        const double* column = AlignedColumn(base + offset);
+    const auto multiply = [&products](const double* column) {
+        column = AlignedColumn(column);
         for (std::size_t k = 0; k < kWidth; ++k) {
             products[k] *= column[k];
         }
+    };
+    // Two tests a step, in test order, with one check of both offsets: the loop's own work
+    // would otherwise be most of a few states' step.
+    std::size_t test = 0;
+    for (; test + 2 <= results.size(); test += 2, offsets += 512) {
+        const std::int32_t first = offsets[static_cast<unsigned char>(results[test])];
+        const std::int32_t second = offsets[256 + static_cast<unsigned char>(results[test + 1])];
+        if ((first | second) < 0) {
+            return false;
+        }
+        multiply(base + first);
+        multiply(base + second);
+    }
+    if (test < results.size()) {
+        const std::int32_t last = offsets[static_cast<unsigned char>(results[test])];
+        if (last < 0) {
+            return false;
+        }
+        multiply(base + last);
     }
     for (std::size_t k = 0; k < kWidth; ++k) {
         out[k] = products[k];

@@ -25,6 +25,22 @@ class LevelKernels {
     // product), and 0.0 for a product of 0.0.
     static void DivideLevels(const double* products, const double* others, std::size_t count,
                              double* levels);
+    // SumOthers and then DivideLevels. Two states, the commonest network, take the same
+    // operations in line: each sum adds both products times their weights (0.0 for the state's
+    // own) to 0.0 in state order.
+    static void Levels(const double* products, std::size_t count, double* others, double* levels) {
+        if (count != 2) {
+            SumOthers(products, count, others);
+            DivideLevels(products, others, count, levels);
+            return;
+        }
+        others[0] = (0.0 + products[0] * 0.0) + products[1] * 1.0;
+        others[1] = (0.0 + products[0] * 1.0) + products[1] * 0.0;
+        for (std::size_t asked = 0; asked < 2; ++asked) {
+            levels[asked] =
+                products[asked] == 0.0 ? 0.0 : 1.0 / (1.0 + others[asked] / products[asked]);
+        }
+    }
 };
 
 }  // namespace tarnwick

@@ -11,17 +11,12 @@ ProductCache::Row* ProductCache::Store(Row* row, std::string_view results, std::
     return nullptr;
 }
 
-ProductCache::Row* ProductCache::StoreRanking(Row* row, std::string_view results, std::size_t hash,
-                                              std::int32_t count, const ResultCache::Row* answered,
-                                              const double* products) {
+// The requests one by one, in closed form: which products stay, and whether the cache empties.
+ProductCache::Row* ProductCache::ReplayRanking(Row* row, std::string_view results, std::size_t hash,
+                                               std::int32_t count, const ResultCache::Row* answered,
+                                               const double* products) {
     m_held.Reset(count);
     Replay replay{Size(), 0, false};
-    // A string the caches know nothing of, whose products all fit: the first level asks for
-    // every product once, in state order, and each is stored.
-    if (row == nullptr && answered == nullptr && replay.held + count <= kBound) {
-        m_held.SetRange(0, count);
-        return &StoreEach(nullptr, results, hash, count, m_held.Words(), products);
-    }
     if (row != nullptr) {
         m_held.Include(row->Present());
         replay.heldOfString = count - m_held.CountClear(0, count);

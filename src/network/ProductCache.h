@@ -31,7 +31,20 @@ class ProductCache : private ResultCache {
     // stored by the rule of Store when row lacks it; products[c] is the product of state c.
     // Returns the string's row afterwards, null when it holds nothing.
     Row* StoreRanking(Row* row, std::string_view results, std::size_t hash, std::int32_t count,
-                      const ResultCache::Row* answered, const double* products);
+                      const ResultCache::Row* answered, const double* products) {
+        // A string the caches know nothing of, the commonest case: the first level asks for
+        // every product once, in state order, and each is stored. When they do not all fit,
+        // the first that finds the cache full empties it, the ones after it are stored, and
+        // the next level's requests store those before it: the cache is left with the string's
+        // products alone (at most kBound states, so it empties once).
+        if (row == nullptr && answered == nullptr && count <= kBound) {
+            if (Size() + count > kBound) {
+                Clear();
+            }
+            return &StoreAll(results, hash, count, products);
+        }
+        return ReplayRanking(row, results, hash, count, answered, products);
+    }
 
   private:
     // The replay of a ranking's requests: how many products the cache holds, how many of them
@@ -42,6 +55,8 @@ class ProductCache : private ResultCache {
         bool emptied;
     };
 
+    Row* ReplayRanking(Row* row, std::string_view results, std::size_t hash, std::int32_t count,
+                       const ResultCache::Row* answered, const double* products);
     void Request(Replay& replay, std::int32_t from, std::int32_t to);
 
     BitSet m_held;

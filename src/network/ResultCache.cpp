@@ -1,7 +1,7 @@
 #include "network/ResultCache.h"
 
 #include <algorithm>
-#include <functional>
+#include <cstring>
 #include <string_view>
 
 namespace tarnwick {
@@ -10,33 +10,13 @@ namespace {
 
 constexpr std::size_t kInitialSlots = 64;
 
-std::uint32_t TagOf(std::size_t hash) {
-    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(hash) >> 32);
+// Overwrites into, a text of the same length, with text, without the general assignment's
+// checks: a row of every ranking takes one.
+void Overwrite(std::string& into, std::string_view text) {
+    text.copy(&into[0], text.size());
 }
 
 }  // namespace
-
-std::size_t ResultCache::HashOf(std::string_view results) {
-    return std::hash<std::string_view>()(results);
-}
-
-ResultCache::Row* ResultCache::FindRow(std::string_view results, std::size_t hash) {
-    if (m_rowCount == 0) {
-        return nullptr;
-    }
-    const std::size_t mask = m_slots.size() - 1;
-    const std::uint32_t tag = TagOf(hash);
-    for (std::size_t slot = hash & mask; m_slots[slot].row != 0; slot = (slot + 1) & mask) {
-        if (m_slots[slot].tag != tag) {
-            continue;
-        }
-        Row& row = *m_rows[m_slots[slot].row - 1];
-        if (row.m_hash == hash && row.m_results == results) {
-            return &row;
-        }
-    }
-    return nullptr;
-}
 
 ResultCache::Row& ResultCache::Store(Row* row, std::string_view results, std::size_t hash,
                                      std::int32_t condition, double value) {
@@ -65,12 +45,6 @@ ResultCache::Row& ResultCache::StoreEach(Row* row, std::string_view results, std
     const std::size_t words = (size + 63) / 64;
     if (row == nullptr) {
         row = &AddRow(results, hash);
-        row->m_present.assign(which, which + words);
-        row->m_values.assign(values, values + size);
-        for (std::size_t w = 0; w < words; ++w) {
-            m_size += BitCount(which[w]);
-        }
-        return *row;
     }
     if (row->m_values.size() < size) {
         row->m_values.resize(size);
@@ -88,18 +62,43 @@ ResultCache::Row& ResultCache::StoreEach(Row* row, std::string_view results, std
     return *row;
 }
 
-ResultCache::Row& ResultCache::AddRow(std::string_view results, std::size_t hash) {
-    if (2 * (m_rowCount + 1) > m_slots.size()) {
-        Grow();
+ResultCache::Row& ResultCache::StoreAll(std::string_view results, std::size_t hash,
+                                        std::int32_t count, const double* values) {
+    Row& row = AddRow(results, hash);
+    const std::size_t size = static_cast<std::size_t>(count);
+    if (row.m_values.size() < size) {
+        row.m_values.resize(size);
+        row.m_present.resize((size + 63) / 64, 0);
     }
-    if (m_rowCount == m_rows.size()) {
-        m_rows.push_back(std::make_unique<Row>());
+    std::copy(values, values + size, row.m_values.begin());
+    std::uint64_t* const present = row.m_present.data();
+    std::fill(present, present + size / 64, ~std::uint64_t{0});
+    if (size % 64 != 0) {
+        present[size / 64] = (std::uint64_t{1} << (size % 64)) - 1;
+    }
+    m_size += count;
+    return row;
+}
+
+ResultCache::Row& ResultCache::AddRow(std::string_view results, std::size_t hash) {
+    if (4 * (m_rowCount + 1) > m_slots.size() || m_rowCount == m_rows.size()) {
+        MakeRoomForRow();
     }
     Row& row = *m_rows[m_rowCount];
-    row.m_results = results;
+    // A reused row mostly held a string of the same length: its bytes are overwritten.
+    if (row.m_results.size() == results.size()) {
+        Overwrite(row.m_results, results);
+    } else {
+        row.m_results = results;
+    }
     row.m_hash = hash;
-    row.m_values.clear();
-    row.m_present.clear();
+    // A reused row keeps the room of its values; what it held is forgotten.
+    // Mostly a single word, which a call to fill would cost more than.
+    if (row.m_present.size() == 1) {
+        row.m_present[0] = 0;
+    } else {
+        std::fill(row.m_present.begin(), row.m_present.end(), 0);
+    }
     Place(m_rowCount);
     ++m_rowCount;
     return row;
@@ -115,6 +114,16 @@ void ResultCache::Place(std::size_t row) {
     m_slots[slot] = {static_cast<std::uint32_t>(row + 1), TagOf(hash)};
 }
 
+// Rare: the slots grow and a row is made, until the cache has reached its size.
+void ResultCache::MakeRoomForRow() {
+    if (4 * (m_rowCount + 1) > m_slots.size()) {
+        Grow();
+    }
+    if (m_rowCount == m_rows.size()) {
+        m_rows.push_back(std::make_unique<Row>());
+    }
+}
+
 void ResultCache::Grow() {
     m_slots.assign(std::max(kInitialSlots, 2 * m_slots.size()), Slot{0, 0});
     for (std::size_t row = 0; row < m_rowCount; ++row) {
@@ -123,7 +132,10 @@ void ResultCache::Grow() {
 }
 
 void ResultCache::Clear() {
-    std::fill(m_slots.begin(), m_slots.end(), Slot{0, 0});
+    // A cache that never held a row has no slots, and no data for memset.
+    if (!m_slots.empty()) {
+        std::memset(static_cast<void*>(m_slots.data()), 0, m_slots.size() * sizeof(Slot));
+    }
     m_rowCount = 0;
     m_size = 0;
 }

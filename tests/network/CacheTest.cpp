@@ -136,6 +136,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RankingCase{"FreshStringOneStateTooMany", 98, 0, {}, {}},
                       RankingCase{"FreshStringPastOthersToTheBound", 10, 90, {}, {}},
                       RankingCase{"CacheFullOfOthers", 3, 97, {}, {}},
+                      RankingCase{"TwoStatesOneTooMany", 2, 96, {}, {}},
+                      RankingCase{"TwoStatesOnAFullCache", 2, 97, {}, {}},
+                      RankingCase{"FreshStringOfTheBoundPastOthers", 97, 1, {}, {}},
                       RankingCase{"ManyStatesEmptyingItOverAndOver", 300, 5, {}, {}},
                       RankingCase{"ExactlyTwoCachesWorth", 2 * 98, 0, {}, {}},
                       RankingCase{"StringPartlyHeld", 20, 50, {0, 3, 7}, {}},
@@ -178,6 +181,73 @@ TEST(LevelCache, AFullCacheStoresNothingMoreAndKeepsWhatItHolds) {
     EXPECT_TRUE(LevelCache::Answers(row, LevelCache::kBound));
     EXPECT_FALSE(LevelCache::Answers(row, LevelCache::kBound + 1));
     EXPECT_FALSE(LevelCache::Answers(nullptr, 1));
+}
+
+// Emptying keeps the rows' memory for the strings that follow: a reused row holds its new
+// string's entries and nothing of the old one's, whatever the lengths of both strings (the
+// same, in the same order of rows, or others) and however many states the old one had.
+TEST(ResultCache, ReusedRowsHoldOnlyTheirNewStrings) {
+    const std::vector<std::string> before = {"0",
+                                             "1-2",
+                                             "0123456",
+                                             "01234567",
+                                             "012345678",
+                                             "0-0-0-0-0-0-0-0",
+                                             std::string(30, '2'),
+                                             std::string(64, '-')};
+    // The same lengths, the bytes changed at the start, middle and end.
+    std::vector<std::string> changed;
+    for (const std::string& text : before) {
+        std::string other = text;
+        for (const std::size_t at : {std::size_t{0}, text.size() / 2, text.size() - 1}) {
+            other[at] = other[at] == 'x' ? 'y' : 'x';
+        }
+        changed.push_back(other);
+    }
+    std::vector<std::string> reordered(changed.rbegin(), changed.rend());
+    reordered.push_back(before.back() + "1");
+    reordered.push_back("");
+    const double values[] = {ProductOf(7), ProductOf(8)};
+    for (const std::vector<std::string>& after : {changed, reordered}) {
+        for (const std::int32_t oldStates : {1, 64, 130}) {
+            ResultCache cache;
+            for (const std::string& text : before) {
+                ResultCache::Row* row = nullptr;
+                for (std::int32_t state = 0; state < oldStates; ++state) {
+                    row = &cache.Store(row, text, ResultCache::HashOf(text), state, 1.0);
+                }
+            }
+            cache.Clear();
+            // One value stored alone, two at once, in turn.
+            std::int32_t size = 0;
+            for (std::size_t i = 0; i < after.size(); ++i) {
+                const std::string& text = after[i];
+                if (i % 2 == 0) {
+                    cache.Store(nullptr, text, ResultCache::HashOf(text), 0, values[0]);
+                } else {
+                    cache.StoreAll(text, ResultCache::HashOf(text), 2, values);
+                }
+                size += 1 + static_cast<std::int32_t>(i % 2);
+            }
+            EXPECT_EQ(size, cache.Size());
+            for (const std::string& text : before) {
+                EXPECT_EQ(nullptr, cache.FindRow(text, ResultCache::HashOf(text))) << text;
+            }
+            for (std::size_t i = 0; i < after.size(); ++i) {
+                const std::string& text = after[i];
+                const ResultCache::Row* row = cache.FindRow(text, ResultCache::HashOf(text));
+                ASSERT_NE(nullptr, row) << text;
+                std::vector<double> held;
+                for (std::int32_t state = 0; state < oldStates + 64; ++state) {
+                    if (const double* value = row->Find(state)) {
+                        held.push_back(*value);
+                    }
+                }
+                EXPECT_EQ(std::vector<double>(values, values + 1 + i % 2), held)
+                    << text << " after " << oldStates << " states";
+            }
+        }
+    }
 }
 
 }  // namespace
