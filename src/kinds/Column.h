@@ -108,8 +108,6 @@ class Column {
     // Per state of the network: its weight from the name (empty when the name names none).
     std::vector<double> m_stateWeights;
     std::vector<double> m_weighed;
-    std::vector<std::size_t> m_order;
-    std::vector<KindModel::Ranked> m_ranking;
 };
 
 }  // namespace tarnwick::kinds

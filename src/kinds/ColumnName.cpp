@@ -69,22 +69,7 @@ const std::vector<double>& Column::Confidences(std::string_view value, std::size
 
 const std::vector<KindModel::Ranked>& Column::Rank(std::string_view value, std::size_t top) {
     std::size_t likeliest = 0;
-    const std::vector<double>& confidences = Confidences(value, likeliest);
-    m_order.resize(confidences.size());
-    for (std::size_t h = 0; h < m_order.size(); ++h) {
-        m_order[h] = h;
-    }
-    top = std::min(top, m_order.size());
-    std::partial_sort(m_order.begin(), m_order.begin() + static_cast<std::ptrdiff_t>(top),
-                      m_order.end(), [&](std::size_t a, std::size_t b) {
-                          return confidences[a] > confidences[b] ||
-                                 (confidences[a] == confidences[b] && a < b);
-                      });
-    m_ranking.clear();
-    for (std::size_t i = 0; i < top; ++i) {
-        m_ranking.push_back({m_model.KindOfState(m_order[i]), confidences[m_order[i]]});
-    }
-    return m_ranking;
+    return m_model.Rank(Confidences(value, likeliest), top);
 }
 
 }  // namespace tarnwick::kinds

@@ -204,33 +204,37 @@ std::size_t KindModel::Likeliest() const {
 }
 
 const std::vector<KindModel::Ranked>& KindModel::Classify(std::string_view value, std::size_t top) {
-    Score(value);
+    return Rank(Score(value), top);
+}
+
+const std::vector<KindModel::Ranked>& KindModel::Rank(const std::vector<double>& confidences,
+                                                      std::size_t top) {
     // Equal confidences keep the network's order of states, as the library's ranking does. Most
     // states have a confidence of 0 (ruled out or negligible): they rank last in the network's
     // order as they are, and only the others, all of them allowed states, are sorted.
     m_order.clear();
     for (std::size_t h : m_allowedStates) {
-        if (m_confidences[h] > 0) {
+        if (confidences[h] > 0) {
             m_order.push_back(h);
         }
     }
     const std::size_t likely = m_order.size();
-    top = std::min(top, m_confidences.size());
+    top = std::min(top, confidences.size());
     const std::size_t sorted = std::min(top, likely);
     std::partial_sort(m_order.begin(), m_order.begin() + static_cast<std::ptrdiff_t>(sorted),
                       m_order.end(), [&](std::size_t a, std::size_t b) {
-                          return m_confidences[a] > m_confidences[b] ||
-                                 (m_confidences[a] == m_confidences[b] && a < b);
+                          return confidences[a] > confidences[b] ||
+                                 (confidences[a] == confidences[b] && a < b);
                       });
     m_order.resize(sorted);
     for (std::size_t h = 0; m_order.size() < top; ++h) {
-        if (!(m_confidences[h] > 0)) {
+        if (!(confidences[h] > 0)) {
             m_order.push_back(h);
         }
     }
     m_ranking.clear();
     for (std::size_t h : m_order) {
-        m_ranking.push_back({m_kindOfState[h], m_confidences[h]});
+        m_ranking.push_back({m_kindOfState[h], confidences[h]});
     }
     return m_ranking;
 }

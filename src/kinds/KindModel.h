@@ -48,6 +48,10 @@ class KindModel {
     // value is of no kind with confidence 1. Valid until the next call.
     const std::vector<Ranked>& Classify(std::string_view value,
                                         std::size_t top = static_cast<std::size_t>(-1));
+    // Every kind and the background ranked by confidences of the states of the last Score's
+    // value (its own, or others that are 0 where its are: a column's, weighed by its name),
+    // as Classify ranks them; valid until the next call.
+    const std::vector<Ranked>& Rank(const std::vector<double>& confidences, std::size_t top);
     // The confidence of each hypothesis state of the network (KindOfState names its kind),
     // without ranking them; valid until the next call.
     const std::vector<double>& Score(std::string_view value);
