@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <functional>
 #include <iostream>
-#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,25 +19,6 @@
 namespace tarnwick_tool {
 
 namespace {
-
-CLI::Validator TopCheck() {
-    return CLI::Validator(
-        [](std::string& text) -> std::string {
-            std::size_t end = 0;
-            long value = 0;
-            try {
-                value = std::stol(text, &end);
-            } catch (const std::exception&) {
-                end = 0;
-            }
-            if (end == 0 || end != text.size() || value < 1 ||
-                value > std::numeric_limits<int>::max()) {
-                return "N must be a whole number of at least 1, not " + text;
-            }
-            return {};
-        },
-        "");
-}
 
 class Classification {
   public:
@@ -124,7 +104,7 @@ void ConfigureKind(CLI::App* command, KindOptions& options) {
     command->add_option("VALUES", options.values, "Values");
     command->add_option("--top", options.top, "Show the N likeliest kinds (default 3)")
         ->type_name("N")
-        ->check(TopCheck());
+        ->check(WholeNumber(1, "N"));
     command->add_flag("--keyed", options.keyed,
                       "Each value is KEY<TAB>VALUE; the key is printed first");
     command->add_option("--format", options.format, "tsv (the default), csv or json (JSON Lines)")

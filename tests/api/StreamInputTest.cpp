@@ -8,9 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <random>
@@ -21,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/OfferedInput.h"
 #include "support/OutputCapture.h"
 #include "support/TempDir.h"
 #include "tarnwick/tarnwick.h"
@@ -30,106 +28,9 @@ namespace {
 using tarnwick::testing::Capture;
 using tarnwick::testing::TempDir;
 
-enum class Kind { kRegular, kPipe, kFifo, kStandardInput };
-
-const char* NameOf(Kind kind) {
-    switch (kind) {
-        case Kind::kRegular:
-            return "RegularFile";
-        case Kind::kPipe:
-            return "Pipe";
-        case Kind::kFifo:
-            return "Fifo";
-        case Kind::kStandardInput:
-            return "StandardInput";
-    }
-    return "";
-}
-
-void WriteWhole(int descriptor, const std::string& content) {
-    for (std::size_t at = 0; at < content.size();) {
-        const ssize_t written = write(descriptor, content.data() + at, content.size() - at);
-        if (written <= 0) {
-            return;
-        }
-        at += static_cast<std::size_t>(written);
-    }
-}
-
-// Offers a content under a path of one kind for the length of one call. A thread writes it
-// into the pipe or FIFO while the library reads; whatever the library did, the thread ends.
-class Source {
-  public:
-    Source(Kind kind, const TempDir& folder, const std::string& name, std::string content) {
-        // A reader that stops early fails the writer's write instead of ending the program.
-        std::signal(SIGPIPE, SIG_IGN);
-        if (kind == Kind::kRegular) {
-            m_path = folder.Write(name, content);
-        } else if (kind == Kind::kFifo) {
-            m_path = folder.Path(name);
-            if (mkfifo(m_path.c_str(), 0600) != 0) {
-                throw std::runtime_error("no FIFO");
-            }
-            m_writer = std::thread([this, content = std::move(content)] { FeedFifo(content); });
-        } else {
-            int ends[2];
-            if (pipe(ends) != 0) {
-                throw std::runtime_error("no pipe");
-            }
-            m_read = ends[0];
-            m_writer = std::thread([content = std::move(content), end = ends[1]] {
-                WriteWhole(end, content);
-                close(end);
-            });
-            if (kind == Kind::kStandardInput) {
-                m_savedInput = dup(STDIN_FILENO);
-                dup2(m_read, STDIN_FILENO);
-                m_path = "/dev/stdin";
-            } else {
-                m_path = "/dev/fd/" + std::to_string(m_read);
-            }
-        }
-    }
-    Source(const Source&) = delete;
-    Source& operator=(const Source&) = delete;
-    ~Source() {
-        m_stop = true;
-        if (m_savedInput >= 0) {
-            dup2(m_savedInput, STDIN_FILENO);
-            close(m_savedInput);
-        }
-        if (m_read >= 0) {
-            close(m_read);
-        }
-        if (m_writer.joinable()) {
-            m_writer.join();
-        }
-    }
-
-    const std::string& Path() const { return m_path; }
-
-  private:
-    // Opens the FIFO only once a reader has it open, so that a call that never opens it
-    // leaves no writer waiting.
-    void FeedFifo(const std::string& content) {
-        int end = -1;
-        while (!m_stop && (end = open(m_path.c_str(), O_WRONLY | O_NONBLOCK)) < 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        if (end < 0) {
-            return;
-        }
-        fcntl(end, F_SETFL, fcntl(end, F_GETFL) & ~O_NONBLOCK);
-        WriteWhole(end, content);
-        close(end);
-    }
-
-    std::string m_path;
-    int m_read = -1;
-    int m_savedInput = -1;
-    std::atomic<bool> m_stop{false};
-    std::thread m_writer;
-};
+using Kind = tarnwick::testing::InputKind;
+using Source = tarnwick::testing::OfferedInput;
+using tarnwick::testing::NameOf;
 
 // A seeded network of three hypothesis states and five tests of three states, and tests
 // lines for it, some with dots, some with two letters: more than a pipe holds at once and more

@@ -7,13 +7,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "kinds/CsvReader.h"
+#include "support/OfferedInput.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -497,85 +497,9 @@ TEST(CsvBlocks, ARecordOfManyColumnsAcrossBlocks) {
     EXPECT_EQ((CsvFigures{1, 0, 0, 0, 2 * (300000 - 4096), ','}), read.figures);
 }
 
-void WriteWhole(int descriptor, const std::string& content) {
-    for (std::size_t at = 0; at < content.size();) {
-        const ssize_t written = write(descriptor, content.data() + at, content.size() - at);
-        if (written <= 0) {
-            return;
-        }
-        at += static_cast<std::size_t>(written);
-    }
-}
-
-// A content under a path of one kind for the length of one read, written by a thread into a
-// pipe or a FIFO while the reader reads.
-enum class Kind { kRegular, kPipe, kFifo, kStandardInput };
-
-const char* NameOf(Kind kind) {
-    const char* const names[] = {"RegularFile", "Pipe", "Fifo", "StandardInput"};
-    return names[static_cast<int>(kind)];
-}
-
-void PrintTo(Kind kind, std::ostream* out) {
-    *out << NameOf(kind);
-}
-
-class Offered {
-  public:
-    Offered(Kind kind, const TempDir& folder, const std::string& content) {
-        std::signal(SIGPIPE, SIG_IGN);
-        if (kind == Kind::kRegular) {
-            m_path = folder.Write("file.csv", content);
-            return;
-        }
-        int ends[2];
-        if (kind == Kind::kFifo) {
-            m_path = folder.Path("fifo.csv");
-            EXPECT_EQ(0, mkfifo(m_path.c_str(), 0600));
-            m_writer = std::thread([this, content] {
-                const int end = open(m_path.c_str(), O_WRONLY);
-                WriteWhole(end, content);
-                close(end);
-            });
-            return;
-        }
-        EXPECT_EQ(0, pipe(ends));
-        m_read = ends[0];
-        m_writer = std::thread([content, end = ends[1]] {
-            WriteWhole(end, content);
-            close(end);
-        });
-        if (kind == Kind::kStandardInput) {
-            m_savedInput = dup(STDIN_FILENO);
-            dup2(m_read, STDIN_FILENO);
-            m_path = "-";
-        } else {
-            m_path = "/dev/fd/" + std::to_string(m_read);
-        }
-    }
-    Offered(const Offered&) = delete;
-    Offered& operator=(const Offered&) = delete;
-    ~Offered() {
-        if (m_savedInput >= 0) {
-            dup2(m_savedInput, STDIN_FILENO);
-            close(m_savedInput);
-        }
-        if (m_read >= 0) {
-            close(m_read);
-        }
-        if (m_writer.joinable()) {
-            m_writer.join();
-        }
-    }
-
-    const std::string& Path() const { return m_path; }
-
-  private:
-    std::string m_path;
-    int m_read = -1;
-    int m_savedInput = -1;
-    std::thread m_writer;
-};
+using Kind = tarnwick::testing::InputKind;
+using tarnwick::testing::NameOf;
+using tarnwick::testing::WriteWhole;
 
 // Several blocks of rows with quoted fields, line breaks in quotes and CRLF: a pipe hands
 // them over in pieces that cut records anywhere.
@@ -598,7 +522,8 @@ TEST_P(FileKinds, AreReadOnceAsTheirBytesAre) {
     Rows rows;
     const std::string content = ManyRows(rows);
     ASSERT_GT(content.size(), 2 * kBlock);
-    const Offered offered(GetParam(), folder, content);
+    const tarnwick::testing::OfferedInput offered(
+        GetParam(), folder, GetParam() == Kind::kFifo ? "fifo.csv" : "file.csv", content, "-");
     const Read read = ReadPath(offered.Path());
     EXPECT_EQ((Fields{"id", "name", "note"}), read.header);
     EXPECT_TRUE(rows == read.rows);

@@ -1,17 +1,12 @@
 """Finding and loading the kinds library, and the prototypes of its functions."""
 
 import ctypes
-import ctypes.util
-import importlib
-import os
 import threading
-from typing import List, Optional
+from typing import Optional
 
 from tarnwick import TarnwickError
-from tarnwick._native import load_first
+from tarnwick._native import candidates, load_first
 
-_SONAME = "libTarnwickKinds.so.1"
-_LOCAL_NAMES = (_SONAME, "libTarnwickKinds.so")
 
 # The kind index of the background of no kind in every result.
 NO_KIND = -1
@@ -65,34 +60,6 @@ class Weight(ctypes.Structure):
 
 _lock = threading.Lock()
 _library: Optional[ctypes.CDLL] = None
-
-
-def _installed_library_dir(package_dir: str) -> Optional[str]:
-    """The library folder of the prefix that ``cmake --install`` put this package into (the
-    kinds library lies beside the core); None for a package from pip or the source tree."""
-    try:
-        installed = importlib.import_module("tarnwick._installed")
-    except ImportError:
-        return None
-    return os.path.normpath(os.path.join(package_dir, str(installed.LIBRARY_DIR)))
-
-
-def _candidates() -> List[str]:
-    """The places to look, in order: the ``TARNWICK_KINDS_LIBRARY`` setting, the library
-    folder of the prefix the package is installed in, next to the package, the system's
-    search (as the core library is looked for)."""
-    configured = os.environ.get("TARNWICK_KINDS_LIBRARY")
-    if configured:
-        # An explicit setting must not silently fall back to some other copy.
-        return [configured]
-    package_dir = os.path.dirname(os.path.abspath(__file__))
-    folders = [_installed_library_dir(package_dir), package_dir, os.path.dirname(package_dir)]
-    found = [os.path.join(folder, name) for folder in folders if folder for name in _LOCAL_NAMES]
-    found = [path for path in found if os.path.exists(path)]
-    found.append(_SONAME)
-    system = ctypes.util.find_library("TarnwickKinds")
-    found += [system] if system and system != _SONAME else []
-    return found
 
 
 def _declare(lib: ctypes.CDLL) -> ctypes.CDLL:
@@ -161,7 +128,7 @@ def library() -> ctypes.CDLL:
     with _lock:
         if _library is None:
             _library = load_first(
-                _candidates(), _declare, "the Tarnwick kinds library", "TARNWICK_KINDS_LIBRARY"
+                candidates("TarnwickKinds", "TARNWICK_KINDS_LIBRARY"), _declare, "the Tarnwick kinds library", "TARNWICK_KINDS_LIBRARY"
             )
         return _library
 

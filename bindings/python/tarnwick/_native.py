@@ -7,8 +7,6 @@ import os
 import threading
 from typing import Any, List, Optional, Tuple
 
-_SONAME = "libTarnwick.so.1"
-_LOCAL_NAMES = (_SONAME, "libTarnwick.so")
 
 
 class TarnwickError(Exception):
@@ -85,23 +83,25 @@ def _installed_library_dir(package_dir: str) -> Optional[str]:
     return os.path.normpath(os.path.join(package_dir, str(installed.LIBRARY_DIR)))
 
 
-def _candidates() -> List[str]:
-    """The places to look, in order: the ``TARNWICK_LIBRARY`` setting, the library folder of
-    the prefix the package is installed in, next to the package, the system's search."""
-    configured = os.environ.get("TARNWICK_LIBRARY")
+def candidates(name: str, setting: str) -> List[str]:
+    """The places to look for the library ``lib<name>.so``, in order: the setting, the
+    library folder of the prefix the package is installed in, next to the package, the
+    system's search. The core and the kinds library are looked for alike."""
+    configured = os.environ.get(setting)
     if configured:
         # An explicit setting must not silently fall back to some other copy.
         return [configured]
+    soname = f"lib{name}.so.1"
     package_dir = os.path.dirname(os.path.abspath(__file__))
     folders = [_installed_library_dir(package_dir), package_dir, os.path.dirname(package_dir)]
     found = [
-        os.path.join(folder, name) for folder in folders if folder for name in _LOCAL_NAMES
+        os.path.join(folder, local) for folder in folders if folder for local in (soname, f"lib{name}.so")
     ]
     found = [path for path in found if os.path.exists(path)]
     # The soname goes through the dynamic loader's own search (LD_LIBRARY_PATH, the cache).
-    found.append(_SONAME)
-    system = ctypes.util.find_library("Tarnwick")
-    found += [system] if system and system != _SONAME else []
+    found.append(soname)
+    system = ctypes.util.find_library(name)
+    found += [system] if system and system != soname else []
     return found
 
 
@@ -149,7 +149,7 @@ def library() -> ctypes.CDLL:
     global _library, _rank, _rank_at, _rank_many
     with _lock:
         if _library is None:
-            loaded = load_first(_candidates(), _declare, "the Tarnwick library", "TARNWICK_LIBRARY")
+            loaded = load_first(candidates("Tarnwick", "TARNWICK_LIBRARY"), _declare, "the Tarnwick library", "TARNWICK_LIBRARY")
             _rank = _ranker_of(loaded)
             _rank_at = _ranker_of(loaded, ctypes.c_void_p)
             _rank_many = _ranker_of(loaded, None)
