@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "Bulwark/CLocaleScope.h"
 #include "Bulwark/Trap.h"
@@ -79,6 +80,15 @@ std::string ShippedModel();
 
 inline bool ValidKind(const KindModel& model, int kind) {
     return kind >= 0 && static_cast<std::size_t>(kind) < model.Kinds().size();
+}
+
+// A ranking's first room entries into the caller's arrays.
+inline void WriteRanking(const std::vector<KindModel::Ranked>& ranking, int room, int* kinds,
+                         double* confidences) {
+    for (int i = 0; i < room; ++i) {
+        kinds[i] = ranking[static_cast<std::size_t>(i)].kind;
+        confidences[i] = ranking[static_cast<std::size_t>(i)].confidence;
+    }
 }
 
 }  // namespace tarnwick::kinds::api

@@ -58,10 +58,7 @@ int TarnwickColumnClassify(TarnwickColumn* column, const char* value, size_t len
             column->column->Rank(std::string_view(value == nullptr ? "" : value, length),
                                  static_cast<std::size_t>(std::max(0, *capacity)));
         const int room = std::max(0, std::min(*capacity, static_cast<int>(ranking.size())));
-        for (int i = 0; i < room; ++i) {
-            kinds[i] = ranking[static_cast<std::size_t>(i)].kind;
-            confidences[i] = ranking[static_cast<std::size_t>(i)].confidence;
-        }
+        tarnwick::kinds::api::WriteRanking(ranking, room, kinds, confidences);
         *capacity = room;
     });
 }

@@ -11,18 +11,7 @@ using tarnwick::kinds::api::kSuccess;
 using tarnwick::kinds::api::NullArgument;
 using tarnwick::kinds::api::ShippedModel;
 using tarnwick::kinds::api::ValidKind;
-
-namespace {
-
-void WriteRanking(const std::vector<KindModel::Ranked>& ranking, int room, int* kinds,
-                  double* confidences) {
-    for (int i = 0; i < room; ++i) {
-        kinds[i] = ranking[static_cast<std::size_t>(i)].kind;
-        confidences[i] = ranking[static_cast<std::size_t>(i)].confidence;
-    }
-}
-
-}  // namespace
+using tarnwick::kinds::api::WriteRanking;
 
 extern "C" {
 
