@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "kinds/ColumnJudgement.h"
+#include "kinds/HeaderHints.h"
 #include "kinds/KindsError.h"
 #include "kinds/Text.h"
 
@@ -26,10 +28,6 @@ bool IsSampled(std::string_view value) {
     return (hash >> 32) % kSampleEvery == 0;
 }
 
-// A column is of a kind when that kind has the greatest mean confidence, it is the likeliest
-// kind of at least this share of the values, and its mean confidence reaches this.
-constexpr double kMinimumShare = 0.6;
-constexpr double kMinimumConfidence = 0.5;
 // Whole numbers agree with a column of decimals once this share of its values have a fraction.
 constexpr double kDecimalShare = 0.1;
 
@@ -206,11 +204,26 @@ Column::Figures Column::Decide() {
     }
     const double values = static_cast<double>(m_values);
     figures.share = agreeing[best] / values;
-    figures.confidence = mass[best] / kScale / values;
-    if (mass[best] >= mass[kinds] && figures.share >= kMinimumShare &&
-        figures.confidence >= kMinimumConfidence) {
-        figures.kind = static_cast<int>(best);
+    ColumnJudgement::Candidate candidate;
+    candidate.kind = static_cast<int>(best);
+    candidate.share = figures.share;
+    candidate.confidence = mass[best] / kScale / values;
+    candidate.values = m_values;
+    candidate.distinct = m_entries.size();
+    candidate.named =
+        std::find(m_namedKinds.begin(), m_namedKinds.end(), candidate.kind) != m_namedKinds.end();
+    candidate.namesNoKind = m_namedKinds.empty() && NamesNoKind(m_name);
+    std::vector<std::string_view> distinct;
+    distinct.reserve(m_entries.size());
+    for (const Entry& entry : m_entries) {
+        distinct.push_back(ValueOf(entry));
     }
+    const ColumnJudgement::Verdict verdict = ColumnJudgement(m_model).Judge(candidate, distinct);
+    figures.kind = verdict.kind;
+    figures.confidence = verdict.confidence;
+    figures.closest = verdict.closest;
+    figures.closestConfidence = verdict.closestConfidence;
+    figures.against = verdict.against;
     // The runners-up: the other kinds that are the likeliest of most values.
     for (int a = 0; a < 2; ++a) {
         double most = 0;

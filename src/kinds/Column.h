@@ -24,6 +24,7 @@ class Column {
     struct Figures {
         int kind = KindModel::kNoKind;
         double share = 0;
+        // The probability that the answer, the kind or no kind, is right.
         double confidence = 0;
         std::uint64_t values = 0;
         std::uint64_t empty = 0;
@@ -32,6 +33,11 @@ class Column {
         int alternatives[2] = {KindModel::kNoKind, KindModel::kNoKind};
         double alternativeShares[2] = {0, 0};
         int examples = 0;
+        // The kind the column was weighed for, the probability that it is of it, and what
+        // counted against it (ColumnJudgement::Against bits).
+        int closest = KindModel::kNoKind;
+        double closestConfidence = 0;
+        unsigned against = 0;
     };
 
     explicit Column(KindModel& model);

@@ -122,7 +122,8 @@ const std::vector<std::string>& Extractor::BuiltInLists() {
                                                    "cities",
                                                    "given-names",
                                                    "family-names",
-                                                   "words"};
+                                                   "words",
+                                                   "common-words"};
     return names;
 }
 

@@ -16,6 +16,11 @@ constexpr double kHeaderWeight = 1000.0;
 // The ids of the shipped kinds that a header names, each once, in the order of the table.
 std::vector<std::string_view> KindsNamedBy(std::string_view header);
 
+// Whether a header's words name things that are of no kind (sex, status, type, team, code,
+// id, ...): evidence against the kinds that words could be by chance, as a kind word is for
+// its kinds.
+bool NamesNoKind(std::string_view header);
+
 // Whether the header's words hold the words of a kind's id in a row: "Product Code" and
 // "product_code_2" name a user's kind "product-code".
 bool NamesId(std::string_view header, std::string_view id);

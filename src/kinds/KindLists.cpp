@@ -1,5 +1,6 @@
 #include "kinds/KindLists.h"
 
+#include <algorithm>
 #include <fstream>
 
 #include "kinds/KindsError.h"
@@ -13,6 +14,7 @@ int KindLists::NewList(const std::string& name) {
     }
     m_names.push_back(name);
     m_entries.push_back(0);
+    m_shapes.emplace_back();
     return static_cast<int>(m_names.size()) - 1;
 }
 
@@ -26,7 +28,47 @@ void KindLists::AddValue(int list, std::string_view value) {
         ++m_entries[static_cast<std::size_t>(list)];
     }
     FoldCase(value, m_key);
-    m_folded.Or(m_key, bit);
+    if ((m_folded.Or(m_key, bit) & bit) == 0) {
+        CountShape(list, value);
+    }
+}
+
+void KindLists::ShapeOf(std::string_view value, std::string& shape) {
+    shape.clear();
+    for (char c : value) {
+        shape += IsAsciiLetter(c) ? 'a' : IsDigit(c) ? '9' : c;
+    }
+}
+
+// Each entry once in any case, so a list that holds "de" and "DE" counts one code.
+void KindLists::CountShape(int list, std::string_view value) {
+    Shapes& shapes = m_shapes[static_cast<std::size_t>(list)];
+    std::size_t capitals = 0;
+    std::size_t smalls = 0;
+    for (char c : value) {
+        capitals += IsUpper(c) ? 1 : 0;
+        smalls += IsLower(c) ? 1 : 0;
+    }
+    if (capitals + smalls > 0) {
+        ++shapes.lettered;
+        shapes.upper += smalls == 0 ? 1 : 0;
+        shapes.lower += capitals == 0 ? 1 : 0;
+        shapes.title += capitals == 1 && IsUpper(value.front()) ? 1 : 0;
+    }
+    if (value.size() > kShortEntry) {
+        return;
+    }
+    ++shapes.shortEntries;
+    std::string shape;
+    ShapeOf(value, shape);
+    const auto at = std::lower_bound(shapes.counts.begin(), shapes.counts.end(), shape,
+                                     [](const std::pair<std::string, std::uint32_t>& a,
+                                        const std::string& b) { return a.first < b; });
+    if (at != shapes.counts.end() && at->first == shape) {
+        ++at->second;
+    } else {
+        shapes.counts.insert(at, {shape, 1});
+    }
 }
 
 int KindLists::AddFile(const std::string& name, const std::string& path) {

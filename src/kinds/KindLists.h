@@ -33,6 +33,22 @@ class KindLists {
     const std::string& Name(int list) const { return m_names[static_cast<std::size_t>(list)]; }
     std::size_t Entries(int list) const { return m_entries[static_cast<std::size_t>(list)]; }
 
+    // What a list's short entries look like, for telling a column of its codes from codes of
+    // the same shape that match it by chance: entries by shape (ASCII letters as 'a', digits
+    // as '9', case folded; entries of at most kShortEntry bytes) and by letter case.
+    static constexpr std::size_t kShortEntry = 6;
+    struct Shapes {
+        std::vector<std::pair<std::string, std::uint32_t>> counts;  // sorted by shape
+        std::uint32_t shortEntries = 0;
+        std::uint32_t upper = 0;  // entries whose letters are all capitals
+        std::uint32_t lower = 0;  // ... all small letters
+        std::uint32_t title = 0;  // ... a capital followed by small letters
+        std::uint32_t lettered = 0;
+    };
+    const Shapes& ShapesOf(int list) const { return m_shapes[static_cast<std::size_t>(list)]; }
+    // The shape of a value as Shapes counts it ("aa-9" for "US-1"), into shape.
+    static void ShapeOf(std::string_view value, std::string& shape);
+
     Match Lookup(std::string_view value) const;
     // The folded bits only (words of a value).
     std::uint64_t LookupFolded(std::string_view value) const;
@@ -42,9 +58,11 @@ class KindLists {
   private:
     int NewList(const std::string& name);
     void AddValue(int list, std::string_view value);
+    void CountShape(int list, std::string_view value);
 
     std::vector<std::string> m_names;
     std::vector<std::size_t> m_entries;
+    std::vector<Shapes> m_shapes;
     BitsTable m_exact;
     BitsTable m_folded;
     // Reused for the folded key of a lookup.

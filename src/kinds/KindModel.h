@@ -37,6 +37,7 @@ class KindModel {
     const Manifest& GetManifest() const { return m_manifest; }
     const std::vector<Manifest::Kind>& Kinds() const { return m_manifest.kinds; }
     const Extractor& GetExtractor() const { return m_extractor; }
+    const KindLists& Lists() const { return m_lists; }
     const Scorer& GetScorer() const { return *m_scorer; }
     // The kind of hypothesis state h of the network (kNoKind for the background).
     int KindOfState(std::size_t h) const { return m_kindOfState[h]; }

@@ -152,6 +152,13 @@ def words():
         return [w.lower() for w in (line.strip() for line in f) if w and not w.endswith("'s")]
 
 
+def common_words():
+    """The dictionary's everyday words: those it writes in small letters, not names of places
+    or people, which it writes with a capital."""
+    with open(WORDS, encoding="utf-8") as f:
+        return [w for w in (line.strip() for line in f) if w.isascii() and w.isalpha() and w.islower()]
+
+
 # Zone-name city parts that are regions, islands, countries or research stations, not towns.
 TZ_NOT_CITIES = {
     "ACT", "Anguilla", "Aruba", "Azores", "Barbados", "Bermuda", "Bougainville", "Canary",
@@ -286,6 +293,7 @@ def read_lists():
         "given-names": person_names("first_name") + propernames,
         "family-names": person_names("last_name"),
         "words": words(),
+        "common-words": common_words(),
     }
     return {name: unique_sorted(values) for name, values in lists.items()}, cities
 
@@ -1603,6 +1611,7 @@ LIST_SOURCES = {
                     ["python3-fake-factory", "miscfiles"]),
     "family-names": ("Faker's last-name lists of Latin-script locales", ["python3-fake-factory"]),
     "words": ("american-english, lower case, possessives left out", ["wamerican"]),
+    "common-words": ("american-english: the words it writes in small letters only", ["wamerican"]),
 }
 
 

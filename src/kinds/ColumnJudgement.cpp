@@ -1,0 +1,328 @@
+#include "kinds/ColumnJudgement.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "kinds/Text.h"
+
+namespace tarnwick::kinds {
+
+namespace {
+
+// The kinds whose check a value rarely passes by chance, so that one or two distinct values of
+// them already say something. Versions, phone numbers and host names are left out: their
+// checks take many things that are none of them.
+constexpr std::string_view kStrictKinds[] = {
+    "email",   "url",     "ipv4",      "ipv6",          "mac-address", "uuid",
+    "hash",    "iban",    "date",      "time",          "datetime",    "integer",
+    "decimal", "boolean", "hex-color", "port-protocol", "time-zone",   "mime-type"};
+// The kinds of words and names, which everyday words and categories can be by chance.
+constexpr std::string_view kWordKinds[] = {"city", "person-name", "country-name", "text"};
+// The list each built-in kind of a list must be in (a user's closed set is named by its id).
+constexpr std::pair<std::string_view, std::string_view> kKindLists[] = {
+    {"country-name", "country-names"},         {"country-alpha2", "country-alpha2"},
+    {"country-alpha3", "country-alpha3"},      {"country-numeric", "country-numeric"},
+    {"subdivision-code", "subdivision-codes"}, {"currency-code", "currency-codes"},
+    {"language-alpha2", "language-alpha2"},    {"language-alpha3", "language-alpha3"},
+    {"script-code", "script-codes"},           {"city", "cities"}};
+constexpr std::string_view kCommonWordsList = "common-words";
+
+// Log-odds terms, in natural logarithms.
+// A column of codes of a list's shape is more often of codes of its own than of the list.
+constexpr double kCodePrior = -2.0;
+// How often a true column of a list's codes holds a value that the list lacks (typos, codes
+// retired or reserved).
+constexpr double kOutsideList = 0.05;
+// The most one value's membership, and all of them together, can count: beyond that the
+// column is as sure as such columns get.
+constexpr double kMemberCap = 3.0;
+constexpr double kMembersCap = 8.0;
+// A header that names the kind, for codes (the other kinds take it in their values).
+constexpr double kNamedCodes = 3.0;
+constexpr double kNamesNoKind = 3.0;
+constexpr double kOneValue = 3.0;
+constexpr double kTwoValues = 2.0;
+// Per share of the distinct values that are everyday words.
+constexpr double kCommonWords = 5.0;
+constexpr double kRepeatedCap = 2.0;
+constexpr double kWrongShape = 10.0;
+constexpr double kNoPhoneSign = 4.0;
+// The probability a calibrated column answer: logistic of kScale * sum + kShift.
+constexpr double kScale = 1.0;
+constexpr double kShift = 0.0;
+
+template <std::size_t N>
+bool Among(const std::string_view (&ids)[N], std::string_view id) {
+    return std::find(std::begin(ids), std::end(ids), id) != std::end(ids);
+}
+
+double Logit(double p) {
+    p = std::clamp(p, 0.02, 0.98);
+    return std::log(p / (1 - p));
+}
+
+// The case a text's letters are written in: 'u', 'l', 't' (one capital first), 'm' or 0.
+char CaseOf(std::string_view text) {
+    std::size_t capitals = 0;
+    std::size_t smalls = 0;
+    for (char c : text) {
+        capitals += IsUpper(c) ? 1 : 0;
+        smalls += IsLower(c) ? 1 : 0;
+    }
+    if (capitals + smalls == 0) {
+        return 0;
+    }
+    return smalls == 0                              ? 'u'
+           : capitals == 0                          ? 'l'
+           : capitals == 1 && IsUpper(text.front()) ? 't'
+                                                    : 'm';
+}
+
+// How codes in data are written when they follow no list: mostly in capitals.
+double RandomCase(char letterCase) {
+    switch (letterCase) {
+        case 'u':
+            return 0.6;
+        case 'l':
+            return 0.25;
+        case 't':
+            return 0.1;
+        default:
+            return 0.05;
+    }
+}
+
+// A UTC offset written as a signed number of four digits: +0100, -0530.
+bool IsOffset(std::string_view value) {
+    if (value.size() != 5 || (value[0] != '+' && value[0] != '-') || !AllDigits(value.substr(1))) {
+        return false;
+    }
+    const int hours = (value[1] - '0') * 10 + (value[2] - '0');
+    const int minutes = (value[3] - '0') * 10 + (value[4] - '0');
+    return hours <= 14 && minutes % 15 == 0;
+}
+
+// What a phone number shows and an identifier of digits and dashes does not: a leading +,
+// parentheses, spaces or dots between groups, three groups or more, or ten digits.
+bool HasPhoneSign(std::string_view value) {
+    std::size_t digits = 0;
+    std::size_t dashes = 0;
+    for (char c : value) {
+        if (c == '+' || c == '(' || c == ' ' || c == '.') {
+            return true;
+        }
+        digits += IsDigit(c) ? 1 : 0;
+        dashes += c == '-' ? 1 : 0;
+    }
+    return dashes >= 2 || digits >= 10;
+}
+
+}  // namespace
+
+double ColumnJudgement::ChanceOf(const KindLists::Shapes& shapes, std::string_view shape) {
+    const auto at = std::lower_bound(shapes.counts.begin(), shapes.counts.end(), shape,
+                                     [](const std::pair<std::string, std::uint32_t>& a,
+                                        std::string_view b) { return a.first < b; });
+    if (at == shapes.counts.end() || at->first != shape) {
+        return 0;
+    }
+    double space = 1;
+    for (char c : shape) {
+        space *= c == 'a' ? 26 : c == '9' ? 10 : 1;
+    }
+    return std::min(1.0, at->second / space);
+}
+
+ColumnJudgement::ColumnJudgement(const KindModel& model) : m_model(model) {
+    const KindLists& lists = model.Lists();
+    const int common = lists.Find(kCommonWordsList);
+    m_commonWords = common < 0 ? 0 : std::uint64_t{1} << common;
+    m_integer = model.FindKind("integer");
+    m_phone = model.FindKind("phone-number");
+    for (const Manifest::Kind& kind : model.Kinds()) {
+        Traits traits;
+        traits.strict = Among(kStrictKinds, kind.id);
+        traits.words = Among(kWordKinds, kind.id);
+        std::string_view list = kind.id;
+        for (const auto& [id, name] : kKindLists) {
+            list = id == kind.id ? name : list;
+        }
+        traits.list = lists.Find(list);
+        if (traits.list >= 0) {
+            const KindLists::Shapes& shapes = lists.ShapesOf(traits.list);
+            const double entries = static_cast<double>(lists.Entries(traits.list));
+            traits.codes = !traits.strict && !traits.words && shapes.shortEntries >= 0.8 * entries;
+            const double lettered = shapes.lettered;
+            traits.letterCase = shapes.upper >= 0.9 * lettered   ? 'u'
+                                : shapes.lower >= 0.9 * lettered ? 'l'
+                                : shapes.title >= 0.9 * lettered ? 't'
+                                                                 : 0;
+        }
+        m_traits.push_back(traits);
+    }
+}
+
+ColumnJudgement::Verdict ColumnJudgement::Judge(const Candidate& candidate,
+                                                const std::vector<std::string_view>& values) const {
+    Verdict verdict;
+    verdict.closest = candidate.kind;
+    if (candidate.kind == KindModel::kNoKind || candidate.values == 0) {
+        verdict.confidence = 1;
+        return verdict;
+    }
+    const Traits& traits = m_traits[static_cast<std::size_t>(candidate.kind)];
+    unsigned against = 0;
+    double sum = 0;
+    const double share = std::min(1.5, 6 * (candidate.share - 0.6));
+    if (traits.codes) {
+        sum += kCodePrior + CodeTerms(traits, values, against) + share;
+        sum += candidate.named ? kNamedCodes : 0;
+    } else {
+        sum += Logit(candidate.confidence) + share;
+    }
+    if (candidate.share < 0.6) {
+        against |= kShare;
+    }
+    if (!traits.strict) {
+        if (candidate.namesNoKind && (traits.codes || traits.words)) {
+            sum -= kNamesNoKind;
+            against |= kHeader;
+        }
+        if (candidate.distinct <= 2) {
+            sum -= candidate.distinct == 1 ? kOneValue : kTwoValues;
+            against |= kDistinct;
+        }
+    }
+    if (traits.words) {
+        sum += WordTerms(candidate, values, against);
+    }
+    sum += ShapeTerms(candidate, values, against);
+    const double probability = 1 / (1 + std::exp(-(kScale * sum + kShift)));
+    verdict.closestConfidence = probability;
+    verdict.against = against;
+    if (probability >= 0.5) {
+        verdict.kind = candidate.kind;
+        verdict.confidence = probability;
+    } else {
+        verdict.confidence = 1 - probability;
+    }
+    return verdict;
+}
+
+// Membership against chance, value by value (a binomial likelihood ratio: members of a true
+// column of the list at 1 - kOutsideList, members of codes of the same shape at their chance),
+// and the list's case as weaker evidence of the column as a whole.
+double ColumnJudgement::CodeTerms(const Traits& traits, const std::vector<std::string_view>& values,
+                                  unsigned& against) const {
+    const KindLists& lists = m_model.Lists();
+    const KindLists::Shapes& shapes = lists.ShapesOf(traits.list);
+    const std::uint64_t bit = std::uint64_t{1} << traits.list;
+    std::string folded;
+    std::string shape;
+    double members = 0;
+    std::size_t cased[4] = {0, 0, 0, 0};
+    std::size_t lettered = 0;
+    for (std::string_view value : values) {
+        // Values of shapes the list has none of are no codes of it: the share counts them.
+        FoldCase(value, folded);
+        KindLists::ShapeOf(folded, shape);
+        const double chance = ChanceOf(shapes, shape);
+        if (chance == 0) {
+            continue;
+        }
+        const char letterCase = CaseOf(value);
+        if (letterCase != 0) {
+            ++lettered;
+            cased[letterCase == 'u' ? 0 : letterCase == 'l' ? 1 : letterCase == 't' ? 2 : 3] += 1;
+        }
+        const bool member = (lists.LookupFolded(value) & bit) != 0;
+        const double p = std::clamp(chance, 1e-6, 0.999);
+        members += member ? std::min(kMemberCap, std::log((1 - kOutsideList) / p))
+                          : std::log(kOutsideList / (1 - p));
+    }
+    members = std::min(members, kMembersCap);
+    if (members < 0) {
+        against |= kChance;
+    }
+    double letterCase = 0;
+    if (traits.letterCase != 0 && lettered > 0) {
+        // The column's case: the one of nine in ten of its lettered values, else mixed.
+        char column = 'm';
+        for (const auto& [index, name] : {std::pair<int, char>{0, 'u'}, {1, 'l'}, {2, 't'}}) {
+            column = cased[index] >= 0.9 * static_cast<double>(lettered) ? name : column;
+        }
+        letterCase = std::log((column == traits.letterCase ? 0.9 : 0.1 / 3) / RandomCase(column));
+        if (letterCase < 0) {
+            against |= kCase;
+        }
+    }
+    return members + letterCase;
+}
+
+// Few distinct everyday words repeated many times are categories (Male/Female, sun/rain/fog),
+// however many of them a list of places or names holds.
+double ColumnJudgement::WordTerms(const Candidate& candidate,
+                                  const std::vector<std::string_view>& values,
+                                  unsigned& against) const {
+    double sum = 0;
+    if (m_commonWords != 0 && !values.empty()) {
+        std::size_t common = 0;
+        for (std::string_view value : values) {
+            common += IsCommonWords(value) ? 1 : 0;
+        }
+        sum -= kCommonWords * static_cast<double>(common) / static_cast<double>(values.size());
+    }
+    const double repeated = static_cast<double>(candidate.values) /
+                            static_cast<double>(std::max<std::uint64_t>(1, candidate.distinct));
+    if (candidate.distinct <= 30 && repeated >= 5) {
+        sum -= std::min(kRepeatedCap, 0.5 * std::log(repeated));
+    }
+    if (sum < -1) {
+        against |= kCategories;
+    }
+    return sum;
+}
+
+// Shapes that the values' checks take but a column of the kind does not show.
+double ColumnJudgement::ShapeTerms(const Candidate& candidate,
+                                   const std::vector<std::string_view>& values,
+                                   unsigned& against) const {
+    if (values.empty()) {
+        return 0;
+    }
+    if (candidate.kind == m_integer &&
+        std::all_of(values.begin(), values.end(), [](std::string_view v) { return IsOffset(v); })) {
+        against |= kShape;
+        return -kWrongShape;
+    }
+    if (candidate.kind == m_phone && !candidate.named) {
+        const auto signs = std::count_if(values.begin(), values.end(), HasPhoneSign);
+        if (2 * static_cast<std::size_t>(signs) < values.size()) {
+            against |= kShape;
+            return -kNoPhoneSign;
+        }
+    }
+    return 0;
+}
+
+bool ColumnJudgement::IsCommonWords(std::string_view value) const {
+    std::size_t words = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= value.size(); ++i) {
+        if (i < value.size() && value[i] != ' ') {
+            continue;
+        }
+        if (i > start) {
+            const std::string_view word = value.substr(start, i - start);
+            if (!std::all_of(word.begin(), word.end(), IsAsciiLetter) ||
+                (m_model.Lists().LookupFolded(word) & m_commonWords) == 0) {
+                return false;
+            }
+            ++words;
+        }
+        start = i + 1;
+    }
+    return words > 0;
+}
+
+}  // namespace tarnwick::kinds

@@ -1,0 +1,89 @@
+// A column's kind weighed as a whole against no kind. Its values' answers propose a kind; the
+// column as a whole says what no single value does: that its codes match a list no more often
+// than codes of their shape would by chance, that they are written against the list's case,
+// that its few words repeated many times are categories rather than names, that one or two
+// distinct values prove little, that its header names things of no kind. Each is a term of
+// log-odds; their sum, mapped through a calibration measured on labelled columns of real
+// tables, is the probability that the column is of the kind.
+#ifndef TARNWICK_KINDS_COLUMNJUDGEMENT_H
+#define TARNWICK_KINDS_COLUMNJUDGEMENT_H
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kinds/KindModel.h"
+
+namespace tarnwick::kinds {
+
+class ColumnJudgement {
+  public:
+    // What counted against the kind that came closest (bits of Verdict::against).
+    enum Against : unsigned {
+        kShare = 1,        // too few of its values have it as their likeliest kind
+        kChance = 2,       // its codes match the list no more than chance gives
+        kDistinct = 4,     // one or two distinct values, and no strict check
+        kHeader = 8,       // the header names things of no kind
+        kCategories = 16,  // few common words repeated: categories, not names
+        kShape = 32,       // a shape the kind does not take (offsets, identifiers)
+        kCase = 64,        // written in another case than the list's
+    };
+
+    // What the values' answers propose.
+    struct Candidate {
+        int kind = KindModel::kNoKind;
+        double share = 0;       // of the values whose likeliest kind it is
+        double confidence = 0;  // their mean confidence in it
+        std::uint64_t values = 0;
+        std::uint64_t distinct = 0;
+        bool named = false;        // the header names the kind
+        bool namesNoKind = false;  // the header names things of no kind, and no kind
+    };
+
+    struct Verdict {
+        int kind = KindModel::kNoKind;
+        // The probability that the answer, the kind or no kind, is right.
+        double confidence = 0;
+        // The kind weighed, and the probability that the column is of it.
+        int closest = KindModel::kNoKind;
+        double closestConfidence = 0;
+        unsigned against = 0;
+    };
+
+    // The chance that a value of this shape is in a list: the share of the shape's space (26
+    // letters, 10 digits a place, case folded) that the list's entries of that shape cover.
+    static double ChanceOf(const KindLists::Shapes& shapes, std::string_view shape);
+
+    explicit ColumnJudgement(const KindModel& model);
+
+    // values: the column's distinct values (those kept).
+    Verdict Judge(const Candidate& candidate, const std::vector<std::string_view>& values) const;
+
+  private:
+    struct Traits {
+        bool strict = false;  // a check that chance rarely passes (e-mail, UUID, date ...)
+        bool words = false;   // names and words that everyday words can be (city, person)
+        int list = -1;        // the list a value must be in, for a kind of a list
+        bool codes = false;   // ... a list of short codes
+        char letterCase = 0;  // the case its entries are written in: 'u', 'l', 't' or 0
+    };
+
+    double CodeTerms(const Traits& traits, const std::vector<std::string_view>& values,
+                     unsigned& against) const;
+    double WordTerms(const Candidate& candidate, const std::vector<std::string_view>& values,
+                     unsigned& against) const;
+    double ShapeTerms(const Candidate& candidate, const std::vector<std::string_view>& values,
+                      unsigned& against) const;
+    bool IsCommonWords(std::string_view value) const;
+
+    const KindModel& m_model;
+    std::vector<Traits> m_traits;
+    std::uint64_t m_commonWords = 0;  // the bit of the list of everyday words, 0 for none
+    int m_integer = KindModel::kNoKind;
+    int m_phone = KindModel::kNoKind;
+};
+
+}  // namespace tarnwick::kinds
+
+#endif
