@@ -31,6 +31,29 @@ bool IsSampled(std::string_view value) {
 // Whole numbers agree with a column of decimals once this share of its values have a fraction.
 constexpr double kDecimalShare = 0.1;
 
+// Nine in ten of the lettered values are words in small letters only.
+bool IsWrittenSmall(const std::vector<std::string_view>& values) {
+    std::size_t lettered = 0;
+    std::size_t small = 0;
+    for (std::string_view value : values) {
+        const bool letters = std::any_of(value.begin(), value.end(), IsAsciiLetter);
+        lettered += letters ? 1 : 0;
+        small += letters && std::none_of(value.begin(), value.end(), IsUpper) ? 1 : 0;
+    }
+    return lettered > 0 && small >= 0.9 * static_cast<double>(lettered);
+}
+
+// Each word with its first letter a capital: "new york" as "New York".
+std::string Capitalised(std::string_view value) {
+    std::string text(value);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((i == 0 || text[i - 1] == ' ' || text[i - 1] == '-') && IsLower(text[i])) {
+            text[i] = static_cast<char>(text[i] - 'a' + 'A');
+        }
+    }
+    return text;
+}
+
 }  // namespace
 
 Column::Column(KindModel& model) : m_model(model) {
@@ -162,11 +185,6 @@ void Column::Merge(const Column& other) {
 }
 
 Column::Figures Column::Decide() {
-    Sums sums{std::vector<std::uint64_t>(m_overflow.top.size(), 0),
-              std::vector<std::uint64_t>(m_overflow.mass.size(), 0)};
-    for (const Entry& entry : m_entries) {
-        Classify(ValueOf(entry), entry.count, sums);
-    }
     Figures figures;
     figures.values = m_values;
     figures.empty = m_empty;
@@ -175,6 +193,37 @@ Column::Figures Column::Decide() {
     figures.examples = static_cast<int>(std::min<std::size_t>(m_entries.size(), kExamples));
     if (m_values == 0) {
         return figures;
+    }
+    std::vector<std::string_view> distinct;
+    distinct.reserve(m_entries.size());
+    for (const Entry& entry : m_entries) {
+        distinct.push_back(ValueOf(entry));
+    }
+    Weigh(distinct, false, figures);
+    // Names of places and people written in small letters ("chicago") are the same names:
+    // such a column is weighed again with its words capitalised, and a kind of names found so
+    // counts only as strongly as the case it is written in allows.
+    if (figures.kind == KindModel::kNoKind && !m_capped && IsWrittenSmall(distinct)) {
+        std::vector<std::string> capitalised(distinct.size());
+        std::vector<std::string_view> views(distinct.size());
+        for (std::size_t i = 0; i < distinct.size(); ++i) {
+            capitalised[i] = Capitalised(distinct[i]);
+            views[i] = capitalised[i];
+        }
+        Figures again = figures;
+        Weigh(views, true, again);
+        if (again.kind != KindModel::kNoKind) {
+            figures = again;
+        }
+    }
+    return figures;
+}
+
+void Column::Weigh(const std::vector<std::string_view>& distinct, bool recased, Figures& figures) {
+    Sums sums{std::vector<std::uint64_t>(m_overflow.top.size(), 0),
+              std::vector<std::uint64_t>(m_overflow.mass.size(), 0)};
+    for (std::size_t i = 0; i < distinct.size(); ++i) {
+        Classify(distinct[i], m_entries[i].count, sums);
     }
     // The values classified beyond the kept ones stand for all values beyond them.
     const double scale = m_sampledValues == 0 ? 0.0
@@ -213,11 +262,7 @@ Column::Figures Column::Decide() {
     candidate.named =
         std::find(m_namedKinds.begin(), m_namedKinds.end(), candidate.kind) != m_namedKinds.end();
     candidate.namesNoKind = m_namedKinds.empty() && NamesNoKind(m_name);
-    std::vector<std::string_view> distinct;
-    distinct.reserve(m_entries.size());
-    for (const Entry& entry : m_entries) {
-        distinct.push_back(ValueOf(entry));
-    }
+    candidate.recased = recased;
     const ColumnJudgement::Verdict verdict = ColumnJudgement(m_model).Judge(candidate, distinct);
     figures.kind = verdict.kind;
     figures.confidence = verdict.confidence;
@@ -227,6 +272,7 @@ Column::Figures Column::Decide() {
     // The runners-up: the other kinds that are the likeliest of most values.
     for (int a = 0; a < 2; ++a) {
         double most = 0;
+        figures.alternatives[a] = KindModel::kNoKind;
         for (std::size_t k = 0; k < kinds; ++k) {
             const bool taken = static_cast<int>(k) == figures.kind ||
                                (a == 1 && static_cast<int>(k) == figures.alternatives[0]);
@@ -237,7 +283,6 @@ Column::Figures Column::Decide() {
         }
         figures.alternativeShares[a] = most / values;
     }
-    return figures;
 }
 
 std::string_view Column::Example(int i) const {

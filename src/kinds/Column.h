@@ -86,6 +86,9 @@ class Column {
     // The confidences of a value's states, with the name's kinds weighed in.
     const std::vector<double>& Confidences(std::string_view value, std::size_t& likeliest);
     void Classify(std::string_view value, std::uint64_t count, Sums& sums);
+    // The kept values' sums (distinct: their texts, as kept or recased) and the column's
+    // judgement of them, into figures.
+    void Weigh(const std::vector<std::string_view>& distinct, bool recased, Figures& figures);
 
     KindModel& m_model;
     std::string_view ValueOf(const Entry& entry) const {

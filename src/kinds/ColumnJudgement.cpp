@@ -18,6 +18,8 @@ constexpr std::string_view kStrictKinds[] = {
     "decimal", "boolean", "hex-color", "port-protocol", "time-zone",   "mime-type"};
 // The kinds of words and names, which everyday words and categories can be by chance.
 constexpr std::string_view kWordKinds[] = {"city", "person-name", "country-name", "text"};
+// The kinds whose checks take many things that are none of them.
+constexpr std::string_view kLooseKinds[] = {"domain-name", "phone-number", "version"};
 // The list each built-in kind of a list must be in (a user's closed set is named by its id).
 constexpr std::pair<std::string_view, std::string_view> kKindLists[] = {
     {"country-name", "country-names"},         {"country-alpha2", "country-alpha2"},
@@ -25,6 +27,9 @@ constexpr std::pair<std::string_view, std::string_view> kKindLists[] = {
     {"subdivision-code", "subdivision-codes"}, {"currency-code", "currency-codes"},
     {"language-alpha2", "language-alpha2"},    {"language-alpha3", "language-alpha3"},
     {"script-code", "script-codes"},           {"city", "cities"}};
+constexpr std::string_view kShippedLists[] = {
+    "country-alpha2", "country-alpha3",  "country-numeric", "subdivision-code",
+    "currency-code",  "language-alpha2", "language-alpha3", "script-code"};
 constexpr std::string_view kCommonWordsList = "common-words";
 
 // Log-odds terms, in natural logarithms.
@@ -46,7 +51,8 @@ constexpr double kTwoValues = 2.0;
 constexpr double kCommonWords = 5.0;
 constexpr double kRepeatedCap = 2.0;
 constexpr double kWrongShape = 10.0;
-constexpr double kNoPhoneSign = 4.0;
+constexpr double kSmallNames = 1.0;
+constexpr double kNoPhoneSign = 10.0;
 // The probability a calibrated column answer: logistic of kScale * sum + kShift.
 constexpr double kScale = 1.0;
 constexpr double kShift = 0.0;
@@ -143,6 +149,8 @@ ColumnJudgement::ColumnJudgement(const KindModel& model) : m_model(model) {
         Traits traits;
         traits.strict = Among(kStrictKinds, kind.id);
         traits.words = Among(kWordKinds, kind.id);
+        traits.names = traits.words && kind.id != "text";
+        traits.loose = traits.words || Among(kLooseKinds, kind.id);
         std::string_view list = kind.id;
         for (const auto& [id, name] : kKindLists) {
             list = id == kind.id ? name : list;
@@ -152,6 +160,7 @@ ColumnJudgement::ColumnJudgement(const KindModel& model) : m_model(model) {
             const KindLists::Shapes& shapes = lists.ShapesOf(traits.list);
             const double entries = static_cast<double>(lists.Entries(traits.list));
             traits.codes = !traits.strict && !traits.words && shapes.shortEntries >= 0.8 * entries;
+            traits.loose = traits.loose || (traits.codes && Among(kShippedLists, kind.id));
             const double lettered = shapes.lettered;
             traits.letterCase = shapes.upper >= 0.9 * lettered   ? 'u'
                                 : shapes.lower >= 0.9 * lettered ? 'l'
@@ -184,7 +193,7 @@ ColumnJudgement::Verdict ColumnJudgement::Judge(const Candidate& candidate,
         against |= kShare;
     }
     if (!traits.strict) {
-        if (candidate.namesNoKind && (traits.codes || traits.words)) {
+        if (candidate.namesNoKind && traits.loose) {
             sum -= kNamesNoKind;
             against |= kHeader;
         }
@@ -195,6 +204,11 @@ ColumnJudgement::Verdict ColumnJudgement::Judge(const Candidate& candidate,
     }
     if (traits.words) {
         sum += WordTerms(candidate, values, against);
+    }
+    if (candidate.recased) {
+        // Only names are found again in capitals; names written small are rarer than codes.
+        sum += traits.names ? -kSmallNames : -kWrongShape;
+        against |= kCase;
     }
     sum += ShapeTerms(candidate, values, against);
     const double probability = 1 / (1 + std::exp(-(kScale * sum + kShift)));

@@ -39,6 +39,7 @@ class ColumnJudgement {
         std::uint64_t distinct = 0;
         bool named = false;        // the header names the kind
         bool namesNoKind = false;  // the header names things of no kind, and no kind
+        bool recased = false;      // its values were weighed capitalised, as names are written
     };
 
     struct Verdict {
@@ -64,6 +65,9 @@ class ColumnJudgement {
     struct Traits {
         bool strict = false;  // a check that chance rarely passes (e-mail, UUID, date ...)
         bool words = false;   // names and words that everyday words can be (city, person)
+        bool names = false;   // ... names of places and people, written with capitals
+        // A shipped kind that values of a table's own categories and codes often pass.
+        bool loose = false;
         int list = -1;        // the list a value must be in, for a kind of a list
         bool codes = false;   // ... a list of short codes
         char letterCase = 0;  // the case its entries are written in: 'u', 'l', 't' or 0
