@@ -9,12 +9,12 @@
 
 #include "ColumnExplanation.h"
 #include "ColumnsProfile.h"
-#include "KindsText.h"
 #include "CommandLine.h"
 #include "Commands.h"
 #include "Json.h"
 #include "KindsCommands.h"
 #include "KindsModel.h"
+#include "KindsText.h"
 #include "LibraryConsole.h"
 
 namespace tarnwick_tool {
@@ -59,10 +59,24 @@ bool HasAlternative(const TarnwickColumnSummary& summary, int i) {
     return summary.alternatives[i] != TARNWICK_NO_KIND || summary.alternativeShares[i] > 0;
 }
 
+// Why a column has no kind: the kind it was weighed for, how likely, and what counted against
+// it ("city 0.212: categories, distinct values"); empty for a column of a kind.
+std::string WhyNoKind(const KindsModel& model, const ColumnRow& row) {
+    if (row.summary.kind != TARNWICK_NO_KIND || row.closest == TARNWICK_NO_KIND) {
+        return {};
+    }
+    std::string why = KindText(model, row.closest) + ' ' + Fixed(row.closestProbability);
+    const std::vector<std::string> against = AgainstWords(row.against);
+    for (std::size_t i = 0; i < against.size(); ++i) {
+        why += (i == 0 ? ": " : ", ") + against[i];
+    }
+    return why;
+}
+
 std::string TableText(const KindsModel& model, const std::vector<ColumnRow>& rows) {
-    Table table({true, false, false, true, true, true, true, true, false, false});
+    Table table({true, false, false, true, true, true, true, true, false, false, false});
     table.Add({"#", "column", "kind", "share", "confidence", "values", "empty", "distinct",
-               "runners-up", "examples"});
+               "runners-up", "examples", "why"});
     for (const ColumnRow& row : rows) {
         const TarnwickColumnSummary& summary = row.summary;
         std::string runnersUp;
@@ -81,17 +95,33 @@ std::string TableText(const KindsModel& model, const std::vector<ColumnRow>& row
                    KindText(model, summary.kind), Fixed(summary.share), Fixed(summary.confidence),
                    std::to_string(summary.values), std::to_string(summary.empty),
                    std::to_string(summary.distinct) + (summary.distinctCapped ? "+" : ""),
-                   runnersUp, examples});
+                   runnersUp, examples, WhyNoKind(model, row)});
     }
     return table.Text();
 }
 
 std::string DelimitedText(const KindsModel& model, const std::vector<ColumnRow>& rows, bool csv) {
     DelimitedRow line(csv);
-    for (const char* name :
-         {"index", "column", "kind", "name", "share", "confidence", "values", "empty", "distinct",
-          "distinct_capped", "alternative_1", "alternative_1_share", "alternative_2",
-          "alternative_2_share", "example_1", "example_2", "example_3"}) {
+    for (const char* name : {"index",
+                             "column",
+                             "kind",
+                             "name",
+                             "share",
+                             "confidence",
+                             "values",
+                             "empty",
+                             "distinct",
+                             "distinct_capped",
+                             "alternative_1",
+                             "alternative_1_share",
+                             "alternative_2",
+                             "alternative_2_share",
+                             "example_1",
+                             "example_2",
+                             "example_3",
+                             "closest",
+                             "closest_probability",
+                             "against"}) {
         line.Add(name);
     }
     std::string text = line.Take();
@@ -115,6 +145,13 @@ std::string DelimitedText(const KindsModel& model, const std::vector<ColumnRow>&
         for (std::size_t i = 0; i < 3; ++i) {
             line.Add(i < row.examples.size() ? row.examples[i] : "");
         }
+        std::string against;
+        for (const std::string& word : AgainstWords(row.against)) {
+            against += (against.empty() ? "" : ";") + word;
+        }
+        line.Add(KindText(model, row.closest))
+            .Add(ExactNumber(row.closestProbability))
+            .Add(against);
         text += line.Take();
     }
     return text;
@@ -146,6 +183,12 @@ std::string JsonText(const KindsModel& model, const std::vector<ColumnRow>& rows
         text += "],\"examples\":[";
         for (std::size_t i = 0; i < row.examples.size(); ++i) {
             text += (i == 0 ? "" : ",") + JsonExactString(row.examples[i]);
+        }
+        text += "],\"closest\":" + JsonKind(model, row.closest) +
+                ",\"closest_probability\":" + JsonNumber(row.closestProbability) + ",\"against\":[";
+        const std::vector<std::string> against = AgainstWords(row.against);
+        for (std::size_t i = 0; i < against.size(); ++i) {
+            text += (i == 0 ? "" : ",") + JsonExactString(against[i]);
         }
         text += "]}\n";
     }

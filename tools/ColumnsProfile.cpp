@@ -55,7 +55,8 @@ bool Profile::ReadColumn(int i) {
     std::size_t headerLength = 0;
     TarnwickColumn* column = nullptr;
     if (TarnwickProfileColumn(m_profile, i, &header, &headerLength, &column) != 0 ||
-        TarnwickColumnFigures(column, &row.summary) != 0) {
+        TarnwickColumnFigures(column, &row.summary) != 0 ||
+        TarnwickColumnJudgement(column, &row.closest, &row.closestProbability, &row.against) != 0) {
         return false;
     }
     row.header.assign(header, headerLength);

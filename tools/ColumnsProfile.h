@@ -19,6 +19,10 @@ struct ColumnRow {
     int index = 0;
     std::string header;
     TarnwickColumnSummary summary{};
+    // The kind the column was weighed for, the probability of it, what counted against it.
+    int closest = TARNWICK_NO_KIND;
+    double closestProbability = 0;
+    unsigned against = 0;
     std::vector<std::string> examples;
 };
 

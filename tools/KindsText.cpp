@@ -52,6 +52,24 @@ std::string KindText(const KindsModel& model, int kind) {
     return kind == TARNWICK_NO_KIND ? "-" : model.Id(kind);
 }
 
+std::vector<std::string> AgainstWords(unsigned against) {
+    static const std::pair<unsigned, const char*> words[] = {
+        {TARNWICK_AGAINST_SHARE, "share"},
+        {TARNWICK_AGAINST_CHANCE, "chance"},
+        {TARNWICK_AGAINST_DISTINCT, "distinct values"},
+        {TARNWICK_AGAINST_HEADER, "header"},
+        {TARNWICK_AGAINST_CATEGORIES, "categories"},
+        {TARNWICK_AGAINST_SHAPE, "shape"},
+        {TARNWICK_AGAINST_CASE, "case"}};
+    std::vector<std::string> named;
+    for (const auto& [bit, word] : words) {
+        if ((against & bit) != 0) {
+            named.emplace_back(word);
+        }
+    }
+    return named;
+}
+
 std::string Fixed(double number) {
     char text[32];
     std::snprintf(text, sizeof text, "%.3f", number);

@@ -22,6 +22,8 @@ std::string KindText(const KindsModel& model, int kind);
 std::string KindWords(const KindsModel& model, int kind);
 // A kind in JSON: its id as a string, null for no kind.
 std::string JsonKind(const KindsModel& model, int kind);
+// What counted against a column's kind (TARNWICK_AGAINST_* bits), as words: "chance", "case".
+std::vector<std::string> AgainstWords(unsigned against);
 // A share or confidence with three decimals.
 std::string Fixed(double number);
 double ShareOf(std::uint64_t part, std::uint64_t whole);

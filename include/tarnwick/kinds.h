@@ -178,7 +178,8 @@ TARNWICK_KINDS_API int TarnwickKindsAccuracy(const TarnwickKinds* model, int kin
 typedef struct TarnwickColumnSummary {
     int kind;                 /* the column's kind, or TARNWICK_NO_KIND */
     double share;             /* share of non-empty values whose likeliest kind it is */
-    double confidence;        /* mean confidence of that kind over the non-empty values */
+    double confidence;        /* the probability that the answer, the kind or no kind, is
+                                 right (see TarnwickColumnJudgement) */
     uint64_t values;          /* non-empty values */
     uint64_t empty;           /* empty values (nothing but blanks) */
     uint64_t distinct;        /* distinct non-empty values (a lower bound when capped) */
@@ -263,6 +264,29 @@ TARNWICK_KINDS_API int TarnwickColumnLoad(TarnwickColumn* column, const char* by
 /* The column's kind and figures so far; the decision rule is in the README. */
 TARNWICK_KINDS_API int TarnwickColumnFigures(TarnwickColumn* column,
                                              TarnwickColumnSummary* summary);
+
+/*
+ * How the column was judged. Its values propose a kind (the one of the
+ * greatest mean confidence); the column as a whole is then weighed for it
+ * against no kind: its codes against the chance that codes of their shape are
+ * in the kind's list, the case the list is written in, everyday words repeated
+ * as categories, one or two distinct values (which say little but for kinds
+ * of a strict check), a header that names things of no kind, shapes the kind
+ * does not take. *closest receives the kind weighed (TARNWICK_NO_KIND for an
+ * empty column), *probability the probability that the column is of it
+ * (calibrated on labelled columns of real tables; the column has the kind
+ * when it is at least 0.5), *against the TARNWICK_AGAINST_* bits of what
+ * counted against it.
+ */
+#define TARNWICK_AGAINST_SHARE 1u      /* few of its values have it as their likeliest kind */
+#define TARNWICK_AGAINST_CHANCE 2u     /* its codes match the list no more than chance */
+#define TARNWICK_AGAINST_DISTINCT 4u   /* one or two distinct values */
+#define TARNWICK_AGAINST_HEADER 8u     /* the header names things of no kind */
+#define TARNWICK_AGAINST_CATEGORIES 16u /* few everyday words repeated: categories */
+#define TARNWICK_AGAINST_SHAPE 32u     /* a shape the kind does not take */
+#define TARNWICK_AGAINST_CASE 64u      /* written in another case than the kind's */
+TARNWICK_KINDS_API int TarnwickColumnJudgement(TarnwickColumn* column, int* closest,
+                                               double* probability, unsigned* against);
 
 /*
  * Distinct value i of those the column keeps (0 <= i < summary.distinct when

@@ -86,6 +86,7 @@ void Column::AddTrimmed(std::string_view value, std::uint64_t count) {
     if (count == 0) {
         return;
     }
+    m_decided = false;
     if (IsEmpty(value)) {
         m_empty += count;
         return;
@@ -159,6 +160,7 @@ void Column::Classify(std::string_view value, std::uint64_t count, Sums& sums) {
 }
 
 void Column::Merge(const Column& other) {
+    m_decided = false;
     if (&other.m_model != &m_model && other.m_model.Fingerprint() != m_model.Fingerprint()) {
         throw KindsError("Columns of different kinds models cannot be merged");
     }
@@ -184,7 +186,15 @@ void Column::Merge(const Column& other) {
     }
 }
 
-Column::Figures Column::Decide() {
+const Column::Figures& Column::Decide() {
+    if (!m_decided) {
+        m_figures = Judge();
+        m_decided = true;
+    }
+    return m_figures;
+}
+
+Column::Figures Column::Judge() {
     Figures figures;
     figures.values = m_values;
     figures.empty = m_empty;

@@ -57,7 +57,8 @@ class Column {
     // The state as bytes, and the state of such bytes added to this column.
     const std::string& Save();
     void Load(std::string_view bytes);
-    Figures Decide();
+    // The figures are worked out once and kept until the column next changes.
+    const Figures& Decide();
     // Distinct value i in the order first seen, and how often it came.
     std::string_view Example(int i) const;
     std::size_t Distinct() const { return m_entries.size(); }
@@ -88,6 +89,7 @@ class Column {
     void Classify(std::string_view value, std::uint64_t count, Sums& sums);
     // The kept values' sums (distinct: their texts, as kept or recased) and the column's
     // judgement of them, into figures.
+    Figures Judge();
     void Weigh(const std::vector<std::string_view>& distinct, bool recased, Figures& figures);
 
     KindModel& m_model;
@@ -111,6 +113,8 @@ class Column {
     // Occurrences of values beyond the kept ones, and those of them classified.
     std::uint64_t m_overflowValues = 0;
     std::uint64_t m_sampledValues = 0;
+    Figures m_figures;
+    bool m_decided = false;
     std::string m_saved;
     std::string m_name;
     std::vector<int> m_namedKinds;

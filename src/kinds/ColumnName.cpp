@@ -13,6 +13,7 @@ void Column::Name(std::string_view name) {
         throw KindsError("A column is named before its first value");
     }
     m_name.assign(name);
+    m_decided = false;
     m_namedKinds.clear();
     m_stateWeights.clear();
     for (std::string_view id : KindsNamedBy(name)) {

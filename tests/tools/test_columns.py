@@ -16,9 +16,9 @@ HEADERS = str(FIXTURES / "headers.csv")
 SEMICOLON = str(FIXTURES / "semicolon.csv")
 
 KEYS = ["index", "column", "kind", "name", "share", "confidence", "values", "empty", "distinct",
-        "distinct_capped", "alternatives", "examples"]
+        "distinct_capped", "alternatives", "examples", "closest", "closest_probability", "against"]
 TABLE_HEADINGS = ["#", "column", "kind", "share", "confidence", "values", "empty", "distinct",
-                  "runners-up", "examples"]
+                  "runners-up", "examples", "why"]
 
 
 def columns(*args, stdin=b""):
@@ -54,7 +54,8 @@ def from_rows(rows):
     assert heading == ["index", "column", "kind", "name", "share", "confidence", "values",
                        "empty", "distinct", "distinct_capped", "alternative_1",
                        "alternative_1_share", "alternative_2", "alternative_2_share",
-                       "example_1", "example_2", "example_3"], heading
+                       "example_1", "example_2", "example_3", "closest",
+                       "closest_probability", "against"], heading
     objects = []
     for row in body:
         fields = dict(zip(heading, row))
@@ -75,6 +76,9 @@ def from_rows(rows):
                 for i in (1, 2) if fields[f"alternative_{i}_share"]
             ],
             "examples": [fields[f"example_{i}"] for i in (1, 2, 3) if fields[f"example_{i}"]],
+            "closest": None if fields["closest"] == "-" else fields["closest"],
+            "closest_probability": float(fields["closest_probability"]),
+            "against": fields["against"].split(";") if fields["against"] else [],
         })
     return objects
 
@@ -165,7 +169,7 @@ class FormatsTest(WorkFolder):
                 for name, cell in left.items():
                     self.assertEqual(cell + " ", line[starts[name]:starts[name] + len(cell) + 1])
                 # Long examples are cut, and the cut is marked.
-                shown = line[starts["examples"]:].split(" | ")
+                shown = line[starts["examples"]:starts["why"]].rstrip().split(" | ")
                 self.assertEqual(len(column["examples"]), len(shown))
                 for example, cell in zip(column["examples"], shown):
                     self.assertTrue(cell == example or cell.endswith("...") and example.startswith(cell[:-3]), cell)

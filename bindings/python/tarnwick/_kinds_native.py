@@ -104,6 +104,10 @@ def _declare(lib: ctypes.CDLL) -> ctypes.CDLL:
         "TarnwickColumnSave": [handle, value_ref, size_ref],
         "TarnwickColumnLoad": [handle, value, size],
         "TarnwickColumnFigures": [handle, ctypes.POINTER(ColumnSummary)],
+        "TarnwickColumnJudgement": [
+            handle, ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_double),
+            ctypes.POINTER(ctypes.c_uint),
+        ],
         "TarnwickColumnExample": [handle, ctypes.c_int, value_ref, size_ref],
         "TarnwickProfileCsv": [handle, text, ctypes.POINTER(CsvOptions), handle_ref],
         "TarnwickProfileDestroy": [handle_ref],
@@ -117,6 +121,11 @@ def _declare(lib: ctypes.CDLL) -> ctypes.CDLL:
     lib.TarnwickKindsLastError.argtypes = []
     lib.TarnwickKindsLastError.restype = ctypes.c_char_p
     return lib
+
+
+# What counted against a column's kind: the TARNWICK_AGAINST_* bits and the tool's words.
+AGAINST = [(1, "share"), (2, "chance"), (4, "distinct values"), (8, "header"),
+           (16, "categories"), (32, "shape"), (64, "case")]
 
 
 def library() -> ctypes.CDLL:

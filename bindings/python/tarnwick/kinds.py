@@ -17,7 +17,9 @@ Your own kinds, and why a value got its kind::
 
 ``profile`` gives a pandas DataFrame with one row per column and the columns ``index``,
 ``column``, ``kind``, ``name``, ``share``, ``confidence``, ``values``, ``empty``,
-``distinct``, ``distinct_capped``, ``alternatives`` and ``examples``, the keys of
+``distinct``, ``distinct_capped``, ``alternatives``, ``examples``, ``closest``,
+``closest_probability`` and ``against`` (the kind the column was weighed for, the
+probability that it is of it, and what counted against it), the keys of
 ``tarnwick columns --format json`` with the same values (a list of dicts when pandas is not
 installed). A kind of None is no kind. A file is read by the library's own CSV reader, as
 the tool reads it; a DataFrame's values are taken as their text, None and NaN as empty.
@@ -47,7 +49,7 @@ Ranking = List[Tuple[Optional[str], float]]
 Folder = Union[None, str, bytes, "os.PathLike[str]"]
 
 KEYS = ["index", "column", "kind", "name", "share", "confidence", "values", "empty", "distinct",
-        "distinct_capped", "alternatives", "examples"]
+        "distinct_capped", "alternatives", "examples", "closest", "closest_probability", "against"]
 """The keys of a column's profile, in the order of the tool's JSON."""
 
 # Values classified per call of the library.
@@ -391,6 +393,9 @@ def _figures(model: Model, handle: ctypes.c_void_p, index: int, header: str) -> 
         for kind, share in zip(summary.alternatives, summary.alternativeShares)
         if kind != NO_KIND or share > 0
     ]
+    closest, probability, against = ctypes.c_int(), ctypes.c_double(), ctypes.c_uint()
+    model._call("TarnwickColumnJudgement", handle, ctypes.byref(closest), ctypes.byref(probability),
+                ctypes.byref(against))
     return {
         "index": index,
         "column": header,
@@ -404,6 +409,9 @@ def _figures(model: Model, handle: ctypes.c_void_p, index: int, header: str) -> 
         "distinct_capped": bool(summary.distinctCapped),
         "alternatives": alternatives,
         "examples": examples,
+        "closest": model._id(closest.value),
+        "closest_probability": probability.value,
+        "against": [word for bit, word in _native.AGAINST if against.value & bit],
     }
 
 

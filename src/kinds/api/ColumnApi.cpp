@@ -131,7 +131,7 @@ int TarnwickColumnFigures(TarnwickColumn* column, TarnwickColumnSummary* summary
         return NullArgument();
     }
     return Guarded([&] {
-        const Column::Figures figures = column->column->Decide();
+        const Column::Figures& figures = column->column->Decide();
         summary->kind = figures.kind;
         summary->share = figures.share;
         summary->confidence = figures.confidence;
@@ -144,6 +144,19 @@ int TarnwickColumnFigures(TarnwickColumn* column, TarnwickColumnSummary* summary
             summary->alternativeShares[a] = figures.alternativeShares[a];
         }
         summary->examples = figures.examples;
+    });
+}
+
+int TarnwickColumnJudgement(TarnwickColumn* column, int* closest, double* probability,
+                            unsigned* against) {
+    if (column == nullptr || closest == nullptr || probability == nullptr || against == nullptr) {
+        return NullArgument();
+    }
+    return Guarded([&] {
+        const Column::Figures& figures = column->column->Decide();
+        *closest = figures.closest;
+        *probability = figures.closestConfidence;
+        *against = figures.against;
     });
 }
 
