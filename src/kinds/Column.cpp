@@ -202,6 +202,7 @@ Column::Figures Column::Judge() {
     figures.distinctCapped = m_capped;
     figures.examples = static_cast<int>(std::min<std::size_t>(m_entries.size(), kExamples));
     if (m_values == 0) {
+        figures.confidence = 1;  // nothing but empty values: surely of no kind
         return figures;
     }
     std::vector<std::string_view> distinct;

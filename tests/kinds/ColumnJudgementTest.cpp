@@ -1,0 +1,173 @@
+// A column judged as a whole, as a host sees it through libTarnwickKinds.so and the shipped
+// model: columns that look like a kind by chance (categories, codes of a list's shape, one or
+// two values, identifiers, offsets) answer no kind, and real columns of a kind, however
+// written, keep it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tarnwick/kinds.h"
+
+namespace {
+
+// A value and how often the column holds it.
+using Counted = std::vector<std::pair<std::string, std::uint64_t>>;
+
+struct Judged {
+    std::string kind;
+    double confidence = 0;
+    std::string closest;
+    unsigned against = 0;
+};
+
+class ColumnJudgementTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(TarnwickKindsOpen(nullptr, &m_model), 0) << TarnwickKindsLastError();
+    }
+    void TearDown() override { TarnwickKindsClose(&m_model); }
+
+    std::string Id(int kind) const {
+        const char* id = nullptr;
+        return kind == TARNWICK_NO_KIND || TarnwickKindsDescribe(m_model, kind, &id, nullptr) != 0
+                   ? "-"
+                   : id;
+    }
+    Judged Judge(const std::string& name, const Counted& values) {
+        TarnwickColumn* column = nullptr;
+        EXPECT_EQ(TarnwickColumnCreate(m_model, &column), 0);
+        if (!name.empty()) {
+            EXPECT_EQ(TarnwickColumnName(column, name.data(), name.size()), 0);
+        }
+        for (const auto& [value, count] : values) {
+            EXPECT_EQ(TarnwickColumnAdd(column, value.data(), value.size(), count), 0);
+        }
+        TarnwickColumnSummary summary;
+        EXPECT_EQ(TarnwickColumnFigures(column, &summary), 0);
+        int closest = TARNWICK_NO_KIND;
+        double probability = 0;
+        Judged judged;
+        EXPECT_EQ(TarnwickColumnJudgement(column, &closest, &probability, &judged.against), 0);
+        TarnwickColumnDestroy(&column);
+        judged.kind = Id(summary.kind);
+        judged.confidence = summary.confidence;
+        judged.closest = Id(closest);
+        // The answer's confidence is the probability of the kind weighed, or of its absence.
+        EXPECT_DOUBLE_EQ(summary.kind == TARNWICK_NO_KIND ? 1 - probability : probability,
+                         summary.confidence);
+        return judged;
+    }
+    static Counted Each(const std::vector<std::string>& values, std::uint64_t count = 1) {
+        Counted counted;
+        for (const std::string& value : values) {
+            counted.emplace_back(value, count);
+        }
+        return counted;
+    }
+
+    TarnwickKinds* m_model = nullptr;
+};
+
+TEST_F(ColumnJudgementTest, ColumnsOfNoKindThatMatchAListByChance) {
+    struct Case {
+        const char* what;
+        std::string name;
+        Counted values;
+        unsigned against;  // what must be among the reasons
+    };
+    const std::vector<Case> cases = {
+        {"two categories repeated", "sex", Each({"Male", "Female"}, 40),
+         TARNWICK_AGAINST_CATEGORIES},
+        {"the same, unnamed", "", Each({"Male", "Female"}, 40), TARNWICK_AGAINST_CATEGORIES},
+        {"three everyday words", "race", Each({"White", "Black", "Other"}, 25),
+         TARNWICK_AGAINST_CATEGORIES},
+        {"colour words", "", Each({"Red", "Blue", "Green", "White"}, 10),
+         TARNWICK_AGAINST_CATEGORIES},
+        {"weather words", "", Each({"drizzle", "rain", "sun", "snow", "fog"}, 30), 0},
+        {"airport codes", "", Each({"ANC", "JFK", "LAX", "ORD", "SFO", "SEA", "BOS", "DEN"}),
+         TARNWICK_AGAINST_CASE},
+        {"team codes", "team", Each({"BOS", "NYY", "TOR", "TBR", "BAL", "CLE", "DET", "KCR"}, 3),
+         TARNWICK_AGAINST_HEADER},
+        {"US states", "", Each({"MS", "TX", "CO", "NY", "FL", "WA", "OR", "NV", "UT", "WI"}),
+         TARNWICK_AGAINST_CHANCE},
+        {"one two-letter code", "", Each({"DE"}, 50), TARNWICK_AGAINST_DISTINCT},
+        {"short lower-case categories", "", Each({"abc", "xyz", "def", "pqr"}, 5), 0},
+        {"identifiers", "", Each({"17-000646", "17-000647", "18-000001", "18-000102"}),
+         TARNWICK_AGAINST_SHAPE},
+        {"UTC offsets", "", Each({"+0100", "-0500", "+0530", "+0000", "-0800"}),
+         TARNWICK_AGAINST_SHAPE},
+        {"an unknown", "", Each({"Unknown"}, 12), TARNWICK_AGAINST_DISTINCT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Judged judged = Judge(c.name, c.values);
+        EXPECT_EQ(judged.kind, "-") << "closest " << judged.closest;
+        EXPECT_EQ(judged.against & c.against, c.against) << judged.against;
+    }
+}
+
+TEST_F(ColumnJudgementTest, ColumnsOfAKindKeepItHoweverWritten) {
+    struct Case {
+        const char* what;
+        std::string name;
+        Counted values;
+        const char* kind;
+    };
+    const std::vector<Case> cases = {
+        {"language codes", "", Each({"eng", "fra", "deu", "spa", "ita", "nld", "swe", "pol"}),
+         "language-alpha3"},
+        {"country codes", "", Each({"DE", "FR", "IT", "ES", "PL", "SE", "DK", "FI", "NO"}),
+         "country-alpha2"},
+        {"a named country column of one code", "country", Each({"USA"}, 30), "country-alpha3"},
+        {"currency codes", "", Each({"EUR", "USD", "GBP", "JPY", "CHF"}, 2), "currency-code"},
+        {"cities", "", Each({"Chicago", "Boston", "Denver", "Seattle", "Austin"}), "city"},
+        {"cities in small letters", "",
+         Each({"chicago", "boston", "denver", "seattle", "austin", "new york"}), "city"},
+        {"phone numbers", "", Each({"+1 212 555 0187", "(312) 555-0143", "+44 20 7946 0958"}),
+         "phone-number"},
+        {"two booleans", "", Each({"true", "false"}, 20), "boolean"},
+        {"one e-mail address", "", Each({"ada@example.org"}, 3), "email"},
+        {"whole numbers", "", Each({"12", "7", "1990", "42", "-3"}), "integer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Judged judged = Judge(c.name, c.values);
+        EXPECT_EQ(judged.kind, c.kind)
+            << "closest " << judged.closest << " against " << judged.against;
+        EXPECT_GE(judged.confidence, 0.5);
+    }
+}
+
+TEST_F(ColumnJudgementTest, OneOrTwoValuesAreConfidentOnlyOfAStrictCheck) {
+    EXPECT_GE(Judge("", Each({"ada@example.org"}, 3)).confidence, 0.9);
+    EXPECT_GE(Judge("", Each({"2023-01-15", "2023-01-16"}, 4)).confidence, 0.9);
+    for (const Counted& values : {Each({"DE"}, 50), Each({"Paris", "Lyon"}, 9)}) {
+        SCOPED_TRACE(values.front().first);
+        const Judged judged = Judge("", values);
+        EXPECT_TRUE(judged.kind == "-" || judged.confidence < 0.9) << judged.kind;
+    }
+}
+
+TEST_F(ColumnJudgementTest, AnEmptyColumnWeighsNoKind) {
+    const Judged judged = Judge("", {});
+    EXPECT_EQ(judged.kind, "-");
+    EXPECT_EQ(judged.closest, "-");
+    EXPECT_EQ(judged.against, 0u);
+}
+
+TEST_F(ColumnJudgementTest, RefusesNullArguments) {
+    int closest = 0;
+    double probability = 0;
+    unsigned against = 0;
+    EXPECT_EQ(TarnwickColumnJudgement(nullptr, &closest, &probability, &against), -1);
+    TarnwickColumn* column = nullptr;
+    ASSERT_EQ(TarnwickColumnCreate(m_model, &column), 0);
+    EXPECT_EQ(TarnwickColumnJudgement(column, nullptr, &probability, &against), -1);
+    EXPECT_EQ(TarnwickColumnJudgement(column, &closest, nullptr, &against), -1);
+    EXPECT_EQ(TarnwickColumnJudgement(column, &closest, &probability, nullptr), -1);
+    TarnwickColumnDestroy(&column);
+}
+
+}  // namespace
