@@ -126,16 +126,17 @@ bool NamesNoKind(std::string_view header) {
     // Categories, codes and keys of a table's own: their values are often words or codes
     // that a list holds by chance.
     static const std::vector<std::string_view> words = {
-        "sex",      "gender",       "race",     "ethnicity", "status",   "type",       "kind",
-        "category", "class",        "group",    "team",      "state",    "code",       "id",
-        "key",      "label",        "level",    "grade",     "rank",     "tier",       "region",
-        "island",   "county",       "district", "province",  "division", "conference", "league",
-        "species",  "breed",        "genus",    "family",    "flag",     "segment",    "sector",
-        "industry", "symbol",       "ticker",   "brand",     "model",    "make",       "product",
-        "company",  "airline",      "airport",  "station",   "weather",  "day",        "month",
-        "season",   "smoker",       "result",   "outcome",   "answer",   "response",   "side",
-        "position", "role",         "mode",     "method",    "origin",   "source",     "series",
-        "codename", "abbreviation", "abbr",     "short"};
+        "sex",      "gender",       "race",      "ethnicity", "status",   "type",       "kind",
+        "category", "class",        "group",     "team",      "state",    "code",       "id",
+        "key",      "label",        "level",     "grade",     "rank",     "tier",       "region",
+        "island",   "county",       "district",  "province",  "division", "conference", "league",
+        "species",  "breed",        "genus",     "family",    "flag",     "segment",    "sector",
+        "industry", "symbol",       "ticker",    "brand",     "model",    "make",       "product",
+        "company",  "airline",      "airport",   "station",   "weather",  "day",        "month",
+        "season",   "smoker",       "result",    "outcome",   "answer",   "response",   "side",
+        "position", "role",         "mode",      "method",    "origin",   "source",     "series",
+        "codename", "abbreviation", "abbr",      "short",     "branch",   "store",      "shop",
+        "office",   "depot",        "warehouse", "plant"};
     for (const std::string& word : Words(header)) {
         if (std::find(words.begin(), words.end(), word) != words.end()) {
             return true;

@@ -484,7 +484,8 @@ def person_name(ctx):
     rng = ctx.rng
     given, family = ctx.pools.given, ctx.pools.family
     form = pick(rng, [(40, "full"), (20, "faker"), (8, "given"), (8, "family"), (8, "comma"),
-                      (6, "middle"), (5, "initial"), (3, "double"), (2, "upper")])
+                      (6, "middle"), (6, "initial"), (4, "comma-initial"), (2, "initials"),
+                      (3, "double"), (2, "upper")])
     if form == "faker" and ctx.pools.split == "train":
         fake = ctx.faker(rng.choice(PERSON_LOCALES[1:]))
         name = fake.name()
@@ -504,6 +505,11 @@ def person_name(ctx):
         if rng.random() < 0.6:
             return "%s %s. %s" % (g, rng.choice(string.ascii_uppercase), f)
         return "%s. %s" % (g[0], f)
+    if form == "comma-initial":
+        # Reference lists and results tables: "Coe, S.", "Coe,S.", "Coe S."
+        return pick(rng, [(4, "%s, %s."), (2, "%s,%s."), (2, "%s %s.")]) % (f, g[0])
+    if form == "initials":
+        return "%s.%s. %s" % (g[0], rng.choice(string.ascii_uppercase), f)
     if form == "double":
         return "%s %s-%s" % (g, f, rng.choice(family))
     if form == "upper":
