@@ -56,8 +56,21 @@ int FindColumn(const std::vector<ColumnRow>& rows, const std::string& named) {
     return -1;
 }
 
-bool Explain(KindsModel& model, TarnwickColumn* column, const TarnwickColumnSummary& summary,
+// The kind a column is explained against: its own, or for a column of no kind the kind that
+// came closest.
+int ExplainedKind(const ColumnRow& row) {
+    return row.summary.kind != TARNWICK_NO_KIND ? row.summary.kind : row.closest;
+}
+
+bool Explain(KindsModel& model, TarnwickColumn* column, const ColumnRow& row,
              ColumnExplanation& explanation) {
+    const TarnwickColumnSummary& summary = row.summary;
+    const int explained = ExplainedKind(row);
+    // Whole numbers agree with a column of decimals, which takes them in.
+    int absorbed = TARNWICK_NO_KIND;
+    if (explained != TARNWICK_NO_KIND && model.Id(explained) == "decimal") {
+        TarnwickKindsFind(model.Handle(), "integer", &absorbed);
+    }
     int count = 0;
     if (TarnwickKindsCount(model.Handle(), &count) != 0) {
         return false;
@@ -85,7 +98,7 @@ bool Explain(KindsModel& model, TarnwickColumn* column, const TarnwickColumnSumm
         value.kind = kinds[0];
         value.kindConfidence = confidences[0];
         for (int k = 0; k < written; ++k) {
-            if (kinds[static_cast<std::size_t>(k)] == summary.kind) {
+            if (kinds[static_cast<std::size_t>(k)] == explained) {
                 value.columnConfidence = confidences[static_cast<std::size_t>(k)];
             }
         }
@@ -106,7 +119,8 @@ bool Explain(KindsModel& model, TarnwickColumn* column, const TarnwickColumnSumm
                          return a.columnConfidence < b.columnConfidence;
                      });
     for (DistinctValue& value : values) {
-        if (explanation.disagreeing.size() < kDisagreeing && value.kind != summary.kind) {
+        if (explanation.disagreeing.size() < kDisagreeing && value.kind != explained &&
+            (value.kind != absorbed || absorbed == TARNWICK_NO_KIND)) {
             explanation.disagreeing.push_back(std::move(value));
         }
     }
@@ -116,11 +130,22 @@ bool Explain(KindsModel& model, TarnwickColumn* column, const TarnwickColumnSumm
 std::string ExplanationTable(const KindsModel& model, const ColumnRow& row, const std::string& file,
                              const ColumnExplanation& explanation) {
     const TarnwickColumnSummary& summary = row.summary;
-    // A column of no kind has the share and confidence of the kind that fell short.
-    const std::string figures =
-        (summary.kind == TARNWICK_NO_KIND ? "no kind; the likeliest kind's share "
-                                          : model.Id(summary.kind) + ", share ") +
-        Fixed(summary.share) + ", confidence " + Fixed(summary.confidence);
+    // A column of no kind says which kind came closest, how likely it was and what counted
+    // against it.
+    std::string figures;
+    if (summary.kind == TARNWICK_NO_KIND && row.closest != TARNWICK_NO_KIND) {
+        std::string against;
+        for (const std::string& word : AgainstWords(row.against)) {
+            against += (against.empty() ? "" : ", ") + word;
+        }
+        figures = "no kind (confidence " + Fixed(summary.confidence) + "); closest " +
+                  model.Id(row.closest) + " at " + Fixed(row.closestProbability) +
+                  (against.empty() ? "" : " (against it: " + against + ")") + ", share " +
+                  Fixed(summary.share);
+    } else {
+        figures = KindWords(model, summary.kind) + ", share " + Fixed(summary.share) +
+                  ", confidence " + Fixed(summary.confidence);
+    }
     std::string text =
         "Column " + std::to_string(row.index) + " '" + Displayed(row.header, kHeaderWidth) +
         "' of " + (file == "-" ? std::string("standard input") : "FILE '" + file + "'") + ": " +
@@ -145,7 +170,7 @@ std::string ExplanationTable(const KindsModel& model, const ColumnRow& row, cons
                    std::to_string(tally.values), Fixed(ShareOf(tally.values, summary.values))});
     }
     text += kinds.Text() + '\n';
-    const std::string kind = KindWords(model, summary.kind);
+    const std::string kind = KindWords(model, ExplainedKind(row));
     if (explanation.disagreeing.empty()) {
         return text + "No value's likeliest kind is other than " + kind + ".\n";
     }
@@ -170,7 +195,9 @@ std::string ExplanationJson(const KindsModel& model, const ColumnRow& row,
         ",\"values\":" + std::to_string(summary.values) +
         ",\"empty\":" + std::to_string(summary.empty) +
         ",\"distinct\":" + std::to_string(summary.distinct) +
-        ",\"distinct_capped\":" + (summary.distinctCapped ? "true" : "false") + ",\"named\":[";
+        ",\"distinct_capped\":" + (summary.distinctCapped ? "true" : "false") +
+        ",\"closest\":" + JsonKind(model, row.closest) +
+        ",\"closest_probability\":" + JsonNumber(row.closestProbability) + ",\"named\":[";
     for (std::size_t i = 0; i < explanation.named.size(); ++i) {
         text += (i == 0 ? "" : ",") + JsonKind(model, explanation.named[i]);
     }
@@ -214,7 +241,7 @@ int RunExplanation(KindsModel& model, Profile& profile, const ColumnsOptions& op
     const ColumnRow& row = profile.Rows()[static_cast<std::size_t>(index)];
     TarnwickColumn* column = profile.Column(index);
     ColumnExplanation explanation;
-    if (column == nullptr || !Explain(model, column, row.summary, explanation)) {
+    if (column == nullptr || !Explain(model, column, row, explanation)) {
         return kExitLibraryFailure;
     }
     std::cout << (options.format == "json"

@@ -535,6 +535,14 @@ class ColumnExplanationTest(ShopTest):
         # Open kinds, made from values alone, are not named: a header cannot make them.
         self.assertEqual([], self.explain("product", ORDERS)["named"])
 
+    def test_whole_numbers_agree_with_a_column_of_decimals(self):
+        heights = self.folder / "heights.csv"
+        heights.write_text("height\n" + "5.5\n6.1\n5.9\n167\n165\n169\n6.2\n5.8\n\"5' 4\"\"\"\n165cm\n")
+        [explained] = json_lines("columns", "--explain", "height", "--format", "json", str(heights))
+        self.assertEqual("decimal", explained["kind"])
+        self.assertEqual(["5' 4\"", "165cm"], sorted((v["value"] for v in explained["disagreeing"]),
+                                                     reverse=True))
+
     def test_the_values_that_disagree_most_are_the_ten_least_confident_in_the_column_kind(self):
         explained = self.explain("product")
         self.assertEqual("product-code", explained["kind"])
@@ -587,10 +595,15 @@ class ColumnExplanationTest(ShopTest):
     def test_a_column_of_no_kind_and_one_that_fully_agrees(self):
         shipped = json_lines("columns", "--explain", "branch", "--format", "json", ORDERS)[0]
         self.assertIsNone(shipped["kind"])
-        self.assertTrue(all(value["likeliest"] is not None for value in shipped["disagreeing"]))
+        # A column of no kind is explained against the kind that came closest.
+        closest = shipped["closest"]
+        self.assertIsNotNone(closest)
+        self.assertTrue(all(value["likeliest"] != closest for value in shipped["disagreeing"]))
         text = succeeded("columns", "--explain", "branch", ORDERS)
-        self.assertIn(": no kind; the likeliest kind's share ", text)
-        self.assertIn("The values that disagree most with no kind\n", text)
+        self.assertIn(f": no kind (confidence {1 - shipped['closest_probability']:.3f}); closest "
+                      f"{closest} at {shipped['closest_probability']:.3f} (against it: header)",
+                      text)
+        self.assertIn(f"The values that disagree most with {closest}\n", text)
         agreeing = succeeded("columns", "--kinds", self.model, "--explain", "placed", ORDERS)
         self.assertTrue(agreeing.endswith("\nNo value's likeliest kind is other than date.\n"))
 
