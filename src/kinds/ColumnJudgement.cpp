@@ -30,7 +30,9 @@ constexpr std::pair<std::string_view, std::string_view> kKindLists[] = {
 constexpr std::string_view kShippedLists[] = {
     "country-alpha2", "country-alpha3",  "country-numeric", "subdivision-code",
     "currency-code",  "language-alpha2", "language-alpha3", "script-code"};
-constexpr std::string_view kCommonWordsList = "common-words";
+// Everyday words are the dictionary's words but those it writes with a capital only.
+constexpr std::string_view kWordsList = "words";
+constexpr std::string_view kNameWordsList = "name-words";
 
 // Log-odds terms, in natural logarithms.
 // A column of codes of a list's shape is more often of codes of its own than of the list.
@@ -125,24 +127,25 @@ bool HasPhoneSign(std::string_view value) {
 
 }  // namespace
 
-double ColumnJudgement::ChanceOf(const KindLists::Shapes& shapes, std::string_view shape) {
-    const auto at = std::lower_bound(shapes.counts.begin(), shapes.counts.end(), shape,
-                                     [](const std::pair<std::string, std::uint32_t>& a,
-                                        std::string_view b) { return a.first < b; });
-    if (at == shapes.counts.end() || at->first != shape) {
+double ColumnJudgement::ChanceOf(const KindLists::Shapes& shapes, std::uint64_t shape) {
+    const auto found = shapes.counts.find(shape);
+    if (found == shapes.counts.end()) {
         return 0;
     }
     double space = 1;
-    for (char c : shape) {
+    for (std::uint64_t rest = shape; rest > 0xff; rest >>= 8) {
+        const char c = static_cast<char>(rest & 0xff);
         space *= c == 'a' ? 26 : c == '9' ? 10 : 1;
     }
-    return std::min(1.0, at->second / space);
+    return std::min(1.0, found->second / space);
 }
 
 ColumnJudgement::ColumnJudgement(const KindModel& model) : m_model(model) {
     const KindLists& lists = model.Lists();
-    const int common = lists.Find(kCommonWordsList);
-    m_commonWords = common < 0 ? 0 : std::uint64_t{1} << common;
+    const int words = lists.Find(kWordsList);
+    const int names = lists.Find(kNameWordsList);
+    m_words = words < 0 ? 0 : std::uint64_t{1} << words;
+    m_nameWords = names < 0 ? 0 : std::uint64_t{1} << names;
     m_integer = model.FindKind("integer");
     m_phone = model.FindKind("phone-number");
     for (const Manifest::Kind& kind : model.Kinds()) {
@@ -231,16 +234,12 @@ double ColumnJudgement::CodeTerms(const Traits& traits, const std::vector<std::s
     const KindLists& lists = m_model.Lists();
     const KindLists::Shapes& shapes = lists.ShapesOf(traits.list);
     const std::uint64_t bit = std::uint64_t{1} << traits.list;
-    std::string folded;
-    std::string shape;
     double members = 0;
     std::size_t cased[4] = {0, 0, 0, 0};
     std::size_t lettered = 0;
     for (std::string_view value : values) {
         // Values of shapes the list has none of are no codes of it: the share counts them.
-        FoldCase(value, folded);
-        KindLists::ShapeOf(folded, shape);
-        const double chance = ChanceOf(shapes, shape);
+        const double chance = ChanceOf(shapes, KindLists::ShapeKey(value));
         if (chance == 0) {
             continue;
         }
@@ -279,7 +278,7 @@ double ColumnJudgement::WordTerms(const Candidate& candidate,
                                   const std::vector<std::string_view>& values,
                                   unsigned& against) const {
     double sum = 0;
-    if (m_commonWords != 0 && !values.empty()) {
+    if (m_words != 0 && m_nameWords != 0 && !values.empty()) {
         std::size_t common = 0;
         for (std::string_view value : values) {
             common += IsCommonWords(value) ? 1 : 0;
@@ -328,8 +327,9 @@ bool ColumnJudgement::IsCommonWords(std::string_view value) const {
         }
         if (i > start) {
             const std::string_view word = value.substr(start, i - start);
-            if (!std::all_of(word.begin(), word.end(), IsAsciiLetter) ||
-                (m_model.Lists().LookupFolded(word) & m_commonWords) == 0) {
+            const std::uint64_t lists = m_model.Lists().LookupFolded(word);
+            if (!std::all_of(word.begin(), word.end(), IsAsciiLetter) || (lists & m_words) == 0 ||
+                (lists & m_nameWords) != 0) {
                 return false;
             }
             ++words;

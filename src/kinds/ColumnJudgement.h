@@ -54,7 +54,8 @@ class ColumnJudgement {
 
     // The chance that a value of this shape is in a list: the share of the shape's space (26
     // letters, 10 digits a place, case folded) that the list's entries of that shape cover.
-    static double ChanceOf(const KindLists::Shapes& shapes, std::string_view shape);
+    // shape: a KindLists::ShapeKey.
+    static double ChanceOf(const KindLists::Shapes& shapes, std::uint64_t shape);
 
     explicit ColumnJudgement(const KindModel& model);
 
@@ -83,7 +84,10 @@ class ColumnJudgement {
 
     const KindModel& m_model;
     std::vector<Traits> m_traits;
-    std::uint64_t m_commonWords = 0;  // the bit of the list of everyday words, 0 for none
+    // The bits of the lists of the dictionary's words and of those it writes with a capital
+    // only (0 for a model without them).
+    std::uint64_t m_words = 0;
+    std::uint64_t m_nameWords = 0;
     int m_integer = KindModel::kNoKind;
     int m_phone = KindModel::kNoKind;
 };

@@ -123,7 +123,7 @@ const std::vector<std::string>& Extractor::BuiltInLists() {
                                                    "given-names",
                                                    "family-names",
                                                    "words",
-                                                   "common-words"};
+                                                   "name-words"};
     return names;
 }
 

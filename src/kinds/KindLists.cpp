@@ -1,6 +1,5 @@
 #include "kinds/KindLists.h"
 
-#include <algorithm>
 #include <fstream>
 
 #include "kinds/KindsError.h"
@@ -28,21 +27,31 @@ void KindLists::AddValue(int list, std::string_view value) {
         ++m_entries[static_cast<std::size_t>(list)];
     }
     FoldCase(value, m_key);
+    // Each entry once in any case, so a list that holds "de" and "DE" counts one code.
     if ((m_folded.Or(m_key, bit) & bit) == 0) {
         CountShape(list, value);
     }
 }
 
-void KindLists::ShapeOf(std::string_view value, std::string& shape) {
-    shape.clear();
-    for (char c : value) {
-        shape += IsAsciiLetter(c) ? 'a' : IsDigit(c) ? '9' : c;
+std::uint64_t KindLists::ShapeKey(std::string_view value) {
+    if (value.empty() || value.size() > kShortEntry) {
+        return 0;
     }
+    std::uint64_t key = value.size();
+    for (char c : value) {
+        const char shape = IsAsciiLetter(c) ? 'a' : IsDigit(c) ? '9' : c;
+        key = (key << 8) | static_cast<unsigned char>(shape);
+    }
+    return key;
 }
 
-// Each entry once in any case, so a list that holds "de" and "DE" counts one code.
 void KindLists::CountShape(int list, std::string_view value) {
+    const std::uint64_t key = ShapeKey(value);
+    if (key == 0) {
+        return;
+    }
     Shapes& shapes = m_shapes[static_cast<std::size_t>(list)];
+    ++shapes.shortEntries;
     std::size_t capitals = 0;
     std::size_t smalls = 0;
     for (char c : value) {
@@ -55,20 +64,7 @@ void KindLists::CountShape(int list, std::string_view value) {
         shapes.lower += capitals == 0 ? 1 : 0;
         shapes.title += capitals == 1 && IsUpper(value.front()) ? 1 : 0;
     }
-    if (value.size() > kShortEntry) {
-        return;
-    }
-    ++shapes.shortEntries;
-    std::string shape;
-    ShapeOf(value, shape);
-    const auto at = std::lower_bound(shapes.counts.begin(), shapes.counts.end(), shape,
-                                     [](const std::pair<std::string, std::uint32_t>& a,
-                                        const std::string& b) { return a.first < b; });
-    if (at != shapes.counts.end() && at->first == shape) {
-        ++at->second;
-    } else {
-        shapes.counts.insert(at, {shape, 1});
-    }
+    ++shapes.counts[key];
 }
 
 int KindLists::AddFile(const std::string& name, const std::string& path) {

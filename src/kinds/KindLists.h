@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "kinds/BitsTable.h"
@@ -34,20 +35,21 @@ class KindLists {
     std::size_t Entries(int list) const { return m_entries[static_cast<std::size_t>(list)]; }
 
     // What a list's short entries look like, for telling a column of its codes from codes of
-    // the same shape that match it by chance: entries by shape (ASCII letters as 'a', digits
-    // as '9', case folded; entries of at most kShortEntry bytes) and by letter case.
+    // the same shape that match it by chance: entries of at most kShortEntry bytes by shape
+    // (ShapeKey) and by letter case, each entry once in any case.
     static constexpr std::size_t kShortEntry = 6;
     struct Shapes {
-        std::vector<std::pair<std::string, std::uint32_t>> counts;  // sorted by shape
+        std::unordered_map<std::uint64_t, std::uint32_t> counts;  // by ShapeKey
         std::uint32_t shortEntries = 0;
-        std::uint32_t upper = 0;  // entries whose letters are all capitals
+        std::uint32_t upper = 0;  // short entries whose letters are all capitals
         std::uint32_t lower = 0;  // ... all small letters
         std::uint32_t title = 0;  // ... a capital followed by small letters
         std::uint32_t lettered = 0;
     };
     const Shapes& ShapesOf(int list) const { return m_shapes[static_cast<std::size_t>(list)]; }
-    // The shape of a value as Shapes counts it ("aa-9" for "US-1"), into shape.
-    static void ShapeOf(std::string_view value, std::string& shape);
+    // The shape of a value of at most kShortEntry bytes as one number: its bytes with ASCII
+    // letters as 'a' and digits as '9', so "US-1" and "aa-9" have the same; 0 for a longer one.
+    static std::uint64_t ShapeKey(std::string_view value);
 
     Match Lookup(std::string_view value) const;
     // The folded bits only (words of a value).

@@ -59,13 +59,16 @@ TEST(ListChanceTest, IsTheShareOfTheShapesSpaceThatTheListCovers) {
             for (char c : shape) {
                 space *= c == 'a' ? 26 : c == '9' ? 10 : 1;
             }
-            EXPECT_DOUBLE_EQ(ColumnJudgement::ChanceOf(lists.ShapesOf(list), shape),
-                             std::min(1.0, count / space))
+            EXPECT_DOUBLE_EQ(
+                ColumnJudgement::ChanceOf(lists.ShapesOf(list), KindLists::ShapeKey(shape)),
+                std::min(1.0, count / space))
                 << shape;
         }
-        EXPECT_NEAR(ColumnJudgement::ChanceOf(lists.ShapesOf(list), expected.first),
-                    expected.second, 0.01);
-        EXPECT_EQ(ColumnJudgement::ChanceOf(lists.ShapesOf(list), "a9a9a9"), 0.0);
+        EXPECT_NEAR(
+            ColumnJudgement::ChanceOf(lists.ShapesOf(list), KindLists::ShapeKey(expected.first)),
+            expected.second, 0.01);
+        EXPECT_EQ(ColumnJudgement::ChanceOf(lists.ShapesOf(list), KindLists::ShapeKey("a9a9a9")),
+                  0.0);
     }
 }
 

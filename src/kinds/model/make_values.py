@@ -152,11 +152,13 @@ def words():
         return [w.lower() for w in (line.strip() for line in f) if w and not w.endswith("'s")]
 
 
-def common_words():
-    """The dictionary's everyday words: those it writes in small letters, not names of places
-    or people, which it writes with a capital."""
+def name_words():
+    """The dictionary's words that it writes with a capital only, in small letters: names of
+    places, peoples and people. The other words of the list are everyday words."""
     with open(WORDS, encoding="utf-8") as f:
-        return [w for w in (line.strip() for line in f) if w.isascii() and w.isalpha() and w.islower()]
+        entries = [w for w in (line.strip() for line in f) if w and not w.endswith("'s")]
+    everyday = {w for w in entries if w.islower()}
+    return [w.lower() for w in entries if not w.islower() and w.lower() not in everyday]
 
 
 # Zone-name city parts that are regions, islands, countries or research stations, not towns.
@@ -293,7 +295,7 @@ def read_lists():
         "given-names": person_names("first_name") + propernames,
         "family-names": person_names("last_name"),
         "words": words(),
-        "common-words": common_words(),
+        "name-words": name_words(),
     }
     return {name: unique_sorted(values) for name, values in lists.items()}, cities
 
@@ -1617,7 +1619,7 @@ LIST_SOURCES = {
                     ["python3-fake-factory", "miscfiles"]),
     "family-names": ("Faker's last-name lists of Latin-script locales", ["python3-fake-factory"]),
     "words": ("american-english, lower case, possessives left out", ["wamerican"]),
-    "common-words": ("american-english: the words it writes in small letters only", ["wamerican"]),
+    "name-words": ("american-english: the words it writes with a capital only, lower case", ["wamerican"]),
 }
 
 

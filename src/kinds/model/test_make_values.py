@@ -21,7 +21,7 @@ KINDS = ["country-name", "country-alpha2", "country-alpha3", "country-numeric", 
 LISTS = ["cities", "country-alpha2", "country-alpha3", "country-names", "country-numeric",
          "currency-codes", "family-names", "given-names", "language-alpha2", "language-alpha3",
          "mac-prefixes", "media-types", "public-suffixes", "script-codes", "subdivision-codes",
-         "time-zones", "words", "common-words"]
+         "time-zones", "words", "name-words"]
 PACKAGES = ["ieee-data", "iso-codes", "media-types", "miscfiles", "netbase", "publicsuffix",
             "python3-fake-factory", "tzdata", "wamerican", "weather-util-data"]
 
@@ -145,7 +145,7 @@ class Output(unittest.TestCase):
             ("given-names", r"[^\t]+", ["John", "Maria"]),
             ("family-names", r"[^\t]+", ["Smith", "Müller"]),
             ("words", r"(?![^\t]*'s$)[^A-Z\s]+", ["house", "zebra", "bo's'n"]),
-            ("common-words", r"[a-z]+", ["house", "male", "white"]),
+            ("name-words", r"[^A-Z\s]+", ["chicago", "boston"]),
         ]
         for name, shape, members in cases:
             entries = self.files[os.path.join("lists", name + ".txt")].decode("utf-8").split("\n")[:-1]
@@ -157,7 +157,7 @@ class Output(unittest.TestCase):
 
     def test_lists_leave_out_what_is_not_theirs(self):
         cases = [("public-suffixes", "!www.ck"), ("cities", "NSW"), ("cities", "Queensland"),
-                 ("words", "house's"), ("common-words", "chicago"), ("common-words", "boston")]
+                 ("words", "house's"), ("name-words", "male"), ("name-words", "white")]
         for name, outsider in cases:
             with self.subTest(list=name, outsider=outsider):
                 entries = self.files[os.path.join("lists", name + ".txt")].decode("utf-8").split("\n")
