@@ -2,22 +2,32 @@
 """Judges `tarnwick columns` against columns of real tables labelled by hand.
 
 The labels (labels.tsv beside this script) name, per line, a source, a column of it, the kind
-a careful reader gives that column ("-" for no kind) and a note. A source is either the
-absolute path of a CSV file (gzip-compressed or not) or JSON file of records that a Debian
-package installs, or the name of one of the converters below, each of which reads files that
-packages install and writes one CSV table. None of these tables comes from the packages whose
-lists the kinds model learns from.
+a careful reader gives that column ("-" for no kind), the half the table lies in (tune,
+held-out or reserved) and a note. A source is either the absolute path of a CSV file
+(gzip-compressed or not) or JSON file of records that a Debian package installs, or the name
+of one of the converters below, each of which reads files that packages install and writes
+one CSV table. None of these tables comes from the packages whose lists the kinds model learns
+from.
 
 Each source is turned into CSV in a temporary folder, the tool profiles it
 (`tarnwick columns --format json FILE`), and every labelled column is set beside the tool's
-answer. The figures: accuracy, the share of no-kind columns the tool answered with no kind,
-and the column-level macro-F1 over every class that occurs in the labels or in the answers,
-no kind counted as a class of its own (the macro-F1 over the named kinds alone is printed
-beside it). With --min-macro-f1 and --min-abstain the script exits 1 when a figure falls
-below its floor; it also exits 1 when the tool fails on a table, and 77, naming the file,
-when a source's file is missing.
+answer. The figures, for each half apart and for tune and held-out together: accuracy, the
+share of no-kind columns the tool answered with no kind, the column-level macro-F1 over every
+class that occurs in the labels or in the answers, no kind counted as a class of its own (the
+macro-F1 over the named kinds alone is printed beside it), and the calibration of the column's
+confidence read as the chance that its answer is right: a reliability table of ten confidence
+bins, the expected calibration error, the wrong answers at confidence 0.9 or more and the
+AUROC of the confidence separating right answers from wrong ones, once for the non-numeric
+columns answered with a kind and once for every answered column, no kind included.
 
-    evaluate.py --tool build/default/tools/tarnwick [--min-macro-f1 X] [--min-abstain Y]
+The floors (--min-macro-f1, --min-abstain, and --max-ece, --max-wrong-at-09, --min-auroc on
+the non-numeric columns answered with a kind) apply to tune and held-out together, or to the
+half that --half names; the script exits 1 when a figure misses its floor or when the tool
+fails on a table, and 77, naming the file, when a source's file is missing.
+
+    evaluate.py --tool build/default/tools/tarnwick [--half tune|held-out|reserved]
+                [--min-macro-f1 X] [--min-abstain Y] [--max-ece E] [--max-wrong-at-09 W]
+                [--min-auroc A]
 """
 
 import argparse
@@ -31,11 +41,16 @@ import re
 import subprocess
 import sys
 import tempfile
+import unicodedata
 import xml.etree.ElementTree as ElementTree
 from collections import Counter, defaultdict
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 NO_KIND = "-"
+# Each table's columns lie in one half: "tune" may be looked at while the model is changed,
+# "held-out" only to report figures, "reserved" holds the tables read from the machine's own
+# metadata or from packages kept for judging, reported apart and in neither half's figures.
+HALVES = ("tune", "held-out", "reserved")
 SKIPPED = 77
 
 # Where each converter's files come from, so that a missing file names its package.
@@ -63,6 +78,32 @@ BOSTON = "/usr/lib/python3/dist-packages/sklearn/datasets/data/boston_house_pric
 SPECTOR = "/usr/lib/python3/dist-packages/statsmodels/datasets/spector/spector.csv"
 MODECHOICE = "/usr/lib/python3/dist-packages/statsmodels/datasets/modechoice/modechoice.csv"
 
+QUIZ = "/usr/share/games/bsdgames/quiz/"
+SCID_SPELLING = "/usr/share/scid/data/spelling.ssp"
+BODR_ELEMENTS = "/usr/share/bodr/elements.xml"
+OSINFO = "/usr/share/osinfo"
+FREECIV_NATIONS = "/usr/share/games/freeciv/nation"
+KGEOGRAPHY = "/usr/share/kgeography/"
+SKLEARN_DATA = "/usr/lib/python3/dist-packages/sklearn/datasets/data/"
+ANES96 = "/usr/lib/python3/dist-packages/statsmodels/datasets/anes96/anes96.csv"
+PCI_IDS = "/usr/share/hwdata/pci.ids"
+NMAP_DATA = "/usr/share/nmap/nselib/data/"
+VIM_RUNTIME = "/usr/share/vim/vim90/"
+PROVIDERS = "/usr/share/mobile-broadband-provider-info/serviceproviders.xml"
+FREECIV_RULES = "/usr/share/games/freeciv/civ2civ3/"
+BSDGAMES = "/usr/share/games/bsdgames/"
+# The maps of the geography game whose divisions are labelled, each a table of its own.
+KGEOGRAPHY_MAPS = ["world", "europe", "africa", "asia", "caribbean", "oceania", "southamerica",
+                   "usa", "canada", "australia", "brazil", "france", "japan", "germany", "italy",
+                   "great-britain_counties", "republic_of_ireland", "sweden", "norway",
+                   "philippines", "turkey", "spain_provinces", "russia_subjects",
+                   "mexico_states", "india", "china", "greece_prefectures", "indonesia",
+                   "vietnam", "romania", "argentina", "switzerland", "netherlands",
+                   "denmark_counties", "world_continents", "egypt", "iran", "ukraine", "poland",
+                   "colombia", "peru", "chile", "cuba", "new-zealand", "south_africa",
+                   "kazakhstan", "malaysia", "venezuela", "belgium", "austria",
+                   "portugal_districts"]
+
 PACKAGES = [
     ("/usr/lib/python3/dist-packages/vega_datasets/", "python3-vega-datasets"),
     ("/usr/lib/python3/dist-packages/statsmodels/", "python3-statsmodels"),
@@ -84,6 +125,14 @@ PACKAGES = [
     ("/usr/share/libgweather-4/", "libgweather-4-common"),
     ("/usr/share/doc/shared-mime-info/", "shared-mime-info"),
     ("/usr/share/python-apt/", "python-apt-common"),
+    ("/usr/share/games/bsdgames/", "bsdgames"),
+    ("/usr/share/scid/", "scid-spell-data"),
+    ("/usr/share/bodr/", "bodr"),
+    ("/usr/share/osinfo", "osinfo-db"),
+    ("/usr/share/games/freeciv/", "freeciv-data"),
+    ("/usr/share/kgeography/", "kgeography-data"),
+    ("/usr/lib/x86_64-linux-gnu/espeak-ng-data/", "espeak-ng-data"),
+    ("/usr/share/cmake-3.25/", "cmake-data"),
     (PYTHON_PACKAGES, "the installed Python packages' metadata"),
 ]
 
@@ -123,6 +172,11 @@ def delimited(path, delimiter, skip=0):
     table = list(csv.reader(read_text(path).splitlines()[skip:], delimiter=delimiter,
                             skipinitialspace=True))
     return [name.strip("'\"") for name in table[0]], table[1:]
+
+
+def numbered(path, header):
+    """A table whose first line gives its size rather than its column names."""
+    return header, list(csv.reader(read_text(path).splitlines()[1:]))
 
 
 def whitespace_table(path, header, comment):
@@ -216,9 +270,9 @@ def vim_colors(path):
     return ["name", "color"], [list(p) for p in pairs]
 
 
-def id_list(path, pattern):
+def id_list(path, pattern, header=("id", "vendor")):
     rows = [list(m.groups()) for m in re.finditer(pattern, read_text(path), re.MULTILINE)]
-    return ["id", "vendor"], rows
+    return list(header), rows
 
 
 def debian_changelog(path):
@@ -281,6 +335,409 @@ def python_metadata(folder):
     return header, rows
 
 
+def headerless(path, delimiter, header, comment="#"):
+    """A table of delimited lines without a header line; comment lines and blank lines dropped."""
+    rows = []
+    for line in read_text(path).splitlines():
+        if line.strip() and not line.startswith(comment):
+            rows.append([field.strip() for field in line.split(delimiter)][:len(header)])
+    return header, rows
+
+
+def unicode_table(path, header):
+    """A table of a Unicode data file: fields split at semicolons, the comment after # dropped."""
+    rows = []
+    for line in read_text(path).splitlines():
+        data = line.split("#", 1)[0].strip()
+        if data:
+            rows.append([field.strip() for field in data.split(";")][:len(header)])
+    return header, rows
+
+
+def quiz_spelling(text):
+    """The full first spelling of a quiz answer: {optional} parts kept, [a|b] and a|b read as a."""
+
+    def sequence(at, stop):
+        out = []
+        while at < len(text) and text[at] not in stop:
+            char = text[at]
+            if char in "{[":
+                alternatives, at = group(at + 1, "}" if char == "{" else "]")
+                out.append(alternatives[0])
+            elif char == "\\" and at + 1 < len(text):
+                out.append(text[at + 1])
+                at += 2
+                continue
+            else:
+                out.append(char)
+            at += 1
+        return "".join(out), at
+
+    def group(at, close):
+        alternatives = []
+        while True:
+            part, at = sequence(at, "|" + close)
+            alternatives.append(part)
+            if at >= len(text) or text[at] == close:
+                return alternatives, at
+            at += 1
+
+    first, _ = sequence(0, "|")
+    return " ".join(first.split())
+
+
+# The quiz files write accents as overstrikes: a mark, a backspace, the letter.
+OVERSTRIKE_MARKS = {"'": "\u0301", "`": "\u0300", "^": "\u0302", '"': "\u0308", "~": "\u0303",
+                    ",": "\u0327"}
+
+
+def quiz(path, header):
+    """A quiz file of the BSD games: one question per line, fields split at colons outside
+    braces and brackets, a line ending with a backslash continued on the next."""
+    text = re.sub("(.)\b(.)", lambda m: m.group(2) + OVERSTRIKE_MARKS.get(m.group(1), ""),
+                  read_text(path).replace("\\\n", ""))
+    text = unicodedata.normalize("NFC", text)
+    rows = []
+    for line in text.splitlines():
+        if not line.strip():
+            continue
+        fields, depth, start = [], 0, 0
+        for at, char in enumerate(line):
+            if char in "{[":
+                depth += 1
+            elif char in "}]":
+                depth -= 1
+            elif char == ":" and depth == 0:
+                fields.append(line[start:at])
+                start = at + 1
+        fields.append(line[start:])
+        rows.append([quiz_spelling(field) for field in fields][:len(header)])
+    return header, rows
+
+
+def chess_players(path, every=150):
+    """Every `every`-th player of a chess spelling file: name, title, federation, rating, birth
+    year, flags and FIDE id (a sample, to keep the table small)."""
+    rows, section, seen = [], "", 0
+    for line in read_text(path).splitlines():
+        if line.startswith("@"):
+            section = line.split()[0]
+            continue
+        if section != "@PLAYER" or not line.strip() or line.startswith("#"):
+            continue
+        if line.startswith(" "):
+            fide = re.match(r"\s+%Bio FIDEID (\d+)", line)
+            if fide and rows and rows[-1][-1] == "" and seen % every == 1:
+                rows[-1][-1] = fide.group(1)
+            continue
+        player = re.match(r"^(.+?) #(\S*)\s+(\S*)\s+\[(\d*)\]\s+(\d{4})?\s*(\S*)\s*$", line)
+        if not player:
+            continue
+        seen += 1
+        if seen % every == 1:
+            rows.append([g or "" for g in player.groups()] + [""])
+    return ["name", "title", "federation", "rating", "born", "flags", "fide_id"], rows
+
+
+def elements(path):
+    """One row per chemical element of the Blue Obelisk repository."""
+    namespace = "{http://www.xml-cml.org/schema}"
+    fields = ["atomicNumber", "symbol", "name", "mass", "exactMass", "electronegativityPauling",
+              "boilingpoint", "meltingpoint", "periodTableBlock", "discoveryCountry",
+              "discoveryDate", "discoverers", "period", "group", "electronicConfiguration",
+              "nameOrigin", "elementColor", "radiusCovalent"]
+    rows = []
+    for atom in ElementTree.parse(path).getroot().iter(namespace + "atom"):
+        values = {}
+        for item in atom:
+            key = item.get("dictRef", "").split(":")[-1]
+            english = item.get("{http://www.w3.org/XML/1998/namespace}lang") == "en"
+            if item.tag == namespace + "label" and (key != "name" or english):
+                values.setdefault(key, item.get("value", ""))
+            elif item.text is not None:
+                values.setdefault(key, " ".join(item.text.split()))
+        rows.append([values.get(k, "") for k in fields])
+    return fields, rows
+
+
+def osinfo(folder, kind="os"):
+    """One row per operating system (or platform) of the osinfo database: the text of its plain
+    elements."""
+    fields = ["id", "short-id", "name", "version", "vendor", "family", "distro", "codename",
+              "release-date", "eol-date", "upgrades"]
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, kind, "*", "*.xml"))):
+        for os_item in ElementTree.parse(path).getroot().iter(kind):
+            values = {"id": os_item.get("id", "")}
+            for item in os_item:
+                if item.attrib.get("{http://www.w3.org/XML/1998/namespace}lang"):
+                    continue
+                if item.tag == "upgrades":
+                    values.setdefault("upgrades", item.get("id", ""))
+                elif item.tag in fields and item.text:
+                    values.setdefault(item.tag, item.text.strip())
+            rows.append([values.get(k, "") for k in fields])
+    return fields, rows
+
+
+def osinfo_media(folder):
+    """One row per installation medium of the osinfo database: its system, architecture, URL."""
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "os", "*", "*.xml"))):
+        for os_item in ElementTree.parse(path).getroot().iter("os"):
+            for media in os_item.iter("media"):
+                rows.append([os_item.get("id", ""), media.get("arch", ""),
+                             media.findtext("url", "").strip(),
+                             media.findtext("iso/volume-id", "").strip(),
+                             media.findtext("kernel", "").strip()])
+    return ["os", "arch", "url", "volume_id", "kernel"], rows
+
+
+def ruleset_text(value):
+    """A ruleset string: the translation marker and quotes taken off, escaped lines joined."""
+    value = value.strip().rstrip(",")
+    match = re.match(r'^_\("(.*)"\)$', value, re.S) or re.match(r'^"(.*)"$', value, re.S)
+    text = match.group(1) if match else value
+    text = text.replace("\\\n", "").replace("?plural:", "")
+    return " ".join(text.split())
+
+
+def freeciv_nations(folder):
+    """One row per nation of the game's rulesets: name, plural, first group, style, flag, the
+    first line of its legend and its first leader."""
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "*.ruleset"))):
+        text = read_text(path)
+        values = {}
+        for key in ["name", "plural", "groups", "style", "flag", "legend"]:
+            match = re.search(r"^" + key + r'\s*=\s*((?:_\()?"(?:[^"\\]|\\.|\\\n)*"\)?)', text,
+                              re.M | re.S)
+            values[key] = ruleset_text(match.group(1)) if match else ""
+        leader = re.search(r'leaders\s*=\s*\{\s*"name",\s*"sex"\s*"([^"]*)"', text)
+        values["leader"] = leader.group(1) if leader else ""
+        rows.append([values[k] for k in ["name", "plural", "groups", "style", "flag", "legend",
+                                         "leader"]])
+    return ["name", "plural", "group", "style", "flag", "legend", "leader"], rows
+
+
+def freeciv_leaders(folder):
+    """One row per leader of the game's nations: name, sex and the nation's file."""
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "*.ruleset"))):
+        block = re.search(r'leaders\s*=\s*\{\s*"name",\s*"sex"(.*?)\}', read_text(path), re.S)
+        if block:
+            for name, sex in re.findall(r'"([^"]*)",\s*"([^"]*)"', block.group(1)):
+                rows.append([name, sex, os.path.basename(path)[:-len(".ruleset")]])
+    return ["name", "sex", "nation"], rows
+
+
+def freeciv_cities(folder, every=7):
+    """Every `every`-th city of the game's nations: its name, the terrain it prefers (the part in
+    parentheses) and the nation's file."""
+    rows, seen = [], 0
+    for path in sorted(glob.glob(os.path.join(folder, "*.ruleset"))):
+        block = re.search(r"^cities\s*=\s*(.*?)(?:^\S|\Z)", read_text(path), re.S | re.M)
+        if not block:
+            continue
+        for city in re.findall(r'"([^"]*)"', block.group(1)):
+            seen += 1
+            if seen % every:
+                continue
+            match = re.match(r"^(.*?)\s*(?:\((.*)\))?$", city)
+            rows.append([match.group(1), match.group(2) or "",
+                         os.path.basename(path)[:-len(".ruleset")]])
+    return ["city", "terrain", "nation"], rows
+
+
+def kgeography(path):
+    """The divisions of one map of the geography game: name, capital and flag's file."""
+    rows = []
+    for division in ElementTree.parse(path).getroot().iter("division"):
+        if division.findtext("ignore", "no").strip() == "yes":
+            continue
+        rows.append([division.findtext("name", "").strip(),
+                     division.findtext("capital", "").strip(),
+                     division.findtext("flag", "").strip()])
+    return ["name", "capital", "flag"], rows
+
+
+
+def vim_headers(folder):
+    """One row per runtime file of the editor: the fields of its opening comment (language,
+    maintainer and their address, last change, URL, version)."""
+    keys = {"language": "language", "maintainer": "maintainer", "last change": "last_change",
+            "url": "url", "version": "version"}
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "*.vim"))):
+        values = {"file": os.path.basename(path)}
+        for line in read_text(path).splitlines()[:15]:
+            field = re.match(r'^"\s*([A-Za-z ]+?):\s*(.*?)\s*$', line)
+            if field and field.group(1).lower() in keys:
+                values.setdefault(keys[field.group(1).lower()], field.group(2))
+        maintainer = values.get("maintainer", "")
+        address = re.search(r"<([^<>\s]+@[^<>\s]+)>|(\S+@\S+)", maintainer)
+        if address:
+            values["email"] = address.group(1) or address.group(2)
+            maintainer = maintainer.replace(address.group(0), "")
+        values["maintainer"] = " ".join(maintainer.split())
+        rows.append(values)
+    header = ["file", "language", "maintainer", "email", "last_change", "url", "version"]
+    return header, [[row.get(k, "") for k in header] for row in rows]
+
+
+def service_providers(path):
+    """One row per access point of the providers' database: the country's code, the provider,
+    its network and the access point's settings."""
+    header = ["country", "provider", "mcc", "mnc", "apn", "plan", "usage", "name", "username",
+              "password", "dns", "mmsc", "mmsproxy"]
+    rows = []
+    for country in ElementTree.parse(path).getroot().iter("country"):
+        for provider in country.iter("provider"):
+            network = provider.find("gsm/network-id")
+            for apn in provider.iter("apn"):
+                plan, usage = apn.find("plan"), apn.find("usage")
+                rows.append([country.get("code", ""), provider.findtext("name", ""),
+                             network.get("mcc", "") if network is not None else "",
+                             network.get("mnc", "") if network is not None else "",
+                             apn.get("value", ""), plan.get("type", "") if plan is not None else "",
+                             usage.get("type", "") if usage is not None else "",
+                             apn.findtext("name", ""), apn.findtext("username", ""),
+                             apn.findtext("password", ""), apn.findtext("dns", ""),
+                             apn.findtext("mmsc", ""), apn.findtext("mmsproxy", "")])
+    return header, rows
+
+
+def chess_sites(path):
+    """The sites of a chess spelling file: each a place and the federation code after it."""
+    rows, section = [], ""
+    for line in read_text(path).splitlines():
+        if line.startswith("@"):
+            section = line.split()[0]
+        elif section == "@SITE" and line.strip() and not line.startswith(("#", " ", "=")):
+            site = re.match(r"^(.*\S)\s+([A-Z]{3})\s*$", line)
+            if site:
+                rows.append(list(site.groups()))
+    return ["site", "federation"], rows
+
+
+def ruleset_sections(path, prefix):
+    """One row per [prefix_...] section of a game ruleset: its key = value lines, the value's
+    quotes and translation marker taken off."""
+    rows, header, current = [], [], None
+    for line in read_text(path).splitlines():
+        section = re.match(r"^\[(\w+)\]", line)
+        if section:
+            current = {} if section.group(1).startswith(prefix + "_") else None
+            if current is not None:
+                rows.append(current)
+            continue
+        field = re.match(r"^(\w+)\s*=\s*(.*)$", line)
+        if current is not None and field and field.group(1) not in current:
+            key = field.group(1)
+            current[key] = ruleset_text(field.group(2))
+            if key not in header:
+                header.append(key)
+    return header, [[row.get(k, "") for k in header] for row in rows]
+
+
+def mime_translations(path, every=10):
+    """Every `every`-th translated comment of the media types: type, language tag, comment."""
+    namespace = "{http://www.freedesktop.org/standards/shared-mime-info}"
+    lang = "{http://www.w3.org/XML/1998/namespace}lang"
+    rows, seen = [], 0
+    for mime in ElementTree.parse(path).getroot().iter(namespace + "mime-type"):
+        for comment in mime.findall(namespace + "comment"):
+            if comment.get(lang):
+                seen += 1
+                if seen % every == 0:
+                    rows.append([mime.get("type"), comment.get(lang), comment.text or ""])
+    return ["type", "lang", "comment"], rows
+
+
+
+def gweather_states(path):
+    """One row per state or province of the weather locations: name, time zone, country."""
+    rows = []
+    for country in ElementTree.parse(path).getroot().iter("country"):
+        for state in country.iter("state"):
+            rows.append([state.findtext("_name", ""), state.findtext("tz-hint", ""),
+                         country.findtext("_name", "")])
+    return ["state", "tz", "country"], rows
+
+
+def xkb_variants(path):
+    """One row per keyboard layout variant: layout, variant, description, first language."""
+    rows = []
+    for layout in ElementTree.parse(path).getroot().iter("layout"):
+        name = layout.findtext("configItem/name", "")
+        for variant in layout.iter("variant"):
+            item = variant.find("configItem")
+            languages = [l.text for l in item.iter("iso639Id")]
+            rows.append([name, item.findtext("name", ""), item.findtext("description", ""),
+                         languages[0] if languages else ""])
+    return ["layout", "variant", "description", "language"], rows
+
+
+def vim_highlights(folder, every=4):
+    """Every `every`-th highlight line of the editor's colour schemes: scheme, group and the
+    group's attributes."""
+    header = ["scheme", "group", "guifg", "guibg", "gui", "ctermfg", "ctermbg", "cterm"]
+    rows, seen = [], 0
+    for path in sorted(glob.glob(os.path.join(folder, "*.vim"))):
+        for line in read_text(path).splitlines():
+            match = re.match(r"^\s*hi(?:ghlight)?!?\s+(?!clear|link)(\w+)\s+(.*)$", line)
+            if not match:
+                continue
+            seen += 1
+            if seen % every:
+                continue
+            values = dict(re.findall(r"(\w+)=(\S+)", match.group(2)))
+            rows.append([os.path.basename(path)[:-len(".vim")], match.group(1)] +
+                        [values.get(k, "") for k in header[2:]])
+    return header, rows
+
+
+
+def nse_scripts(folder):
+    """One row per scanner script: its name, first author and their address, its categories and
+    the first line of its description."""
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "*.nse"))):
+        text = read_text(path)
+        author = re.search(r'^author\s*=\s*\{?\s*"([^"]*)"', text, re.M)
+        author = author.group(1) if author else ""
+        address = re.search(r"<?([^<>\s]+@[^<>\s]+?)>?$", author)
+        email = address.group(1) if address else ""
+        if address:
+            author = author[:address.start()].strip(" ,")
+        categories = re.search(r"^categories\s*=\s*\{([^}]*)\}", text, re.M)
+        categories = re.findall(r'"([^"]*)"', categories.group(1)) if categories else []
+        description = re.search(r"^description\s*=\s*\[\[\s*(.*?)\s*$", text, re.M)
+        rows.append([os.path.basename(path)[:-len(".nse")], author, email,
+                     ",".join(categories), categories[0] if categories else "",
+                     description.group(1) if description else ""])
+    return ["script", "author", "email", "categories", "category", "description"], rows
+
+
+
+def espeak_voices(folder):
+    """One row per language voice of the speech synthesizer: its file, family folder, name
+    and language tag."""
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "**", "*"), recursive=True)):
+        if not os.path.isfile(path):
+            continue
+        fields = {}
+        for line in read_text(path).splitlines():
+            field = line.split(None, 1)
+            if len(field) == 2 and field[0] in ("name", "language"):
+                fields.setdefault(field[0], field[1].split()[0] if field[0] == "language"
+                                  else field[1].strip())
+        rows.append([os.path.basename(path), os.path.basename(os.path.dirname(path)),
+                     fields.get("name", ""), fields.get("language", "")])
+    return ["voice", "family", "name", "language"], rows
+
+
 CONVERTERS = {
     "vega-anscombe": ([VEGA + "anscombe.json"], json_records),
     "vega-barley": ([VEGA + "barley.json"], json_records),
@@ -318,8 +775,102 @@ CONVERTERS = {
     "vim-x11-colors": ([VIM_X11_COLORS], vim_colors),
     "python-metadata": ([PYTHON_PACKAGES], python_metadata),
     "debian-mirrors": ([DEBIAN_MIRRORS], apt_mirrors),
+    "statsmodels-anes96": ([ANES96], lambda p: delimited(p, "\t")),
+    "sklearn-iris": ([SKLEARN_DATA + "iris.csv"], lambda p: numbered(
+        p, ["sepal_length", "sepal_width", "petal_length", "petal_width", "target"])),
+    "sklearn-wine": ([SKLEARN_DATA + "wine_data.csv"], lambda p: numbered(
+        p, ["alcohol", "malic_acid", "ash", "alcalinity_of_ash", "magnesium", "total_phenols",
+            "flavanoids", "nonflavanoid_phenols", "proanthocyanins", "color_intensity", "hue",
+            "od280_od315", "proline", "target"])),
+    "sklearn-diabetes": ([SKLEARN_DATA + "diabetes_data_raw.csv.gz"], lambda p: headerless(
+        p, " ", ["age", "sex", "bmi", "bp", "s1", "s2", "s3", "s4", "s5", "s6"])),
+    "sklearn-linnerud-physiological": ([SKLEARN_DATA + "linnerud_physiological.csv"],
+                                       lambda p: delimited(p, " ")),
+    "quiz-presidents": ([QUIZ + "pres"], lambda p: quiz(
+        p, ["president", "term", "vice", "successor"])),
+    "quiz-states": ([QUIZ + "state"], lambda p: quiz(
+        p, ["state", "capital", "abbreviation", "flower"])),
+    "quiz-africa": ([QUIZ + "africa"], lambda p: quiz(p, ["country", "capital"])),
+    "quiz-america": ([QUIZ + "america"], lambda p: quiz(p, ["country", "capital"])),
+    "quiz-asia": ([QUIZ + "asia"], lambda p: quiz(p, ["country", "capital"])),
+    "quiz-europe": ([QUIZ + "europe"], lambda p: quiz(p, ["country", "capital"])),
+    "quiz-areas": ([QUIZ + "areas"], lambda p: quiz(p, ["area_code", "region", "city"])),
+    "quiz-provinces": ([QUIZ + "province"], lambda p: quiz(p, ["province", "capital"])),
+    "quiz-elements": ([QUIZ + "elements"], lambda p: quiz(
+        p, ["symbol", "number", "weight", "element"])),
+    "quiz-sovereigns": ([QUIZ + "sov"], lambda p: quiz(p, ["sovereign", "century", "successor"])),
+    "quiz-murders": ([QUIZ + "murders"], lambda p: quiz(p, ["victim", "killer"])),
+    "quiz-middle-earth": ([QUIZ + "midearth"], lambda p: quiz(p, ["land", "capital"])),
+    "quiz-sexes": ([QUIZ + "sexes"], lambda p: quiz(p, ["male", "female"])),
+    "quiz-babies": ([QUIZ + "babies"], lambda p: quiz(p, ["baby", "adult"])),
+    "quiz-collectives": ([QUIZ + "collectives"], lambda p: quiz(p, ["individual", "collective"])),
+    "quiz-flowers": ([QUIZ + "flowers"], lambda p: quiz(p, ["flower", "meaning"])),
+    "quiz-latin": ([QUIZ + "latin"], lambda p: quiz(p, ["latin", "english"])),
+    "quiz-locomotives": ([QUIZ + "locomotive"], lambda p: quiz(p, ["locomotive", "name"])),
+    "quiz-ucc": ([QUIZ + "ucc"], lambda p: quiz(p, ["section", "subject"])),
+    "quiz-inca": ([QUIZ + "inca"], lambda p: quiz(p, ["inca", "successor"])),
+    "quiz-chinese": ([QUIZ + "chinese"], lambda p: quiz(p, ["year", "next"])),
+    "quiz-poetry": ([QUIZ + "poetry"], lambda p: quiz(p, ["line", "next", "poem", "author"])),
+    "quiz-bard": ([QUIZ + "bard"], lambda p: quiz(p, ["line", "next", "work", "character"])),
+    "chess-players": ([SCID_SPELLING], chess_players),
+    "elements": ([BODR_ELEMENTS], elements),
+    "osinfo-os": ([OSINFO], osinfo),
+    "osinfo-media": ([OSINFO], osinfo_media),
+    "osinfo-platforms": ([OSINFO], lambda p: osinfo(p, "platform")),
+    "freeciv-nations": ([FREECIV_NATIONS], freeciv_nations),
+    "freeciv-leaders": ([FREECIV_NATIONS], freeciv_leaders),
+    "freeciv-cities": ([FREECIV_NATIONS], freeciv_cities),
+    "unicode-aliases": ([SHARE_UNICODE + "NameAliases.txt"], lambda p: unicode_table(
+        p, ["code", "alias", "type"])),
+    "unicode-casefolding": ([SHARE_UNICODE + "CaseFolding.txt"], lambda p: unicode_table(
+        p, ["code", "status", "mapping"])),
+    "unicode-jamo": ([SHARE_UNICODE + "Jamo.txt"], lambda p: unicode_table(
+        p, ["code", "short_name"])),
+    "unicode-age": ([SHARE_UNICODE + "DerivedAge.txt"], lambda p: unicode_table(
+        p, ["range", "age"])),
+    "unicode-emoji-sources": ([SHARE_UNICODE + "EmojiSources.txt"], lambda p: unicode_table(
+        p, ["unicode", "docomo", "kddi", "softbank"])),
+    "unicode-named-sequences": ([SHARE_UNICODE + "NamedSequences.txt"], lambda p: unicode_table(
+        p, ["name", "codes"])),
+    "unicode-arabic-shaping": ([SHARE_UNICODE + "ArabicShaping.txt"], lambda p: unicode_table(
+        p, ["code", "name", "joining_type", "joining_group"])),
+    "unicode-index": ([SHARE_UNICODE + "Index.txt"], lambda p: headerless(
+        p, "\t", ["name", "code"])),
+    "pci-vendors": ([PCI_IDS], lambda p: id_list(p, r"^([0-9a-f]{4})  (.+)$")),
+    "pci-devices": ([PCI_IDS], lambda p: id_list(p, r"^\t([0-9a-f]{4})  (.+)$",
+                                                 ["id", "device"])),
+    "enterprise-numbers": ([NMAP_DATA + "enterprise_numbers.txt"], lambda p: headerless(
+        p, "\t", ["number", "organization"])),
+    "multicast-groups": ([NMAP_DATA + "mgroupnames.db"], lambda p: headerless(
+        p, "\t", ["first", "last", "name"])),
+    "favicons": ([NMAP_DATA + "favicon-db"], lambda p: headerless(p, ": ", ["md5", "name"])),
+    "vim-syntax-headers": ([VIM_RUNTIME + "syntax"], vim_headers),
+    "vim-ftplugin-headers": ([VIM_RUNTIME + "ftplugin"], vim_headers),
+    "broadband-providers": ([PROVIDERS], service_providers),
+    "chess-sites": ([SCID_SPELLING], chess_sites),
+    "freeciv-units": ([FREECIV_RULES + "units.ruleset"], lambda p: ruleset_sections(p, "unit")),
+    "freeciv-techs": ([FREECIV_RULES + "techs.ruleset"], lambda p: ruleset_sections(
+        p, "advance")),
+    "freeciv-buildings": ([FREECIV_RULES + "buildings.ruleset"], lambda p: ruleset_sections(
+        p, "building")),
+    "freeciv-governments": ([FREECIV_RULES + "governments.ruleset"],
+                            lambda p: ruleset_sections(p, "government")),
+    "freeciv-terrains": ([FREECIV_RULES + "terrain.ruleset"], lambda p: ruleset_sections(
+        p, "terrain")),
+    "mime-translations": ([MIME_XML], mime_translations),
+    "acronyms": ([BSDGAMES + "acronyms"], lambda p: headerless(
+        p, "\t", ["acronym", "meaning"], "$")),
+    "acronyms-computing": ([BSDGAMES + "acronyms.comp"], lambda p: headerless(
+        p, "\t", ["acronym", "meaning"], "$")),
+    "gweather-states": ([GWEATHER], gweather_states),
+    "xkb-variants": ([XKB_BASE], xkb_variants),
+    "vim-highlights": ([VIM_RUNTIME + "colors"], vim_highlights),
+    "nmap-scripts": (["/usr/share/nmap/scripts"], nse_scripts),
+    "espeak-voices": (["/usr/lib/x86_64-linux-gnu/espeak-ng-data/lang"], espeak_voices),
     "vim-runtime-md5sums": ([MD5SUMS], lambda p: whitespace_table(p, ["md5", "path"], "#")),
 }
+CONVERTERS.update({f"kgeography-{name}": ([f"{KGEOGRAPHY}{name}.kgm"], kgeography)
+                   for name in KGEOGRAPHY_MAPS})
 
 
 def source_files(source):
@@ -359,10 +910,11 @@ def read_labels(path):
             if not line.strip() or line.startswith("#"):
                 continue
             fields = line.split("\t")
-            if len(fields) < 3:
-                raise SystemExit(f"evaluate: {path}:{number}: want source, column, kind, note")
+            if len(fields) < 4 or fields[3] not in HALVES:
+                raise SystemExit(f"evaluate: {path}:{number}: want source, column, kind, half "
+                                 f"({', '.join(HALVES)}), note")
             labels.append({"source": fields[0], "column": fields[1], "kind": fields[2],
-                           "note": fields[3] if len(fields) > 3 else ""})
+                           "half": fields[3], "note": fields[4] if len(fields) > 4 else ""})
     return labels
 
 
@@ -413,14 +965,29 @@ def main():
     parser.add_argument("--labels", default=os.path.join(HERE, "labels.tsv"))
     parser.add_argument("--kinds", help="passed to the tool as --kinds FOLDER")
     parser.add_argument("--sample", help="passed to the tool as --sample N")
+    parser.add_argument("--half", choices=HALVES,
+                        help="judge this half alone (default: every half, each apart; the floors "
+                             "then apply to tune and held-out together)")
     parser.add_argument("--min-macro-f1", type=float, default=None)
     parser.add_argument("--min-abstain", type=float, default=None)
+    parser.add_argument("--max-ece", type=float, default=None,
+                        help="the highest expected calibration error of the non-numeric columns "
+                             "answered with a kind")
+    parser.add_argument("--max-wrong-at-09", type=float, default=None,
+                        help="the highest share of wrong answers among the non-numeric columns "
+                             "answered with a kind at confidence 0.9 or more")
+    parser.add_argument("--min-auroc", type=float, default=None,
+                        help="the lowest AUROC of the confidence of the non-numeric columns "
+                             "answered with a kind, right against wrong")
     parser.add_argument("--keep", help="write the converted CSV files into this folder")
     parser.add_argument("--summary", action="store_true",
-                        help="print the label table's size per kind and source, run nothing")
+                        help="print the label table's size per kind, package and half, run "
+                             "nothing")
     options = parser.parse_args()
 
     labels = read_labels(options.labels)
+    if options.half:
+        labels = [label for label in labels if label["half"] == options.half]
     if options.summary:
         print_summary(labels)
         return 0
@@ -444,7 +1011,7 @@ def main():
     for label in labels:
         by_source[label["source"]].append(label)
 
-    pairs, rows, failures = [], [], []
+    rows, failures = [], []
     with tempfile.TemporaryDirectory(prefix="tarnwick-eval-") as scratch:
         folder = options.keep or scratch
         os.makedirs(folder, exist_ok=True)
@@ -462,21 +1029,36 @@ def main():
                     answer = "(no such column)"
                 else:
                     answer = column.get("kind") or NO_KIND
-                pairs.append((label["kind"], answer))
                 rows.append((label, answer, column or {}))
 
     print_columns(rows)
-    return print_figures(pairs, failures, options)
+    # A real table the tool cannot profile is a fault whatever the figures say.
+    failed = [f"the tool failed on {source}" for source in failures]
+    halves = [options.half] if options.half else [h for h in HALVES
+                                                    if any(l["half"] == h for l, _, _ in rows)]
+    for half in halves:
+        print_figures(f"half {half}", [row for row in rows if row[0]["half"] == half])
+    if options.half:
+        judged = rows
+    else:
+        judged = [row for row in rows if row[0]["half"] != "reserved"]
+        print_figures("tune and held-out together (the floors apply here)", judged)
+    failed += missed_floors(figures(judged), options)
+    for reason in failed:
+        print(f"FAIL: {reason}")
+    return 1 if failed else 0
 
 
 def print_columns(rows):
-    print(f"{'':2} {'source':44} {'column':22} {'expected':17} {'answer':17} share  conf")
+    print(f"{'':2} {'half':8} {'source':40} {'column':22} {'expected':17} {'answer':17} "
+          f"share  conf")
     for label, answer, column in rows:
         mark = "ok" if answer == label["kind"] else "XX"
         share = column.get("share")
         confidence = column.get("confidence")
-        print(f"{mark:2} {shorten(label['source'], 44):44} {shorten(label['column'], 22):22} "
-              f"{label['kind']:17} {answer:17} {number(share):>5} {number(confidence):>5}")
+        print(f"{mark:2} {label['half']:8} {shorten(label['source'], 40):40} "
+              f"{shorten(label['column'], 22):22} {label['kind']:17} {answer:17} "
+              f"{number(share):>5} {number(confidence):>5}")
 
 
 def shorten(text, width):
@@ -487,46 +1069,158 @@ def number(value):
     return f"{value:.2f}" if isinstance(value, (int, float)) else "-"
 
 
-def print_figures(pairs, failures, options):
+# ---------------------------------------------------------------------------------------------
+# Calibration: the column's confidence read as the probability that its answer (a kind or no
+# kind) is right.
+
+NUMERIC = ("integer", "decimal")
+BINS = 10
+
+
+def calibration(points):
+    """Figures of (confidence, right) points: the reliability table, the expected calibration
+    error, the wrong answers at confidence 0.9 or more, and the AUROC of the confidence
+    separating right answers from wrong ones (None where one of the two is missing)."""
+    bins = [[] for _ in range(BINS)]
+    for confidence, right in points:
+        bins[min(int(confidence * BINS), BINS - 1)].append((confidence, right))
+    table = [(len(b), mean(c for c, _ in b), mean(1.0 if r else 0.0 for _, r in b)) for b in bins]
+    ece = sum(n * abs(share - conf) for n, conf, share in table) / len(points) if points else 0.0
+    high = [right for confidence, right in points if confidence >= 0.9]
+    wrong_high = sum(1 for right in high if not right)
+    return {"points": len(points), "table": table, "ece": ece, "high": len(high),
+            "wrong_high": wrong_high, "wrong_high_share": wrong_high / len(high) if high else 0.0,
+            "auroc": auroc(points)}
+
+
+def auroc(points):
+    """The chance that a right answer's confidence is above a wrong one's, ties counted half:
+    ranks of the confidences, averaged over ties (the Mann-Whitney statistic)."""
+    right = sum(1 for _, r in points if r)
+    wrong = len(points) - right
+    if not right or not wrong:
+        return None
+    ordered = sorted(points, key=lambda point: point[0])
+    rank_sum, at = 0.0, 0
+    while at < len(ordered):
+        end = at
+        while end < len(ordered) and ordered[end][0] == ordered[at][0]:
+            end += 1
+        average_rank = (at + 1 + end) / 2
+        rank_sum += average_rank * sum(1 for _, r in ordered[at:end] if r)
+        at = end
+    return (rank_sum - right * (right + 1) / 2) / (right * wrong)
+
+
+def confidence_points(rows, keep):
+    """(confidence, right) of the answered rows that `keep` accepts; rows without a numeric
+    confidence are counted apart."""
+    points, without = [], 0
+    for label, answer, column in rows:
+        if answer.startswith("(") or not keep(answer):
+            continue
+        confidence = column.get("confidence")
+        if isinstance(confidence, (int, float)) and not isinstance(confidence, bool):
+            points.append((float(confidence), answer == label["kind"]))
+        else:
+            without += 1
+    return points, without
+
+
+def figures(rows):
+    pairs = [(label["kind"], answer) for label, answer, _ in rows]
     table = scores(pairs)
+    no_kind = [a for e, a in pairs if e == NO_KIND]
+    kinds, kinds_without = confidence_points(
+        rows, lambda answer: answer != NO_KIND and answer not in NUMERIC)
+    every, every_without = confidence_points(rows, lambda answer: True)
+    return {
+        "pairs": pairs, "table": table,
+        "macro": mean(f1 for *_, f1 in table.values()),
+        "macro_kinds": mean(f1 for name, (*_, f1) in table.items() if name != NO_KIND),
+        "no_kind": len(no_kind),
+        "abstain": sum(1 for a in no_kind if a == NO_KIND) / len(no_kind) if no_kind else 1.0,
+        "accuracy": sum(1 for e, a in pairs if e == a) / len(pairs) if pairs else 0.0,
+        "kinds": calibration(kinds), "kinds_without": kinds_without,
+        "every": calibration(every), "every_without": every_without,
+    }
+
+
+def print_figures(title, rows):
+    result = figures(rows)
     print()
+    print(f"== {title}: {len(rows)} columns ({result['no_kind']} of no kind)")
     print(f"{'class':17} {'labelled':>8} {'answered':>8} {'precision':>9} {'recall':>6} "
           f"{'F1':>5}")
-    for name, (support, answered, precision, recall, f1) in table.items():
+    for name, (support, answered, precision, recall, f1) in result["table"].items():
         print(f"{name:17} {support:8} {answered:8} {precision:9.2f} {recall:6.2f} {f1:5.2f}")
-    macro = mean(f1 for *_, f1 in table.values())
-    macro_kinds = mean(f1 for name, (*_, f1) in table.items() if name != NO_KIND)
-    no_kind = [a for e, a in pairs if e == NO_KIND]
-    abstain = sum(1 for a in no_kind if a == NO_KIND) / len(no_kind) if no_kind else 1.0
-    accuracy = sum(1 for e, a in pairs if e == a) / len(pairs) if pairs else 0.0
-    print()
-    print(f"columns: {len(pairs)} ({len(no_kind)} of no kind), classes: {len(table)}")
-    print(f"macro-F1 (no kind counted as a class of its own): {macro:.3f}")
-    print(f"macro-F1 over the named kinds alone: {macro_kinds:.3f}")
-    print(f"no-kind columns answered with no kind: {abstain:.3f}")
-    print(f"accuracy: {accuracy:.3f}")
-    # A real table the tool cannot profile is a fault whatever the figures say.
-    failed = [f"the tool failed on {source}" for source in failures]
-    if options.min_macro_f1 is not None and macro < options.min_macro_f1:
-        failed.append(f"macro-F1 {macro:.3f} below {options.min_macro_f1}")
-    if options.min_abstain is not None and abstain < options.min_abstain:
-        failed.append(f"no-kind share {abstain:.3f} below {options.min_abstain}")
-    for reason in failed:
-        print(f"FAIL: {reason}")
-    return 1 if failed else 0
+    print(f"macro-F1 (no kind counted as a class of its own): {result['macro']:.3f}")
+    print(f"macro-F1 over the named kinds alone: {result['macro_kinds']:.3f}")
+    print(f"no-kind columns answered with no kind: {result['abstain']:.3f}")
+    print(f"accuracy: {result['accuracy']:.3f}")
+    print_calibration("non-numeric columns answered with a kind", result["kinds"],
+                      result["kinds_without"])
+    print_calibration("every answered column, no kind included", result["every"],
+                      result["every_without"])
+    return result
+
+
+def print_calibration(title, figure, without):
+    print(f"-- calibration, {title}: {figure['points']} columns"
+          + (f" ({without} more without a confidence)" if without else ""))
+    print(f"   {'confidence':>10} {'columns':>7} {'mean conf':>9} {'right':>6}")
+    for index, (count, confidence, share) in enumerate(figure["table"]):
+        low, high = index / BINS, (index + 1) / BINS
+        cells = f"{confidence:9.3f} {share:6.3f}" if count else f"{'-':>9} {'-':>6}"
+        print(f"   {low:4.1f}-{high:<5.1f} {count:7} {cells}")
+    auc = figure["auroc"]
+    print(f"   expected calibration error: {figure['ece']:.3f}")
+    print(f"   wrong at confidence >= 0.9: {figure['wrong_high']} of {figure['high']} "
+          f"({figure['wrong_high_share']:.3f})")
+    print(f"   AUROC right against wrong: {'-' if auc is None else f'{auc:.3f}'}")
+
+
+def missed_floors(result, options):
+    failed = []
+    if options.min_macro_f1 is not None and result["macro"] < options.min_macro_f1:
+        failed.append(f"macro-F1 {result['macro']:.3f} below {options.min_macro_f1}")
+    if options.min_abstain is not None and result["abstain"] < options.min_abstain:
+        failed.append(f"no-kind share {result['abstain']:.3f} below {options.min_abstain}")
+    kinds = result["kinds"]
+    if options.max_ece is not None and kinds["ece"] > options.max_ece:
+        failed.append(f"expected calibration error {kinds['ece']:.3f} above {options.max_ece}")
+    if (options.max_wrong_at_09 is not None
+            and kinds["wrong_high_share"] > options.max_wrong_at_09):
+        failed.append(f"share wrong at confidence >= 0.9 {kinds['wrong_high_share']:.3f} above "
+                      f"{options.max_wrong_at_09}")
+    # With no wrong (or no right) answer there is nothing to separate and the floor holds.
+    if (options.min_auroc is not None and kinds["auroc"] is not None
+            and kinds["auroc"] < options.min_auroc):
+        failed.append(f"AUROC {kinds['auroc']:.3f} below {options.min_auroc}")
+    return failed
 
 
 def print_summary(labels):
-    kinds = Counter(label["kind"] for label in labels)
-    print("kind               columns")
-    for kind, count in sorted(kinds.items(), key=lambda item: (-item[1], item[0])):
-        print(f"{kind:18} {count:7}")
-    print(f"{'all':18} {sum(kinds.values()):7}")
-    packages = Counter(package_of(f) for label in labels for f in source_files(label["source"])[:1])
+    present = [h for h in HALVES if any(label["half"] == h for label in labels)]
+
+    def table(title, key):
+        counts = defaultdict(Counter)
+        for label in labels:
+            counts[key(label)][label["half"]] += 1
+        print(f"{title:40} " + " ".join(f"{h:>8}" for h in present) + f" {'all':>6}")
+        for name, count in sorted(counts.items(), key=lambda item: (-sum(item[1].values()),
+                                                                    item[0])):
+            print(f"{name:40} " + " ".join(f"{count[h]:8}" for h in present)
+                  + f" {sum(count.values()):6}")
+        total = Counter(label["half"] for label in labels)
+        print(f"{'all':40} " + " ".join(f"{total[h]:8}" for h in present) + f" {len(labels):6}")
+
+    table("kind", lambda label: label["kind"])
     print()
-    print("package                          columns")
-    for package, count in sorted(packages.items(), key=lambda item: (-item[1], item[0])):
-        print(f"{package:32} {count:7}")
+    table("package", lambda label: package_of(source_files(label["source"])[0]))
+    tables = {h: len({l["source"] for l in labels if l["half"] == h}) for h in present}
+    print()
+    print("tables: " + ", ".join(f"{tables[h]} {h}" for h in present))
 
 
 if __name__ == "__main__":
