@@ -60,7 +60,8 @@ std::vector<std::string> AgainstWords(unsigned against) {
         {TARNWICK_AGAINST_HEADER, "header"},
         {TARNWICK_AGAINST_CATEGORIES, "categories"},
         {TARNWICK_AGAINST_SHAPE, "shape"},
-        {TARNWICK_AGAINST_CASE, "case"}};
+        {TARNWICK_AGAINST_CASE, "case"},
+        {TARNWICK_AGAINST_REGIONS, "regions"}};
     std::vector<std::string> named;
     for (const auto& [bit, word] : words) {
         if ((against & bit) != 0) {

@@ -285,6 +285,7 @@ TARNWICK_KINDS_API int TarnwickColumnFigures(TarnwickColumn* column,
 #define TARNWICK_AGAINST_CATEGORIES 16u /* few everyday words repeated: categories */
 #define TARNWICK_AGAINST_SHAPE 32u     /* a shape the kind does not take */
 #define TARNWICK_AGAINST_CASE 64u      /* written in another case than the kind's */
+#define TARNWICK_AGAINST_REGIONS 128u  /* names of regions, not of towns */
 TARNWICK_KINDS_API int TarnwickColumnJudgement(TarnwickColumn* column, int* closest,
                                                double* probability, unsigned* against);
 

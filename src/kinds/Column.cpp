@@ -251,9 +251,18 @@ void Column::Weigh(const std::vector<std::string_view>& distinct, bool recased, 
     std::vector<double> agreeing = top;
     const int decimal = m_model.FindKind("decimal");
     const int integer = m_model.FindKind("integer");
+    // Numeric country codes are whole numbers too: a column of numbers takes them in once a
+    // tenth of its values are whole numbers no code list holds, as a column of codes takes in
+    // none of its numbers.
+    const int numeric = m_model.FindKind("country-numeric");
+    if (integer >= 0 && numeric >= 0 &&
+        top[integer] >= kDecimalShare * static_cast<double>(m_values)) {
+        agreeing[integer] += top[numeric];
+        mass[integer] += mass[numeric];
+    }
     if (decimal >= 0 && integer >= 0 &&
         top[decimal] >= kDecimalShare * static_cast<double>(m_values)) {
-        agreeing[decimal] += top[integer];
+        agreeing[decimal] += agreeing[integer];
         mass[decimal] += mass[integer];
     }
     std::size_t best = 0;
@@ -274,6 +283,7 @@ void Column::Weigh(const std::vector<std::string_view>& distinct, bool recased, 
         std::find(m_namedKinds.begin(), m_namedKinds.end(), candidate.kind) != m_namedKinds.end();
     candidate.namesNoKind = m_namedKinds.empty() && NamesNoKind(m_name);
     candidate.recased = recased;
+    candidate.hinted = HintsAt(m_name, m_model.Kinds()[best].id);
     const ColumnJudgement::Verdict verdict = ColumnJudgement(m_model).Judge(candidate, distinct);
     figures.kind = verdict.kind;
     figures.confidence = verdict.confidence;

@@ -33,6 +33,7 @@ constexpr std::string_view kShippedLists[] = {
 // Everyday words are the dictionary's words but those it writes with a capital only.
 constexpr std::string_view kWordsList = "words";
 constexpr std::string_view kNameWordsList = "name-words";
+constexpr std::string_view kRegionsList = "subdivision-names";
 
 // Log-odds terms, in natural logarithms.
 // A column of codes of a list's shape is more often of codes of its own than of the list.
@@ -54,10 +55,19 @@ constexpr double kCommonWords = 5.0;
 constexpr double kRepeatedCap = 2.0;
 constexpr double kWrongShape = 10.0;
 constexpr double kSmallNames = 1.0;
+// A header that says its column holds names of the kind ("capital", "author").
+constexpr double kHinted = 3.0;
+// Per share of the distinct values that are names of regions.
+constexpr double kRegionNames = 4.0;
 constexpr double kNoPhoneSign = 10.0;
-// The probability a calibrated column answer: logistic of kScale * sum + kShift.
-constexpr double kScale = 1.0;
-constexpr double kShift = 0.0;
+// The calibration, fitted on the tune half of the labelled real columns: the probability of
+// the kind is kFloor + (kCeiling - kFloor) * logistic(kScale * sum + kShift). The floor is the
+// share of columns of a kind that their values do not show (names no list holds, free text):
+// a column of no kind is never surer than 1 - kFloor.
+constexpr double kScale = 1.3;
+constexpr double kShift = -1.0;
+constexpr double kFloor = 0.1;
+constexpr double kCeiling = 0.995;
 
 template <std::size_t N>
 bool Among(const std::string_view (&ids)[N], std::string_view id) {
@@ -146,6 +156,9 @@ ColumnJudgement::ColumnJudgement(const KindModel& model) : m_model(model) {
     const int names = lists.Find(kNameWordsList);
     m_words = words < 0 ? 0 : std::uint64_t{1} << words;
     m_nameWords = names < 0 ? 0 : std::uint64_t{1} << names;
+    const int regions = lists.Find(kRegionsList);
+    m_regions = regions < 0 ? 0 : std::uint64_t{1} << regions;
+    m_city = model.FindKind("city");
     m_integer = model.FindKind("integer");
     m_phone = model.FindKind("phone-number");
     for (const Manifest::Kind& kind : model.Kinds()) {
@@ -185,7 +198,12 @@ ColumnJudgement::Verdict ColumnJudgement::Judge(const Candidate& candidate,
     const Traits& traits = m_traits[static_cast<std::size_t>(candidate.kind)];
     unsigned against = 0;
     double sum = 0;
-    const double share = std::min(1.5, 6 * (candidate.share - 0.6));
+    // Most values should have the kind; a column where few do is of it only on other strong
+    // evidence.
+    // evidence; for codes, which chance makes of many words, the share counts double.
+    const double share = candidate.share >= 0.6
+                             ? std::min(1.5, 6 * (candidate.share - 0.6))
+                             : (traits.codes ? 24 : 12) * (candidate.share - 0.6);
     if (traits.codes) {
         sum += kCodePrior + CodeTerms(traits, values, against) + share;
         sum += candidate.named ? kNamedCodes : 0;
@@ -207,6 +225,7 @@ ColumnJudgement::Verdict ColumnJudgement::Judge(const Candidate& candidate,
     }
     if (traits.words) {
         sum += WordTerms(candidate, values, against);
+        sum += candidate.hinted ? kHinted : 0;
     }
     if (candidate.recased) {
         // Only names are found again in capitals; names written small are rarer than codes.
@@ -214,7 +233,8 @@ ColumnJudgement::Verdict ColumnJudgement::Judge(const Candidate& candidate,
         against |= kCase;
     }
     sum += ShapeTerms(candidate, values, against);
-    const double probability = 1 / (1 + std::exp(-(kScale * sum + kShift)));
+    const double probability =
+        kFloor + (kCeiling - kFloor) / (1 + std::exp(-(kScale * sum + kShift)));
     verdict.closestConfidence = probability;
     verdict.against = against;
     if (probability >= 0.5) {
@@ -284,6 +304,16 @@ double ColumnJudgement::WordTerms(const Candidate& candidate,
             common += IsCommonWords(value) ? 1 : 0;
         }
         sum -= kCommonWords * static_cast<double>(common) / static_cast<double>(values.size());
+    }
+    if (m_regions != 0 && candidate.kind == m_city && !values.empty()) {
+        const auto regions = std::count_if(values.begin(), values.end(), [&](std::string_view v) {
+            return (m_model.Lists().LookupFolded(v) & m_regions) != 0;
+        });
+        const double share = static_cast<double>(regions) / static_cast<double>(values.size());
+        sum -= kRegionNames * share;
+        if (share >= 0.25) {
+            against |= kRegions;
+        }
     }
     const double repeated = static_cast<double>(candidate.values) /
                             static_cast<double>(std::max<std::uint64_t>(1, candidate.distinct));

@@ -28,6 +28,7 @@ class ColumnJudgement {
         kCategories = 16,  // few common words repeated: categories, not names
         kShape = 32,       // a shape the kind does not take (offsets, identifiers)
         kCase = 64,        // written in another case than the list's
+        kRegions = 128,    // names of regions (provinces, states, counties), not of towns
     };
 
     // What the values' answers propose.
@@ -40,6 +41,7 @@ class ColumnJudgement {
         bool named = false;        // the header names the kind
         bool namesNoKind = false;  // the header names things of no kind, and no kind
         bool recased = false;      // its values were weighed capitalised, as names are written
+        bool hinted = false;       // the header says it holds names of the kind (HintsAt)
     };
 
     struct Verdict {
@@ -88,6 +90,8 @@ class ColumnJudgement {
     // only (0 for a model without them).
     std::uint64_t m_words = 0;
     std::uint64_t m_nameWords = 0;
+    std::uint64_t m_regions = 0;  // ... of the names of regions
+    int m_city = KindModel::kNoKind;
     int m_integer = KindModel::kNoKind;
     int m_phone = KindModel::kNoKind;
 };

@@ -123,7 +123,8 @@ const std::vector<std::string>& Extractor::BuiltInLists() {
                                                    "given-names",
                                                    "family-names",
                                                    "words",
-                                                   "name-words"};
+                                                   "name-words",
+                                                   "subdivision-names"};
     return names;
 }
 

@@ -122,6 +122,35 @@ std::vector<std::string_view> KindsNamedBy(std::string_view header) {
     return kinds;
 }
 
+bool HintsAt(std::string_view header, std::string_view id) {
+    static const std::vector<Hint> hints = {{"city", {"city"}},
+                                            {"town", {"city"}},
+                                            {"capital", {"city"}},
+                                            {"municipality", {"city"}},
+                                            {"village", {"city"}},
+                                            {"birthplace", {"city"}},
+                                            {"person", {"person-name"}},
+                                            {"author", {"person-name"}},
+                                            {"player", {"person-name"}},
+                                            {"surname", {"person-name"}},
+                                            {"firstname", {"person-name"}},
+                                            {"lastname", {"person-name"}},
+                                            {"maintainer", {"person-name"}},
+                                            {"leader", {"person-name"}},
+                                            {"president", {"person-name"}},
+                                            {"employee", {"person-name"}},
+                                            {"customer", {"person-name"}}};
+    for (const std::string& word : Words(header)) {
+        for (const Hint& hint : hints) {
+            if (hint.word == word &&
+                std::find(hint.kinds.begin(), hint.kinds.end(), id) != hint.kinds.end()) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 bool NamesNoKind(std::string_view header) {
     // Categories, codes and keys of a table's own: their values are often words or codes
     // that a list holds by chance.

@@ -16,6 +16,11 @@ constexpr double kHeaderWeight = 1000.0;
 // The ids of the shipped kinds that a header names, each once, in the order of the table.
 std::vector<std::string_view> KindsNamedBy(std::string_view header);
 
+// Whether a header's words say its column holds names of the kind id (city: "city", "town",
+// "capital"; person-name: "author", "player", "surname" ...): weaker evidence than a kind
+// word, which a column weighs as a whole and never puts on a single value.
+bool HintsAt(std::string_view header, std::string_view id);
+
 // Whether a header's words name things that are of no kind (sex, status, type, team, code,
 // id, ...): evidence against the kinds that words could be by chance, as a kind word is for
 // its kinds.

@@ -125,7 +125,7 @@ def _declare(lib: ctypes.CDLL) -> ctypes.CDLL:
 
 # What counted against a column's kind: the TARNWICK_AGAINST_* bits and the tool's words.
 AGAINST = [(1, "share"), (2, "chance"), (4, "distinct values"), (8, "header"),
-           (16, "categories"), (32, "shape"), (64, "case")]
+           (16, "categories"), (32, "shape"), (64, "case"), (128, "regions")]
 
 
 def library() -> ctypes.CDLL:

@@ -1,9 +1,21 @@
 // The entry points of a column accumulator.
 #include <algorithm>
 
+#include "kinds/ColumnJudgement.h"
 #include "kinds/api/Barrier.h"
 
 using tarnwick::kinds::Column;
+using tarnwick::kinds::ColumnJudgement;
+
+// The header's bits are the judgement's own.
+static_assert(TARNWICK_AGAINST_SHARE == ColumnJudgement::kShare &&
+              TARNWICK_AGAINST_CHANCE == ColumnJudgement::kChance &&
+              TARNWICK_AGAINST_DISTINCT == ColumnJudgement::kDistinct &&
+              TARNWICK_AGAINST_HEADER == ColumnJudgement::kHeader &&
+              TARNWICK_AGAINST_CATEGORIES == ColumnJudgement::kCategories &&
+              TARNWICK_AGAINST_SHAPE == ColumnJudgement::kShape &&
+              TARNWICK_AGAINST_CASE == ColumnJudgement::kCase &&
+              TARNWICK_AGAINST_REGIONS == ColumnJudgement::kRegions);
 using tarnwick::kinds::KindsError;
 using tarnwick::kinds::api::Guarded;
 using tarnwick::kinds::api::kSuccess;

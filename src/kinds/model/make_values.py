@@ -152,6 +152,26 @@ def words():
         return [w.lower() for w in (line.strip() for line in f) if w and not w.endswith("'s")]
 
 
+# Romanised words for a kind of region that ISO 3166-2 names carry after the name itself.
+REGION_SUFFIXES = {"sheng", "shi", "zizhiqu", "province", "region", "county", "state", "oblast",
+                   "kraj", "ken", "do", "prefecture", "governorate", "department", "district"}
+
+
+def subdivision_names():
+    """The names of the ISO 3166-2 subdivisions that are regions rather than towns (provinces,
+    states, counties ...), also without a parenthesis or a romanised word for their kind."""
+    names = set()
+    for entry in iso("3166-2"):
+        if entry["type"] in ("Municipality", "City", "Town", "Metropolitan city", "Capital city"):
+            continue
+        name = re.sub(r"\s*\(.*\)$", "", entry["name"])
+        names.add(name)
+        words = name.split()
+        if len(words) > 1 and words[-1].lower() in REGION_SUFFIXES:
+            names.add(" ".join(words[:-1]))
+    return sorted(names)
+
+
 def name_words():
     """The dictionary's words that it writes with a capital only, in small letters: names of
     places, peoples and people. The other words of the list are everyday words."""
@@ -296,6 +316,7 @@ def read_lists():
         "family-names": person_names("last_name"),
         "words": words(),
         "name-words": name_words(),
+        "subdivision-names": subdivision_names(),
     }
     return {name: unique_sorted(values) for name, values in lists.items()}, cities
 
@@ -1603,6 +1624,7 @@ LIST_SOURCES = {
     "country-alpha3": ("iso_3166-1.json: alpha_3", ["iso-codes"]),
     "country-numeric": ("iso_3166-1.json: numeric", ["iso-codes"]),
     "subdivision-codes": ("iso_3166-2.json: code", ["iso-codes"]),
+    "subdivision-names": ("iso_3166-2.json: name of the regions (not towns), also without the word for their kind", ["iso-codes"]),
     "currency-codes": ("iso_4217.json: alpha_3", ["iso-codes"]),
     "language-alpha2": ("iso_639-2.json and iso_639-3.json: alpha_2", ["iso-codes"]),
     "language-alpha3": ("iso_639-2.json: alpha_3, bibliographic; iso_639-3.json: alpha_3", ["iso-codes"]),

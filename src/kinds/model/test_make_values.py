@@ -21,7 +21,7 @@ KINDS = ["country-name", "country-alpha2", "country-alpha3", "country-numeric", 
 LISTS = ["cities", "country-alpha2", "country-alpha3", "country-names", "country-numeric",
          "currency-codes", "family-names", "given-names", "language-alpha2", "language-alpha3",
          "mac-prefixes", "media-types", "public-suffixes", "script-codes", "subdivision-codes",
-         "time-zones", "words", "name-words"]
+         "time-zones", "words", "name-words", "subdivision-names"]
 PACKAGES = ["ieee-data", "iso-codes", "media-types", "miscfiles", "netbase", "publicsuffix",
             "python3-fake-factory", "tzdata", "wamerican", "weather-util-data"]
 
@@ -146,6 +146,7 @@ class Output(unittest.TestCase):
             ("family-names", r"[^\t]+", ["Smith", "Müller"]),
             ("words", r"(?![^\t]*'s$)[^A-Z\s]+", ["house", "zebra", "bo's'n"]),
             ("name-words", r"[^A-Z\s]+", ["chicago", "boston"]),
+            ("subdivision-names", r"[^\t]+", ["Noord-Holland", "Guangdong", "Bayern"]),
         ]
         for name, shape, members in cases:
             entries = self.files[os.path.join("lists", name + ".txt")].decode("utf-8").split("\n")[:-1]

@@ -980,6 +980,9 @@ def main():
                         help="the lowest AUROC of the confidence of the non-numeric columns "
                              "answered with a kind, right against wrong")
     parser.add_argument("--keep", help="write the converted CSV files into this folder")
+    parser.add_argument("--dump", help="write every judged column (half, source, column, label, "
+                                       "answer, confidence, closest kind and its probability) "
+                                       "into this TSV file, as the calibration is fitted from")
     parser.add_argument("--summary", action="store_true",
                         help="print the label table's size per kind, package and half, run "
                              "nothing")
@@ -1031,6 +1034,13 @@ def main():
                     answer = column.get("kind") or NO_KIND
                 rows.append((label, answer, column or {}))
 
+    if options.dump:
+        with open(options.dump, "w", encoding="utf-8") as dump:
+            for label, answer, column in rows:
+                fields = [label["half"], label["source"], label["column"], label["kind"], answer,
+                          column.get("confidence", ""), column.get("closest") or NO_KIND,
+                          column.get("closest_probability", "")]
+                dump.write("\t".join(str(f) for f in fields) + "\n")
     print_columns(rows)
     # A real table the tool cannot profile is a fault whatever the figures say.
     failed = [f"the tool failed on {source}" for source in failures]
