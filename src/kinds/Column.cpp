@@ -227,7 +227,45 @@ Column::Figures Column::Judge() {
             figures = again;
         }
     }
+    // Free text that no single value shows as such: a column of phrases in everyday words.
+    if (figures.kind == KindModel::kNoKind && !m_capped) {
+        WeighAsText(distinct, figures);
+    }
     return figures;
+}
+
+void Column::WeighAsText(const std::vector<std::string_view>& distinct, Figures& figures) {
+    const ColumnJudgement judgement(m_model);
+    if (judgement.TextKind() == KindModel::kNoKind) {
+        return;
+    }
+    std::vector<std::uint64_t> counts;
+    counts.reserve(m_entries.size());
+    for (const Entry& entry : m_entries) {
+        counts.push_back(entry.count);
+    }
+    // Free text rarely says the same twice, where names of things and categories repeat.
+    const double prose = judgement.ProseShare(distinct, counts);
+    if (prose < 0.5 ||
+        static_cast<double>(m_entries.size()) < 0.8 * static_cast<double>(m_values)) {
+        return;
+    }
+    ColumnJudgement::Candidate candidate;
+    candidate.kind = judgement.TextKind();
+    candidate.share = prose;
+    candidate.confidence = prose;
+    candidate.values = m_values;
+    candidate.distinct = m_entries.size();
+    candidate.namesNoKind = m_namedKinds.empty() && NamesNoKind(m_name);
+    const ColumnJudgement::Verdict verdict = judgement.Judge(candidate, distinct);
+    if (verdict.kind != KindModel::kNoKind) {
+        figures.kind = verdict.kind;
+        figures.share = prose;
+        figures.confidence = verdict.confidence;
+        figures.closest = verdict.closest;
+        figures.closestConfidence = verdict.closestConfidence;
+        figures.against = verdict.against;
+    }
 }
 
 void Column::Weigh(const std::vector<std::string_view>& distinct, bool recased, Figures& figures) {

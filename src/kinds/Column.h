@@ -90,6 +90,8 @@ class Column {
     // The kept values' sums (distinct: their texts, as kept or recased) and the column's
     // judgement of them, into figures.
     Figures Judge();
+    // A column of no kind weighed as free text, when its values are phrases of everyday words.
+    void WeighAsText(const std::vector<std::string_view>& distinct, Figures& figures);
     void Weigh(const std::vector<std::string_view>& distinct, bool recased, Figures& figures);
 
     KindModel& m_model;

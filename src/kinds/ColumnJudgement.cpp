@@ -159,6 +159,7 @@ ColumnJudgement::ColumnJudgement(const KindModel& model) : m_model(model) {
     const int regions = lists.Find(kRegionsList);
     m_regions = regions < 0 ? 0 : std::uint64_t{1} << regions;
     m_city = model.FindKind("city");
+    m_text = model.FindKind("text");
     m_integer = model.FindKind("integer");
     m_phone = model.FindKind("phone-number");
     for (const Manifest::Kind& kind : model.Kinds()) {
@@ -298,7 +299,9 @@ double ColumnJudgement::WordTerms(const Candidate& candidate,
                                   const std::vector<std::string_view>& values,
                                   unsigned& against) const {
     double sum = 0;
-    if (m_words != 0 && m_nameWords != 0 && !values.empty()) {
+    // Free text is made of everyday words; names are not.
+    const bool names = m_traits[static_cast<std::size_t>(candidate.kind)].names;
+    if (names && m_words != 0 && m_nameWords != 0 && !values.empty()) {
         std::size_t common = 0;
         for (std::string_view value : values) {
             common += IsCommonWords(value) ? 1 : 0;
@@ -348,25 +351,52 @@ double ColumnJudgement::ShapeTerms(const Candidate& candidate,
     return 0;
 }
 
-bool ColumnJudgement::IsCommonWords(std::string_view value) const {
-    std::size_t words = 0;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= value.size(); ++i) {
-        if (i < value.size() && value[i] != ' ') {
-            continue;
-        }
-        if (i > start) {
-            const std::string_view word = value.substr(start, i - start);
-            const std::uint64_t lists = m_model.Lists().LookupFolded(word);
-            if (!std::all_of(word.begin(), word.end(), IsAsciiLetter) || (lists & m_words) == 0 ||
-                (lists & m_nameWords) != 0) {
-                return false;
-            }
-            ++words;
-        }
-        start = i + 1;
+bool ColumnJudgement::IsEverydayWord(std::string_view word) const {
+    if (word.empty() || !std::all_of(word.begin(), word.end(), IsAsciiLetter)) {
+        return false;
     }
-    return words > 0;
+    const std::uint64_t lists = m_model.Lists().LookupFolded(word);
+    return (lists & m_words) != 0 && (lists & m_nameWords) == 0;
+}
+
+bool ColumnJudgement::IsCommonWords(std::string_view value) const {
+    std::vector<std::string_view> words;
+    SplitWords(value, words);
+    return !words.empty() && std::all_of(words.begin(), words.end(), [&](std::string_view word) {
+        return IsEverydayWord(word);
+    });
+}
+
+bool ColumnJudgement::IsProse(std::string_view value) const {
+    std::vector<std::string_view> words;
+    SplitWords(value, words);
+    if (words.size() < 2) {
+        return false;
+    }
+    std::size_t everyday = 0;
+    for (std::size_t w = 1; w < words.size(); ++w) {
+        std::string_view word = words[w];
+        while (!word.empty() && !IsAsciiLetter(word.back())) {
+            word.remove_suffix(1);  // the punctuation after a word
+        }
+        everyday += std::none_of(word.begin(), word.end(), IsUpper) && IsEverydayWord(word) ? 1 : 0;
+    }
+    return 2 * everyday >= words.size();
+}
+
+double ColumnJudgement::ProseShare(const std::vector<std::string_view>& values,
+                                   const std::vector<std::uint64_t>& counts) const {
+    if (m_words == 0 || m_nameWords == 0) {
+        return 0;
+    }
+    double prose = 0;
+    double all = 0;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const double count = static_cast<double>(counts[i]);
+        prose += IsProse(values[i]) ? count : 0;
+        all += count;
+    }
+    return all == 0 ? 0 : prose / all;
 }
 
 }  // namespace tarnwick::kinds

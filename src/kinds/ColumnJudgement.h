@@ -64,6 +64,14 @@ class ColumnJudgement {
     // values: the column's distinct values (those kept).
     Verdict Judge(const Candidate& candidate, const std::vector<std::string_view>& values) const;
 
+    // Free text is written in everyday words: the share of the values (each distinct value
+    // weighed by its count) of two words or more whose words after the first are mostly
+    // everyday words in small letters ("thank you", "PDF document", "lines of verse", where
+    // names of things are capitalised: "Management Utility"), and the kind of free text.
+    double ProseShare(const std::vector<std::string_view>& values,
+                      const std::vector<std::uint64_t>& counts) const;
+    int TextKind() const { return m_text; }
+
   private:
     struct Traits {
         bool strict = false;  // a check that chance rarely passes (e-mail, UUID, date ...)
@@ -83,6 +91,8 @@ class ColumnJudgement {
     double ShapeTerms(const Candidate& candidate, const std::vector<std::string_view>& values,
                       unsigned& against) const;
     bool IsCommonWords(std::string_view value) const;
+    bool IsEverydayWord(std::string_view word) const;
+    bool IsProse(std::string_view value) const;
 
     const KindModel& m_model;
     std::vector<Traits> m_traits;
@@ -92,6 +102,7 @@ class ColumnJudgement {
     std::uint64_t m_nameWords = 0;
     std::uint64_t m_regions = 0;  // ... of the names of regions
     int m_city = KindModel::kNoKind;
+    int m_text = KindModel::kNoKind;
     int m_integer = KindModel::kNoKind;
     int m_phone = KindModel::kNoKind;
 };

@@ -99,6 +99,8 @@ TEST_F(ColumnJudgementTest, ColumnsOfNoKindThatMatchAListByChance) {
         {"UTC offsets", "", Each({"+0100", "-0500", "+0530", "+0000", "-0800"}),
          TARNWICK_AGAINST_SHAPE},
         {"an unknown", "", Each({"Unknown"}, 12), TARNWICK_AGAINST_DISTINCT},
+        {"product names that repeat", "",
+         Each({"Blue widget", "Red gadget", "Green gizmo", "Silver sprocket"}, 3), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -130,6 +132,10 @@ TEST_F(ColumnJudgementTest, ColumnsOfAKindKeepItHoweverWritten) {
         {"two booleans", "", Each({"true", "false"}, 20), "boolean"},
         {"one e-mail address", "", Each({"ada@example.org"}, 3), "email"},
         {"whole numbers", "", Each({"12", "7", "1990", "42", "-3"}), "integer"},
+        {"phrases of everyday words", "",
+         Each({"thank you", "search and rescue", "never mind", "general definitions",
+               "lines of verse", "as soon as possible"}),
+         "text"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
