@@ -1,13 +1,11 @@
 // tarnwick kinds build: a model folder of the shipped kinds (or those of another model folder)
 // and the user's own, trained through the library, with the held-out accuracy of each kind.
-// The folder is built beside OUT and put in its place only when the build succeeded, so that
-// OUT is a whole model or what it was before.
-#include <sys/stat.h>
+// The library builds the folder beside OUT and puts it in OUT's place only whole; what the
+// tool shows afterwards is read from the new model, which stays when showing it fails.
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <set>
@@ -28,10 +26,6 @@
 namespace tarnwick_tool {
 
 namespace {
-
-namespace fs = std::filesystem;
-
-constexpr const char* kManifest = "manifest.tsv";
 
 struct KindsBuildOptions {
     // The options of every command, taken before "build" (by kinds) or after it.
@@ -71,95 +65,6 @@ std::string IdOf(const std::string& pair) {
 std::string FileOf(const std::string& pair) {
     return pair.substr(pair.find('=') + 1);
 }
-
-bool Report(const std::string& text) {
-    std::cerr << "tarnwick: " << text << '\n';
-    return false;
-}
-
-bool IsModelFolder(const std::string& path) {
-    struct stat status {};
-    return stat((path + "/" + kManifest).c_str(), &status) == 0 && S_ISREG(status.st_mode);
-}
-
-// OUT may be new, an empty folder or a model folder (which the build replaces); anything
-// else is someone's data the build must not mix itself into.
-bool CheckOut(const KindsBuildOptions& options) {
-    const std::string name = ArgumentName("OUT", options.out);
-    struct stat status {};
-    if (stat(options.out.c_str(), &status) != 0) {
-        return errno == ENOENT ? true : Report("cannot use " + name + ": " + std::strerror(errno));
-    }
-    if (!S_ISDIR(status.st_mode)) {
-        return Report(name + " is not a folder: give a new folder, an empty one or a model folder");
-    }
-    std::error_code error;
-    if (!IsModelFolder(options.out) && !fs::is_empty(options.out, error)) {
-        return Report(name +
-                      " holds files and is no kinds model folder (no manifest.tsv): give a new "
-                      "folder, an empty one or a model folder to replace");
-    }
-    return true;
-}
-
-// A new folder beside OUT for the build, removed if the tool is interrupted.
-class StagingFolder {
-  public:
-    ~StagingFolder() {
-        if (!m_path.empty()) {
-            std::error_code ignored;
-            fs::remove_all(m_path, ignored);
-        }
-    }
-
-    bool Create(const std::string& out) {
-        const fs::path target(out);
-        const fs::path parent = target.has_parent_path() ? target.parent_path() : fs::path(".");
-        std::string pattern =
-            (parent / ("." + target.filename().string() + ".building-XXXXXX")).string();
-        int error = 0;
-        m_leftover = RemovedOnInterruption::MakeFolder(pattern, error);
-        if (m_leftover == nullptr) {
-            return Report("cannot make a folder beside " + ArgumentName("OUT", out) + ": " +
-                          std::strerror(error));
-        }
-        m_path = pattern;
-        return true;
-    }
-
-    const std::string& Path() const { return m_path; }
-
-    // Puts the built folder in OUT's place; a model folder that was there goes.
-    bool Settle(const std::string& out) {
-        const bool settled = m_leftover->Settle([&] {
-            std::error_code error;
-            const std::string old = m_path + ".replaced";
-            const bool replacing = fs::exists(out, error);
-            if (replacing && std::rename(out.c_str(), old.c_str()) != 0) {
-                return Report("cannot replace " + ArgumentName("OUT", out) + ": " +
-                              std::strerror(errno));
-            }
-            if (std::rename(m_path.c_str(), out.c_str()) != 0) {
-                const int reason = errno;
-                if (replacing) {
-                    std::rename(old.c_str(), out.c_str());
-                }
-                return Report("cannot write " + ArgumentName("OUT", out) + ": " +
-                              std::strerror(reason));
-            }
-            fs::remove_all(old, error);
-            return true;
-        });
-        if (settled) {
-            m_path.clear();
-        }
-        return settled;
-    }
-
-  private:
-    std::string m_path;
-    std::unique_ptr<RemovedOnInterruption> m_leftover;
-};
 
 std::vector<const char*> Pointers(const std::vector<std::string>& texts) {
     std::vector<const char*> pointers;
@@ -286,11 +191,13 @@ int RunKindsBuild(KindsBuildOptions options) {
     if (common.quiet && (common.progress || common.verbose)) {
         return UsageError("--quiet excludes --progress and --verbose", "tarnwick kinds build");
     }
-    if (!CheckInputs(options) || !CheckOut(options)) {
+    if (!CheckInputs(options)) {
         return kExitLibraryFailure;
     }
-    StagingFolder staging;
-    if (!staging.Create(options.out)) {
+    // A closed standard output is known before the build: OUT stays as it was. One that fails
+    // later (a full disk) fails once the new model is in place, and the tool says so.
+    if (write(1, "", 0) != 0) {
+        ReportStandardOutputError(errno);
         return kExitLibraryFailure;
     }
     const bool json = options.format == "json";
@@ -301,25 +208,24 @@ int RunKindsBuild(KindsBuildOptions options) {
     const std::vector<const char*> names = Pointers(options.names);
     const auto build = [&] {
         return TarnwickKindsBuild(options.base.empty() ? nullptr : options.base.c_str(),
-                                  staging.Path().c_str(), lists.data(), lists.size(), values.data(),
+                                  options.out.c_str(), lists.data(), lists.size(), values.data(),
                                   values.size(), drops.data(), drops.size(), names.data(),
                                   names.size()) == 0;
     };
     std::string output;
     const bool built = common.verbose ? console.Run(build) : console.RunCapturing(build, output);
-    const bool settled = built && staging.Settle(options.out);
     std::ostream& summaries = json ? std::cerr : std::cout;
     if (!common.verbose && !common.quiet) {
         TrainingSummary summary;
         SumUp(output, summary);
         summaries << summary.otherLines;
-        if (settled) {
+        if (built) {
             summaries << "Trained on " << Describe(summary)
                       << (summary.zeroCounts > 0 ? " (--verbose lists them)" : "") << ".\n"
                       << "Kinds model written to " << ArgumentName("OUT", options.out) << ".\n";
         }
     }
-    if (!settled) {
+    if (!built) {
         return kExitLibraryFailure;
     }
     KindsModel model;
@@ -329,13 +235,19 @@ int RunKindsBuild(KindsBuildOptions options) {
     }
     if (json) {
         std::cout << JsonText(model, figures, options.out);
-    } else {
-        if (!common.quiet) {
-            std::cout << '\n';
-        }
+    } else if (!common.quiet) {
+        std::cout << '\n';
         PrintTable(model, figures, options.out, std::cout);
     }
-    return FinishStandardOutput(console) ? kExitSuccess : kExitLibraryFailure;
+    if (!FinishStandardOutput(console)) {
+        // A reader that went away ends the tool by SIGPIPE without a word, as filters end.
+        if (!StandardOutputBroken()) {
+            std::cerr << "tarnwick: the new kinds model is in " << ArgumentName("OUT", options.out)
+                      << " all the same\n";
+        }
+        return kExitLibraryFailure;
+    }
+    return kExitSuccess;
 }
 
 void ConfigureBuild(CLI::App* build, KindsBuildOptions& options) {
@@ -373,8 +285,11 @@ void ConfigureBuild(CLI::App* build, KindsBuildOptions& options) {
     build->footer(
         "Each ID is lower-case letters, digits and hyphens, once in the model. Each kind of "
         "yours needs at least 20 values, of which one in five is held out to measure the "
-        "model. OUT is replaced only when the build succeeded. The "
-        "training is summed up as train does (--verbose shows the library's output); with "
+        "model. OUT must be new, an empty folder or a kinds model folder holding nothing but "
+        "a model's files; it is replaced only by a whole new model, so a failed build leaves "
+        "it as it was (a standard output that fails afterwards fails the command, the new "
+        "model in place). The training is summed up as train does (--verbose shows the library's "
+        "output); with "
         "--format json the summary goes to standard error and the accuracy to standard output "
         "as one JSON object. An OUT that begins with - is written ./-OUT.");
 }

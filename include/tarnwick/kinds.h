@@ -160,6 +160,14 @@ TARNWICK_KINDS_API int TarnwickKindsExplain(TarnwickKinds* model, const char* va
  * build is deterministic. Fails naming the kind or file when an id is
  * malformed or given twice, a kind has too few values (at least 20), a file
  * cannot be read, or out cannot be written.
+ *   out: a new folder, an empty one or a kinds model folder of this format
+ *        holding nothing but a model's files; anything else (a link, a file,
+ *        a folder holding other files) is refused, and left as it was. The
+ *        model is built in ".NAME.building-XXXXXX" beside out (NAME: out's
+ *        last part) and put in out's place in one step only once it is whole:
+ *        a failed or killed build leaves out as it was. A killed build's
+ *        folder is removed by the next build of out when no live build holds
+ *        its marker and it holds nothing but a model's files.
  */
 TARNWICK_KINDS_API int TarnwickKindsBuild(const char* base, const char* out,
                                           const char* const* lists, size_t listCount,

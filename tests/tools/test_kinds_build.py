@@ -5,16 +5,19 @@ network's own probabilities."""
 
 import collections
 import csv
+import fcntl
 import json
 import math
 import os
 import pathlib
 import re
 import shutil
+import signal
 import subprocess
 import tempfile
+import time
 
-from toolrun import FIXTURES, TIMEOUT, TOOL, WorkFolder, main, without_date
+from toolrun import FIXTURES, NO_SPACE, TIMEOUT, TOOL, WorkFolder, main, without_date
 
 SHOP = FIXTURES / "kinds"
 BRANCHES = str(SHOP / "branches.txt")
@@ -218,8 +221,8 @@ class BuildTest(ShopTest):
         shutil.copytree(self.model, folder)
         status, out, err = tool("kinds", "build", folder, "--kinds", folder, "--drop",
                                 "product-code", "--drop", "iban", "-q", timeout=BUILD_TIMEOUT)
-        self.assertEqual((0, ""), (status, err))
-        self.assertTrue(out.startswith(f"Held-out accuracy of each kind of OUT '{folder}'\n"))
+        # Quiet: neither the summary nor the table.
+        self.assertEqual((0, "", ""), (status, out, err))
         kinds = [fields[1] for record, fields in manifest(folder) if record == "kind"]
         self.assertNotIn("product-code", kinds)
         self.assertNotIn("iban", kinds)
@@ -318,34 +321,6 @@ class FailureTest(ShopTest):
                     self.assertIn(base, err)
                     self.assertEqual(1, err.count("\n"), err)
 
-    def test_out_must_be_new_empty_or_a_model_folder_and_a_failed_build_leaves_it_as_it_was(self):
-        data = self.path("data")
-        os.mkdir(data)
-        self.write("data/notes.txt", "mine\n")
-        plain = self.write("plain.txt", "mine\n")
-        cases = [
-            (data, f"tarnwick: OUT '{data}' holds files and is no kinds model folder (no "
-                   "manifest.tsv): give a new folder, an empty one or a model folder to replace\n"),
-            (plain, f"tarnwick: OUT '{plain}' is not a folder: give a new folder, an empty one or "
-                    "a model folder\n"),
-        ]
-        for out, message in cases:
-            with self.subTest(out=out):
-                self.assertEqual((1, "", message), tool("kinds", "build", out))
-        self.assertEqual("mine\n", self.read("data/notes.txt"))
-        self.assertEqual("mine\n", self.read("plain.txt"))
-        model = self.path("model")
-        shutil.copytree(self.model, model)
-        before = {path.relative_to(model): path.read_bytes()
-                  for path in pathlib.Path(model).rglob("*") if path.is_file()}
-        few = self.write("few.txt", "one\ntwo\n")
-        self.assertEqual((1, "", "Kind bin has 2 values; it needs at least 20\n"),
-                         tool("kinds", "build", model, "--values", "bin=" + few))
-        after = {path.relative_to(model): path.read_bytes()
-                 for path in pathlib.Path(model).rglob("*") if path.is_file()}
-        self.assertEqual(before, after)
-        self.assertEqual(["data", "few.txt", "model", "plain.txt"], sorted(os.listdir(self.folder)))
-
     def test_wrong_usage_is_one_line_with_status_2(self):
         cases = [
             (["kinds"], "tarnwick: A subcommand is required (see 'tarnwick kinds --help')\n"),
@@ -378,6 +353,182 @@ class FailureTest(ShopTest):
             with self.subTest(option=option):
                 self.assertIn(option, out)
         self.assertIn("build", succeeded("kinds", "--help"))
+
+
+def snapshot(path):
+    """What a path holds, below it too, without following links: {relative path: bytes, a
+    link's target or None for a folder}, a file's bytes, a link's target, or None when there
+    is nothing."""
+    path = pathlib.Path(path)
+    if not os.path.lexists(path):
+        return None
+    if path.is_symlink() or path.is_file():
+        return os.readlink(path) if path.is_symlink() else path.read_bytes()
+    found = {}
+    for root, folders, files in os.walk(path):
+        for name in folders + files:
+            entry = pathlib.Path(root) / name
+            found[str(entry.relative_to(path))] = (
+                os.readlink(entry) if entry.is_symlink() else None if entry.is_dir()
+                else entry.read_bytes())
+    return found
+
+
+def kinds_of(folder):
+    return [fields[1] for record, fields in manifest(folder) if record == "kind"]
+
+
+class OutTest(ShopTest):
+    """Where a build may write: OUT new, empty or a model folder holding nothing but a
+    model's files, replaced only by a whole model; everything else left as it was."""
+
+    def setUp(self):
+        super().setUp()
+        self.codes = self.write("codes.txt", "".join(f"QX-{i:04d}\n" for i in range(40)))
+        self.few = self.write("few.txt", "one\ntwo\n")
+
+    def layout(self, name, out):
+        def foreign_manifest():
+            os.mkdir(out)
+            pathlib.Path(out, "manifest.tsv").write_text("a\tb\n")
+            pathlib.Path(out, "invoice.pdf").write_text("keep\n")
+
+        def model_and_mine():
+            shutil.copytree(self.model, out)
+            pathlib.Path(out, "lists", "mine.txt").write_text("keep\n")
+
+        def link():
+            shutil.copytree(self.model, out + ".target")
+            os.symlink(os.path.basename(out) + ".target", out)
+
+        def foreign():
+            os.mkdir(out)
+            pathlib.Path(out, "notes.txt").write_text("mine\n")
+
+        {
+            "missing": lambda: None,
+            "empty": lambda: os.mkdir(out),
+            "model": lambda: shutil.copytree(self.model, out),
+            "foreign with a manifest": foreign_manifest,
+            "model and a file of mine": model_and_mine,
+            "foreign": foreign,
+            "file": lambda: pathlib.Path(out).write_text("mine\n"),
+            "link to a model": link,
+        }[name]()
+
+    def build(self, out, args, stdout):
+        """Runs the build with standard output on a pipe, /dev/full or closed; (status,
+        standard error)."""
+        command = [TOOL, "kinds", "build", out, *args]
+        if stdout == "closed":
+            command = ["sh", "-c", 'exec "$@" >&-', "sh", *command]
+        with open("/dev/full" if stdout == "full" else os.devnull, "w") as sink:
+            done = subprocess.run(command, stdout=sink, stderr=subprocess.PIPE,
+                                  timeout=BUILD_TIMEOUT, check=False)
+        return done.returncode, done.stderr.decode()
+
+    def test_out_is_replaced_by_a_whole_model_or_left_as_it_was(self):
+        replaceable = {"missing", "empty", "model"}
+        give = "give a new folder, an empty one or a model folder"
+        refusals = {
+            "foreign with a manifest": "{0} holds files and is no kinds model folder (its "
+                "manifest.tsv is not that of a kinds model of format version 1): %s to "
+                "replace\n" % give,
+            "model and a file of mine": "{0} holds files and is no kinds model folder (it holds "
+                "lists/mine.txt, which is no file of a kinds model): %s to replace\n" % give,
+            "foreign": "{0} holds files and is no kinds model folder (no manifest.tsv): %s to "
+                "replace\n" % give,
+            "file": "{0} is not a folder: %s\n" % give,
+            "link to a model": "{0} is a symbolic link: %s itself\n" % give,
+        }
+        runs = [
+            ("success", ["--values", "code=" + self.codes], "null", None),
+            ("too few values", ["--values", "bin=" + self.few], "null",
+             "Kind bin has 2 values; it needs at least 20\n"),
+            ("standard output full", ["--values", "code=" + self.codes], "full", NO_SPACE),
+            ("standard output closed", ["--values", "code=" + self.codes], "closed",
+             "tarnwick: cannot write to standard output: Bad file descriptor\n"),
+        ]
+        for layout in sorted(replaceable | set(refusals)):
+            for run, args, stdout, message in runs:
+                with self.subTest(layout=layout, run=run), tempfile.TemporaryDirectory() as work:
+                    out = os.path.join(work, "out")
+                    self.layout(layout, out)
+                    before = snapshot(out), sorted(os.listdir(work))
+                    status, err = self.build(out, args, stdout)
+                    if layout in refusals and stdout == "null":
+                        message = refusals[layout].format(out)
+                    if message is None:
+                        self.assertEqual((0, ""), (status, err))
+                        self.assertIn("code", kinds_of(out))
+                        self.assertEqual(["out"], os.listdir(work))
+                    else:
+                        self.assertEqual((1, message), (status, err))
+                        self.assertEqual(before, (snapshot(out), sorted(os.listdir(work))))
+
+    def test_a_standard_output_that_fails_after_the_build_leaves_the_new_model(self):
+        out = self.path("out")
+        shutil.copytree(self.model, out)
+        with subprocess.Popen([TOOL, "kinds", "build", out, "--values", "code=" + self.codes],
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE) as process:
+            process.stdout.close()
+            err = process.stderr.read()
+            status = process.wait(timeout=BUILD_TIMEOUT)
+        # The reader went away: the end comes by SIGPIPE, without a word, the model written.
+        self.assertEqual((-signal.SIGPIPE, b""), (status, err))
+        self.assertIn("code", kinds_of(out))
+        self.assertEqual(["codes.txt", "few.txt", "out"], sorted(os.listdir(self.folder)))
+
+    def test_the_next_build_removes_the_staging_folders_it_can_prove_stale(self):
+        out = self.path("out")
+        marker = ".building"
+
+        def staging(name, *files, model=False):
+            folder = self.folder / name
+            if model:
+                shutil.copytree(self.model, folder)
+            else:
+                folder.mkdir()
+            for file in files:
+                (folder / file).parent.mkdir(exist_ok=True)
+                (folder / file).write_text("")
+            return folder
+
+        # Killed while building, killed while settling (the old OUT, whole or empty): gone.
+        staging(".out.building-Killed", marker, "kinds.def", "lists/branch.txt",
+                "training/values.tsv")
+        staging(".out.building-Whole0", model=True)
+        staging(".out.building-Empty0")
+        # A live build's, one holding a file of mine, another OUT's, and no staging name: kept.
+        live = staging(".out.building-Live00", marker, "kinds.def")
+        staging(".out.building-Mine00", marker, "notes.txt")
+        staging(".other.building-Killed", marker)
+        staging(".out.building-toolong", marker)
+        held = open(live / marker)
+        self.addCleanup(held.close)
+        fcntl.flock(held, fcntl.LOCK_EX)
+        kept = {name: snapshot(self.folder / name) for name in os.listdir(self.folder)}
+        self.assertEqual((0, ""), self.build(out, ["--values", "code=" + self.codes], "null"))
+        for name in (".out.building-Killed", ".out.building-Whole0", ".out.building-Empty0"):
+            del kept[name]
+        kept["out"] = snapshot(out)
+        self.assertEqual(kept, {name: snapshot(self.folder / name)
+                                for name in os.listdir(self.folder)})
+
+    def test_a_build_killed_at_any_point_leaves_what_the_next_build_removes(self):
+        out = self.path("out")
+        shutil.copytree(self.model, out)
+        for delay in (0.02, 0.1, 0.2, 0.3, 0.45, 0.6):
+            with self.subTest(delay=delay):
+                with subprocess.Popen([TOOL, "kinds", "build", out, "--values",
+                                       "code=" + self.codes], stdout=subprocess.DEVNULL) as process:
+                    time.sleep(delay)
+                    process.kill()
+                # OUT is the old model or the new one, whole.
+                self.assertEqual(0, tool("kind", "--kinds", out, "GB")[0])
+        self.assertEqual((0, ""), self.build(out, ["--values", "code=" + self.codes], "null"))
+        self.assertEqual(["codes.txt", "few.txt", "out"], sorted(os.listdir(self.folder)))
+        self.assertIn("code", kinds_of(out))
 
 
 class ValueExplanationTest(ShopTest):

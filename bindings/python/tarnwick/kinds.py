@@ -35,8 +35,6 @@ import dataclasses
 import itertools
 import math
 import os
-import shutil
-import tempfile
 import threading
 from typing import Any, Dict, Iterable, List, Mapping, NamedTuple, Optional, Sequence, Tuple, Union
 
@@ -475,37 +473,6 @@ def _texts(texts: List[bytes]):
     return (ctypes.c_char_p * max(len(texts), 1))(*texts), len(texts)
 
 
-def _staging_folder(out: str) -> str:
-    """A new folder beside out for the build; out may be new, an empty folder or a model
-    folder (which the build replaces), nothing else."""
-    if os.path.lexists(out):
-        if not os.path.isdir(out):
-            raise TarnwickError("TarnwickKindsBuild", f"{out} is not a folder: give a new folder, an empty one or a model folder")
-        if os.listdir(out) and not os.path.isfile(os.path.join(out, "manifest.tsv")):
-            raise TarnwickError(
-                "TarnwickKindsBuild",
-                f"{out} holds files and is no kinds model folder (no manifest.tsv): give a new folder, an empty one or a model folder to replace",
-            )
-    parent, name = os.path.split(os.path.abspath(out))
-    return tempfile.mkdtemp(prefix=f".{name}.building-", dir=parent)
-
-
-def _settle(staging: str, out: str) -> None:
-    """Puts the built folder in out's place; a model folder that was there goes."""
-    replaced = staging + ".replaced"
-    replacing = os.path.lexists(out)
-    if replacing:
-        os.rename(out, replaced)
-    try:
-        os.rename(staging, out)
-    except OSError:
-        if replacing:
-            os.rename(replaced, out)
-        raise
-    if replacing:
-        shutil.rmtree(replaced, ignore_errors=True)
-
-
 def build(
     out: Union[str, "os.PathLike[str]"],
     lists: Optional[Mapping[str, Any]] = None,
@@ -523,8 +490,10 @@ def build(
     becomes one more test); ``values`` maps a kind id to a file of example values, one a line
     (an open kind); ``drop`` names kinds of the base to leave out; ``names`` gives kinds their
     readable names. Each kind of yours needs at least 20 values to train with, once one in five
-    is held out to measure the model. ``out`` may be new, an empty folder or a model folder,
-    which is replaced only when the build succeeded. ``output`` says where the library's
+    is held out to measure the model. ``out`` may be new, an empty folder or a kinds model
+    folder holding nothing but a model's files (never a link); the library builds beside it
+    and puts the whole new model in its place, so a failed build leaves it as it was (once
+    the model is in place it stays, even when routing the library's output then fails). ``output`` says where the library's
     training output goes, as for :class:`tarnwick.Engine` ("forward", "inherit", "quiet" or a
     callable; None inherits when ``sys.stdout`` is descriptor 1 and forwards otherwise).
 
@@ -547,16 +516,11 @@ def build(
     out = os.fsdecode(out)
     base = os.fsencode(kinds) if kinds not in (None, "", b"") else None
     lib = _native.library()
-    staging = _staging_folder(out)
-    try:
-        arrays = [_texts(texts) for texts in arguments]
-        with Capture(output) as capture:
-            status = lib.TarnwickKindsBuild(base, os.fsencode(staging), *[item for array in arrays for item in array])
-            if status != 0:
-                capture.errors()
-        route(capture.written, output)
-        check(lib, status, "TarnwickKindsBuild")
-        _settle(staging, out)
-    finally:
-        shutil.rmtree(staging, ignore_errors=True)
+    arrays = [_texts(texts) for texts in arguments]
+    with Capture(output) as capture:
+        status = lib.TarnwickKindsBuild(base, os.fsencode(out), *[item for array in arrays for item in array])
+        if status != 0:
+            capture.errors()
+    route(capture.written, output)
+    check(lib, status, "TarnwickKindsBuild")
     return Model(out)

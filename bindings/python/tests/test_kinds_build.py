@@ -183,6 +183,43 @@ class BuildFailureTest(ShopModel):
             self.assertIn(message, raised.exception.message)
         self.assertEqual(["mine\n", "mine\n"], [(data / "notes.txt").read_text(), plain.read_text()])
 
+    def test_out_is_replaced_by_a_whole_model_or_left_as_it_was_as_the_tool_leaves_it(self):
+        def foreign_manifest(out):
+            out.mkdir()
+            (out / "manifest.tsv").write_text("a\tb\n")
+            (out / "invoice.pdf").write_text("keep\n")
+
+        def model_and_mine(out):
+            shutil.copytree(self.folder, out)
+            (out / "invoice.pdf").write_text("keep\n")
+
+        def link(out):
+            shutil.copytree(self.folder, self.scratch / "target")
+            out.symlink_to("target")
+
+        cases = [
+            ("new", lambda out: None, None),
+            ("model", lambda out: shutil.copytree(self.folder, out), None),
+            ("foreign with a manifest", foreign_manifest, "{0} holds files and is no kinds model folder (its manifest.tsv is not that of a kinds model of format version 1): give a new folder, an empty one or a model folder to replace"),
+            ("model and a file of mine", model_and_mine, "{0} holds files and is no kinds model folder (it holds invoice.pdf, which is no file of a kinds model): give a new folder, an empty one or a model folder to replace"),
+            ("link to a model", link, "{0} is a symbolic link: give a new folder, an empty one or a model folder itself"),
+        ]
+        for name, make, message in cases:
+            with self.subTest(name), tempfile.TemporaryDirectory() as work:
+                self.scratch = pathlib.Path(work)
+                out = self.scratch / "out"
+                make(out)
+                before = sorted(str(p.relative_to(work)) for p in self.scratch.rglob("*"))
+                if message is None:
+                    model = tarnwick.kinds.build(out, values=VALUES, output="quiet")
+                    self.assertIn("product-code", model.kinds)
+                    self.assertEqual(["out"], os.listdir(work))
+                    continue
+                with self.assertRaises(tarnwick.TarnwickError) as raised:
+                    tarnwick.kinds.build(out, values=VALUES, output="quiet")
+                self.assertEqual(message.format(out), raised.exception.message)
+                self.assertEqual(before, sorted(str(p.relative_to(work)) for p in self.scratch.rglob("*")))
+
     def test_wrong_arguments_are_refused_before_the_library_is_called(self):
         cases = [
             (dict(lists=[("branch", BRANCHES)]), TypeError),

@@ -1,6 +1,7 @@
 // The entry points of a model: opening and closing it, its kinds and tests, classifying and
 // explaining values, and building a model of a user's own kinds.
 #include "kinds/ModelBuilder.h"
+#include "kinds/StagingFolder.h"
 #include "kinds/api/Barrier.h"
 
 using tarnwick::kinds::KindModel;
@@ -200,8 +201,9 @@ int TarnwickKindsBuild(const char* base, const char* out, const char* const* lis
             user.drops.push_back(drops[i] == nullptr ? "" : drops[i]);
         }
         const std::string from = base == nullptr || *base == '\0' ? ShippedModel() : base;
-        const std::string folder = out;
-        ModelBuilder::BuildFrom(from, user, folder, folder + "/training");
+        tarnwick::kinds::StagingFolder staging(out);
+        ModelBuilder::BuildFrom(from, user, staging.Path(), staging.Path() + "/training");
+        staging.Settle();
     });
 }
 
