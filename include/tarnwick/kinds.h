@@ -63,6 +63,9 @@ TARNWICK_KINDS_API const char* TarnwickKindsLastError(void);
  *           share/tarnwick/kinds beside the library's own lib folder.
  * Fails with a message naming the folder and what is wrong (missing,
  * of another format version, incomplete); *model is then left unchanged.
+ * Each file of the folder, as each FILE TarnwickKindsBuild reads, is read
+ * once within 1 MiB a line ("Line <n> of <path> is longer than 1048576
+ * bytes") and 64 MiB a file ("<path> is longer than 67108864 bytes").
  */
 TARNWICK_KINDS_API int TarnwickKindsOpen(const char* folder, TarnwickKinds** model);
 
@@ -334,7 +337,12 @@ typedef struct TarnwickCsvFigures {
  * skipped. Extra fields of a ragged row make columns of their own; missing
  * ones count as empty. An unterminated quote fails with
  * "Unterminated quote in <path> at line <n>"; a file that cannot be opened
- * or read with "Cannot open file: <path>" or "Cannot read file: <path>".
+ * or read with "Cannot open file: <path>" or "Cannot read file: <path>". A
+ * record (a row or the header) longer than 16 MiB, its line break not
+ * counted, fails with "Record <r> (line <n>) of <path> is longer than
+ * 16777216 bytes" (r counts the header), followed by ": its quote opened at
+ * line <m> is not closed" when it ends inside quotes: an endless input ends.
+ * sampleRows stops the reading after that many rows.
  *   options: null for the defaults.
  */
 TARNWICK_KINDS_API int TarnwickProfileCsv(TarnwickKinds* model, const char* path,

@@ -86,6 +86,7 @@ class Scan {
         while (m_end < kSniffBytes + 3 && !ended) {
             const std::size_t got = m_source.Fill(m_buffer.data() + m_end, Room());
             m_end += got;
+            m_read += got;
             ended = got == 0;
         }
         m_ended = ended;
@@ -113,6 +114,9 @@ class Scan {
         if (m_ended) {
             return false;
         }
+        if (m_state != State::kRecordStart) {
+            CheckRecordLength(m_end);
+        }
         if (Room() < kBlock / 2) {
             Compact();
             if (Room() < kBlock / 2) {
@@ -121,9 +125,28 @@ class Scan {
         }
         const std::size_t got = m_source.Fill(m_buffer.data() + m_end, Room());
         m_end += got;
+        m_read += got;
         Data()[m_end] = '\n';
         m_ended = got == 0;
         return !m_ended;
+    }
+
+    // The bytes of the input before buffer position at, which is one not yet compacted.
+    std::uint64_t Offset(std::size_t at) const { return m_read - (m_end - at); }
+
+    // Fails once the record being scanned, up to buffer position at, passes the cap.
+    void CheckRecordLength(std::size_t at) const {
+        if (Offset(at) - m_recordOffset <= m_options.maximumRecord) {
+            return;
+        }
+        std::string message = "Record " + std::to_string(m_records + 1) + " (line " +
+                              std::to_string(m_recordLine) + ") of " + m_name + " is longer than " +
+                              std::to_string(m_options.maximumRecord) + " bytes";
+        if (m_state == State::kQuoted) {
+            message +=
+                ": its quote opened at line " + std::to_string(m_fieldLine) + " is not closed";
+        }
+        throw CsvError(message);
     }
 
     // Packs the kept fields of the record being scanned at the buffer's start: what was cut
@@ -178,6 +201,8 @@ class Scan {
                         continue;
                     }
                     m_record = at;
+                    m_recordOffset = Offset(at);
+                    m_recordLine = m_line;
                     m_fields.clear();
                     m_fieldCount = 0;
                     m_moved = false;
@@ -217,6 +242,7 @@ class Scan {
                         m_state = State::kFieldStart;
                         continue;
                     }
+                    CheckRecordLength(at);
                     at = LineBreak(data, at, end);
                     m_state = State::kRecordStart;
                     EndRecord();
@@ -332,6 +358,7 @@ class Scan {
     }
 
     void Deliver() {
+        ++m_records;
         if (!m_first) {
             m_first = true;
             m_width = m_fieldCount;
@@ -348,6 +375,9 @@ class Scan {
 
     // The end of the input: the last record needs no line break, an open quote is an error.
     void Finish() {
+        if (m_state != State::kRecordStart) {
+            CheckRecordLength(m_end);
+        }
         switch (m_state) {
             case State::kRecordStart:
                 return;
@@ -377,14 +407,18 @@ class Scan {
     std::vector<char> m_buffer;
     std::size_t m_end = 0;
     std::size_t m_position = 0;
+    std::uint64_t m_read = 0;  // bytes read from the source
     bool m_ended = false;
     bool m_afterCr = false;
     unsigned char m_delimiter = ',';
     std::uint64_t m_delimiters = 0;
 
     State m_state = State::kRecordStart;
-    std::size_t m_record = 0;   // where the record being scanned starts in the buffer
-    std::size_t m_segment = 0;  // the start of the piece of the field not yet added
+    std::size_t m_record = 0;          // where the record being scanned starts in the buffer
+    std::uint64_t m_recordOffset = 0;  // and in the input
+    std::uint64_t m_recordLine = 1;
+    std::uint64_t m_records = 0;  // records delivered, the header's included
+    std::size_t m_segment = 0;    // the start of the piece of the field not yet added
     std::size_t m_fieldBegin = 0;
     std::size_t m_fieldEnd = 0;
     std::size_t m_fieldRoom = 0;

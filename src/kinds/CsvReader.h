@@ -4,8 +4,9 @@
 // with LF, CRLF or a lone CR; a UTF-8 BOM at the start is skipped, and so are empty lines. A
 // quote inside an unquoted field is an ordinary byte; bytes after a closing quote, up to the
 // next delimiter or line end, are kept as part of the field. Only the current record is held,
-// and of it at most maximumColumns fields of maximumField bytes, so memory stays bounded
-// whatever the file.
+// and of it at most maximumColumns fields of maximumField bytes; a record longer than
+// maximumRecord bytes (its line break not counted) ends the read with an error, so memory
+// stays bounded and an endless input without a line break ends.
 //
 // The figures count what the whole read met, the header's fields included: fields that are not
 // valid UTF-8 (delivered as they are), fields cut to maximumField (never inside a UTF-8
@@ -29,6 +30,7 @@ struct CsvOptions {
     std::uint64_t sampleRows = 0;       // 0: every data row; else stop after this many data rows
     std::size_t maximumField = 65536;   // a longer field is cut to this many bytes and counted
     std::size_t maximumColumns = 4096;  // fields beyond are dropped and counted
+    std::size_t maximumRecord = std::size_t{16} << 20;  // a longer record is an error
 };
 
 struct CsvFigures {
@@ -37,8 +39,10 @@ struct CsvFigures {
 };
 
 // "Cannot open file: <path>", "Cannot read file: <path>",
-// "Unterminated quote in <path> at line <n>", n being the line where the open field began, or
-// "A quote or a line break cannot be the delimiter of <path>" for such a delimiter given.
+// "Unterminated quote in <path> at line <n>", n being the line where the open field began,
+// "A quote or a line break cannot be the delimiter of <path>" for such a delimiter given, or
+// "Record <r> (line <n>) of <path> is longer than <maximumRecord> bytes", r counting the
+// header, with ": its quote opened at line <m> is not closed" when a quoted field is open.
 class CsvError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;

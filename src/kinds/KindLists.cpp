@@ -1,8 +1,7 @@
 #include "kinds/KindLists.h"
 
-#include <fstream>
-
 #include "kinds/KindsError.h"
+#include "kinds/ModelFiles.h"
 #include "kinds/Text.h"
 
 namespace tarnwick::kinds {
@@ -68,17 +67,13 @@ void KindLists::CountShape(int list, std::string_view value) {
 }
 
 int KindLists::AddFile(const std::string& name, const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        throw KindsError("Cannot open file: " + path);
-    }
+    return AddLines(name, ReadFile(path));
+}
+
+int KindLists::AddLines(const std::string& name, std::string_view bytes) {
     const int list = NewList(name);
-    std::string line;
-    while (std::getline(file, line)) {
+    for (const std::string_view line : Lines(bytes)) {
         AddValue(list, line);
-    }
-    if (file.bad()) {
-        throw KindsError("Cannot read file: " + path);
     }
     return list;
 }

@@ -24,8 +24,10 @@ class KindLists {
     };
 
     // Adds a list read from a file of one value a line; returns its index. Throws KindsError
-    // when the file cannot be read or there are too many lists.
+    // when the file cannot be read, passes a cap of ModelFiles.h or there are too many lists.
     int AddFile(const std::string& name, const std::string& path);
+    // Adds a list of one value a line.
+    int AddLines(const std::string& name, std::string_view bytes);
     // Adds a list from values in memory.
     int Add(const std::string& name, const std::vector<std::string>& values);
     // The index of the list with this name, or -1.

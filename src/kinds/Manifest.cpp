@@ -4,6 +4,7 @@
 #include <set>
 
 #include "kinds/KindsError.h"
+#include "kinds/ModelFiles.h"
 #include "kinds/Text.h"
 
 namespace tarnwick::kinds {
@@ -32,22 +33,17 @@ bool Manifest::IsWellFormedId(const std::string& id) {
 
 Manifest Manifest::Read(const std::string& folder) {
     const std::string path = folder + "/" + kFileName;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        throw KindsError("Not a kinds model folder (no " + std::string(kFileName) + "): " + folder);
-    }
+    const std::string bytes =
+        ReadFile(path, "Not a kinds model folder (no " + std::string(kFileName) + "): " + folder);
     const auto bad = [&](const std::string& what) {
         return KindsError("Kinds model " + folder + " is incomplete: " + what);
     };
     Manifest manifest;
-    std::string line;
     bool versioned = false;
     std::set<std::string> ids;
     std::set<char> letters;
-    while (std::getline(file, line)) {
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
+    for (const std::string_view view : Lines(bytes)) {
+        const std::string line(view);
         if (line.empty() || line[0] == '#') {
             continue;
         }

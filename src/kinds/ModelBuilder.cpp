@@ -28,6 +28,16 @@ constexpr std::string_view kLetters =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr char kBackgroundLetter = '_';
 
+void WriteValues(const std::string& path, const std::vector<ModelBuilder::Labelled>& values) {
+    std::ofstream file(path, std::ios::binary);
+    for (const ModelBuilder::Labelled& value : values) {
+        file << value.kind << "\t" << value.value << "\n";
+    }
+    if (!file) {
+        throw KindsError("Cannot write file: " + path);
+    }
+}
+
 }  // namespace
 
 std::vector<ModelBuilder::Labelled> ModelBuilder::ReadValues(const std::string& path) {
@@ -50,9 +60,9 @@ void ModelBuilder::AddKind(const KindSpec& kind) {
     m_kinds.push_back(kind);
 }
 
-void ModelBuilder::AddList(const std::string& name, const std::string& path) {
+void ModelBuilder::AddList(const std::string& name, std::string bytes) {
     m_lists.push_back({name, "lists/" + name + ".txt"});
-    m_listSources.push_back(path);
+    m_listBytes.push_back(std::move(bytes));
 }
 
 void ModelBuilder::AddPackage(const std::string& name, const std::string& version) {
@@ -107,8 +117,8 @@ void ModelBuilder::Build(const std::string& folder, const std::string& work) {
     KindLists lists;
     for (std::size_t l = 0; l < m_lists.size(); ++l) {
         const std::string target = folder + "/" + m_lists[l].file;
-        CopyFile(m_listSources[l], target);
-        lists.AddFile(m_lists[l].name, target);
+        WriteFile(target, m_listBytes[l]);
+        lists.AddLines(m_lists[l].name, m_listBytes[l]);
     }
     const Extractor extractor(lists);
     for (const Extractor::Test& test : extractor.Tests()) {

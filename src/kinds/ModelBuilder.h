@@ -34,8 +34,8 @@ class ModelBuilder {
     };
 
     void AddKind(const KindSpec& kind);
-    // A list file, copied into the folder's lists/.
-    void AddList(const std::string& name, const std::string& path);
+    // A list, one value a line, written into the folder's lists/ as it is.
+    void AddList(const std::string& name, std::string bytes);
     void AddPackage(const std::string& name, const std::string& version);
     // A labelled value to train with, or to measure the model's accuracy with.
     void AddValue(const Labelled& value) { m_values.push_back(value); }
@@ -80,7 +80,7 @@ class ModelBuilder {
 
     std::vector<KindSpec> m_kinds;
     std::vector<Manifest::List> m_lists;
-    std::vector<std::string> m_listSources;
+    std::vector<std::string> m_listBytes;
     std::vector<Manifest::Package> m_packages;
     std::vector<Labelled> m_values;
     std::vector<Labelled> m_heldOut;

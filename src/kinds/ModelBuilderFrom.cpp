@@ -33,7 +33,7 @@ void ModelBuilder::BuildFrom(const std::string& base, const UserKinds& user,
         }
     }
     for (const Manifest::List& list : manifest.lists) {
-        builder.AddList(list.name, base + "/" + list.file);
+        builder.AddList(list.name, ReadFile(base + "/" + list.file));
     }
     for (const Manifest::Package& package : manifest.packages) {
         builder.AddPackage(package.name, package.version);
@@ -56,12 +56,14 @@ void ModelBuilder::BuildFrom(const std::string& base, const UserKinds& user,
                                                    : builder.AddValue(value);
         }
     };
+    // Each file is read once: a FIFO gives its bytes only once.
     for (const auto& [id, file] : user.lists) {
-        builder.AddList(id, file);
-        addUserValues(id, ReadLines(file));
+        std::string bytes = ReadFile(file);
+        addUserValues(id, ValueLines(bytes, file));
+        builder.AddList(id, std::move(bytes));
     }
     for (const auto& [id, file] : user.values) {
-        addUserValues(id, ReadLines(file));
+        addUserValues(id, ValueLines(ReadFile(file), file));
     }
     for (const auto& named : user.names) {
         const std::string& id = named.first;

@@ -1,7 +1,10 @@
 #include "kinds/ModelFiles.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -10,6 +13,29 @@
 #include "kinds/Text.h"
 
 namespace tarnwick::kinds {
+
+namespace {
+
+constexpr std::size_t kBlock = std::size_t{64} << 10;
+
+// A descriptor closed however the reading ends.
+class Descriptor {
+  public:
+    explicit Descriptor(int descriptor) : m_descriptor(descriptor) {}
+    ~Descriptor() {
+        if (m_descriptor >= 0) {
+            close(m_descriptor);
+        }
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int Get() const { return m_descriptor; }
+
+  private:
+    int m_descriptor;
+};
+
+}  // namespace
 
 void MakeFolder(const std::string& path) {
     for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
@@ -23,40 +49,89 @@ void MakeFolder(const std::string& path) {
     }
 }
 
-void CopyFile(const std::string& from, const std::string& to) {
-    // A model built over its own folder keeps its files: opening one for writing would empty
-    // the very file being copied.
-    struct stat source;
-    struct stat target;
-    if (stat(from.c_str(), &source) == 0 && stat(to.c_str(), &target) == 0 &&
-        source.st_dev == target.st_dev && source.st_ino == target.st_ino) {
-        return;
+std::string ReadFile(const std::string& path, const std::string& unopened) {
+    int opened;
+    do {
+        opened = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (opened < 0 && errno == EINTR);
+    const Descriptor file(opened);
+    struct stat status {};
+    if (opened < 0 || fstat(opened, &status) != 0 || S_ISDIR(status.st_mode)) {
+        throw KindsError(unopened.empty() ? "Cannot open file: " + path : unopened);
     }
-    std::ifstream in(from, std::ios::binary);
-    if (!in) {
-        throw KindsError("Cannot open file: " + from);
+    std::string bytes;
+    std::size_t lineStart = 0;
+    std::size_t lines = 1;
+    while (true) {
+        const std::size_t at = bytes.size();
+        bytes.resize(at + kBlock);
+        ssize_t got;
+        do {
+            got = read(opened, &bytes[at], kBlock);
+        } while (got < 0 && errno == EINTR);
+        if (got < 0) {
+            throw KindsError("Cannot read file: " + path);
+        }
+        bytes.resize(at + static_cast<std::size_t>(got));
+        for (std::size_t i = at; i < bytes.size(); ++i) {
+            if (bytes[i] == '\n') {
+                lineStart = i + 1;
+                ++lines;
+            }
+        }
+        if (bytes.size() - lineStart > kMaximumLine + 1) {
+            throw KindsError("Line " + std::to_string(lines) + " of " + path + " is longer than " +
+                             std::to_string(kMaximumLine) + " bytes");
+        }
+        if (bytes.size() > kMaximumFile) {
+            throw KindsError(path + " is longer than " + std::to_string(kMaximumFile) + " bytes");
+        }
+        if (got == 0) {
+            break;
+        }
     }
-    std::ofstream out(to, std::ios::binary);
-    out << in.rdbuf();
+    // The last line, or one just under the test above, whose carriage return may end it.
+    for (std::string_view line : Lines(bytes)) {
+        if (line.size() > kMaximumLine) {
+            const std::size_t number = static_cast<std::size_t>(
+                std::count(bytes.cbegin(), bytes.cbegin() + (line.data() - bytes.data()), '\n') +
+                1);
+            throw KindsError("Line " + std::to_string(number) + " of " + path + " is longer than " +
+                             std::to_string(kMaximumLine) + " bytes");
+        }
+    }
+    return bytes;
+}
+
+std::vector<std::string_view> Lines(std::string_view bytes) {
+    std::vector<std::string_view> lines;
+    while (!bytes.empty()) {
+        const std::size_t feed = bytes.find('\n');
+        std::string_view line = bytes.substr(0, feed);
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        lines.push_back(line);
+        bytes.remove_prefix(feed == std::string_view::npos ? bytes.size() : feed + 1);
+    }
+    return lines;
+}
+
+void WriteFile(const std::string& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.close();
     if (!out) {
-        throw KindsError("Cannot write file: " + to);
+        throw KindsError("Cannot write file: " + path);
     }
 }
 
 std::vector<std::pair<std::string, std::string>> ReadPairs(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        throw KindsError("Cannot open file: " + path);
-    }
+    const std::string bytes = ReadFile(path);
     std::vector<std::pair<std::string, std::string>> pairs;
-    std::string line;
     std::size_t number = 0;
-    while (std::getline(file, line)) {
+    for (const std::string_view line : Lines(bytes)) {
         ++number;
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
         if (line.empty() || line[0] == '#') {
             continue;
         }
@@ -69,38 +144,18 @@ std::vector<std::pair<std::string, std::string>> ReadPairs(const std::string& pa
     return pairs;
 }
 
-std::vector<std::string> ReadLines(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        throw KindsError("Cannot open file: " + path);
-    }
+std::vector<std::string> ValueLines(std::string_view bytes, const std::string& path) {
     std::vector<std::string> values;
-    std::string line;
-    while (std::getline(file, line)) {
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
+    for (const std::string_view line : Lines(bytes)) {
         if (line.find('\t') != std::string::npos) {
-            throw KindsError("A value holds a tab in " + path + ": " + line.substr(0, 80));
+            throw KindsError("A value holds a tab in " + path + ": " +
+                             std::string(line.substr(0, 80)));
         }
         if (!TrimBlanks(line).empty()) {
-            values.push_back(line);
+            values.emplace_back(line);
         }
     }
-    if (file.bad()) {
-        throw KindsError("Cannot read file: " + path);
-    }
     return values;
-}
-
-void WriteValues(const std::string& path, const std::vector<ModelBuilder::Labelled>& values) {
-    std::ofstream file(path, std::ios::binary);
-    for (const ModelBuilder::Labelled& value : values) {
-        file << value.kind << "\t" << value.value << "\n";
-    }
-    if (!file) {
-        throw KindsError("Cannot write file: " + path);
-    }
 }
 
 }  // namespace tarnwick::kinds

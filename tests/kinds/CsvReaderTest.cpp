@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <limits>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -438,6 +439,62 @@ INSTANTIATE_TEST_SUITE_P(
                                        2},
                       UnterminatedCase{"AfterADoubledQuote", "a\n\"x\"\"\n", 2}));
 
+struct LongRecordCase {
+    const char* name;
+    std::string input;
+    std::string error;  // "" when the records are read
+    friend void PrintTo(const LongRecordCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class LongRecords : public ::testing::TestWithParam<LongRecordCase> {};
+
+TEST_P(LongRecords, EndTheReadingNamingTheRecordAndItsLine) {
+    CsvOptions options;
+    options.maximumRecord = 10;
+    EXPECT_EQ(GetParam().error, ErrorOf([&] { ReadBytes(GetParam().input, options); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Csv, LongRecords,
+    ::testing::Values(
+        LongRecordCase{"AtTheCap", "a,b\n012345,789\n0123456789", ""},
+        LongRecordCase{"LineBreaksNotCounted", "a\r\n0123456789\r\n\r\n0123456789\r", ""},
+        LongRecordCase{"BlankLinesAndTheBomNotCounted", "\xEF\xBB\xBF\n\n0123456789\n", ""},
+        LongRecordCase{"OneByteMore", "a,b\n0123,567890\n",
+                       "Record 2 (line 2) of input.csv is longer than 10 bytes"},
+        LongRecordCase{"TheHeader", "0123456789a\n1\n",
+                       "Record 1 (line 1) of input.csv is longer than 10 bytes"},
+        LongRecordCase{"TheLastWithoutALineBreak", "a\n\n\nb\n01234567890",
+                       "Record 3 (line 5) of input.csv is longer than 10 bytes"},
+        LongRecordCase{"QuotedLineBreaksCounted", "a\n\"1\n2\n3\n4\n5\",\n",
+                       "Record 2 (line 2) of input.csv is longer than 10 bytes"},
+        LongRecordCase{"AQuoteNeverClosed", "a\nb\n1,\"23456789\n1\n2",
+                       "Record 3 (line 3) of input.csv is longer than 10 bytes: its quote "
+                       "opened at line 3 is not closed"},
+        LongRecordCase{"AShortQuoteNeverClosed", "a\n\"12",
+                       "Unterminated quote in input.csv at line 2"}),
+    [](const ::testing::TestParamInfo<LongRecordCase>& info) { return info.param.name; });
+
+// The cap is checked as the blocks come, so an input without a line break ends early.
+TEST(CsvBlocks, ARecordLongerThanTheCapAcrossBlocksEndsTheReading) {
+    TempDir folder;
+    CsvOptions options;
+    options.maximumRecord = kBlock + 10;
+    const std::string atCap = folder.Write("cap.csv", "a\n" + std::string(kBlock + 10, 'x') + "\n");
+    EXPECT_EQ(1u, ReadPath(atCap, options).rows.size());
+    const std::string over = folder.Write("over.csv", "a\n\"" + std::string(3 * kBlock, 'x'));
+    EXPECT_EQ("Record 2 (line 2) of " + over +
+                  " is longer than 1048586 bytes: its quote opened "
+                  "at line 2 is not closed",
+              ErrorOf([&] { ReadPath(over, options); }));
+    EXPECT_EQ("Record 1 (line 1) of /dev/zero is longer than 16777216 bytes",
+              ErrorOf([&] { ReadPath("/dev/zero"); }));
+    options.sampleRows = 10;
+    options.maximumRecord = CsvOptions().maximumRecord;
+    EXPECT_EQ("Record 1 (line 1) of /dev/zero is longer than 16777216 bytes",
+              ErrorOf([&] { ReadPath("/dev/zero", options); }));
+}
+
 TEST(CsvDelimiter, AQuoteOrALineBreakIsRefused) {
     for (const char delimiter : {'"', '\n', '\r'}) {
         EXPECT_EQ("A quote or a line break cannot be the delimiter of input.csv",
@@ -578,7 +635,10 @@ TEST(CsvMemory, StaysBoundedByTheKeptPartOfARecord) {
         close(end);
     });
     const std::string path = "/dev/fd/" + std::to_string(ends[0]);
-    EXPECT_EQ("Unterminated quote in " + path + " at line 2", ErrorOf([&] { ReadPath(path); }));
+    CsvOptions options;
+    options.maximumRecord = std::numeric_limits<std::size_t>::max();
+    EXPECT_EQ("Unterminated quote in " + path + " at line 2",
+              ErrorOf([&] { ReadPath(path, options); }));
     writer.join();
     close(ends[0]);
     EXPECT_LT(PeakKiB() - before, 64 * 1024);

@@ -4,6 +4,7 @@ options, what the reading met and the failures."""
 import csv
 import io
 import json
+import os
 import pathlib
 import subprocess
 import unittest
@@ -321,6 +322,43 @@ class FailureTest(WorkFolder):
                     self.assertEqual((1, b""), (status, out))
                     self.assertIn(message, err)
                     self.assertEqual(1, len(err.splitlines()), err)
+
+    def test_endless_inputs_end_with_status_1_naming_the_cap(self):
+        record = "Record %d (line %d) of %s is longer than 16777216 bytes"
+        fifo = str(self.folder / "endless.csv")
+        os.mkfifo(fifo)
+        cases = [
+            (["/dev/zero"], None, record % (1, 1, "/dev/zero")),
+            (["--sample", "10", "/dev/zero"], None, record % (1, 1, "/dev/zero")),
+            (["-"], "cat /dev/zero", record % (1, 1, "-")),
+            (["-"], r'printf "a,b\n1,\"x"; exec cat /dev/zero',
+             record % (2, 2, "-") + ": its quote opened at line 2 is not closed"),
+            (["--sample", "5", "-"], r'printf "a\n\"b\n"; exec cat /dev/urandom',
+             None),
+            ([fifo], 'exec cat /dev/zero >"$0"', record % (1, 1, fifo)),
+        ]
+        for args, writer, message in cases:
+            with self.subTest(args=args, writer=writer):
+                feeding = None
+                if writer is not None:
+                    to_tool = args != ["-"] and args[-1] != "-"
+                    feeding = subprocess.Popen(["sh", "-c", writer, fifo],
+                                               stdout=subprocess.DEVNULL if to_tool else subprocess.PIPE,
+                                               stderr=subprocess.DEVNULL)
+                    self.addCleanup(feeding.wait)
+                    self.addCleanup(feeding.kill)
+                done = subprocess.run([TOOL, "columns", "--format", "json", *args],
+                                      stdin=feeding.stdout if feeding and feeding.stdout else subprocess.DEVNULL,
+                                      capture_output=True, timeout=TIMEOUT, check=False)
+                if feeding is not None and feeding.stdout is not None:
+                    feeding.stdout.close()
+                if message is None:
+                    # Random bytes make rows: the reading stops after the sample.
+                    self.assertEqual(0, done.returncode, done.stderr)
+                    self.assertTrue(all(json.loads(line) for line in done.stdout.splitlines()))
+                else:
+                    self.assertEqual((1, b"", message + "\n"),
+                                     (done.returncode, done.stdout, done.stderr.decode()))
 
     def test_wrong_usage_is_one_line_with_status_2(self):
         cases = [

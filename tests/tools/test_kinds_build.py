@@ -309,6 +309,48 @@ class FailureTest(ShopTest):
                                  tool("kinds", "build", out, "--kinds", base))
                 self.assertFalse(os.path.exists(out))
 
+    def test_endless_or_huge_files_of_a_model_or_a_build_end_naming_the_cap(self):
+        line = "Line %d of %s is longer than 1048576 bytes\n"
+        endless = self.path("endless.txt")
+        os.mkfifo(endless)
+        long_line = self.write("long.txt", "a\nb\n" + "c" * (1 << 20) + "d\n")
+        at_cap = self.write("cap.txt", "".join(f"{i:06d}\n" for i in range(30)) + "c" * (1 << 20))
+
+        def linked(name):
+            def change(folder):
+                (folder / name).unlink()
+                (folder / name).symlink_to("/dev/zero")
+            return change
+
+        manifest_zero = self.bad_base("manifest-zero", linked("manifest.tsv"))
+        list_zero = self.bad_base("list-zero", linked("lists/branch.txt"))
+        cases = [
+            (["kind", "--kinds", manifest_zero, "GB"], None,
+             line % (1, manifest_zero + "/manifest.tsv")),
+            (["kinds", "build", self.path("out"), "--kinds", list_zero], None,
+             line % (1, list_zero + "/lists/branch.txt")),
+            (["kinds", "build", self.path("out"), "--values", "x=/dev/zero"], None,
+             line % (1, "/dev/zero")),
+            (["kinds", "build", self.path("out"), "--values", "x=" + long_line], None,
+             line % (3, long_line)),
+            (["kinds", "build", self.path("out"), "--list", "x=" + endless],
+             "exec cat /dev/zero", line % (1, endless)),
+            (["kinds", "build", self.path("out"), "--list", "x=" + endless], "exec yes",
+             endless + " is longer than 67108864 bytes\n"),
+        ]
+        for args, writer, message in cases:
+            with self.subTest(args=args, writer=writer):
+                if writer is not None:
+                    feeding = subprocess.Popen(["sh", "-c", writer + ' >"$0"', endless],
+                                               stderr=subprocess.DEVNULL)
+                    self.addCleanup(feeding.wait)
+                    self.addCleanup(feeding.kill)
+                self.assertEqual((1, "", message), tool(*args))
+                self.assertFalse(os.path.exists(self.path("out")))
+        # A line of the cap is no error.
+        self.assertEqual(0, tool("kinds", "build", self.path("out"), "-q", "--values",
+                                 "x=" + at_cap, timeout=BUILD_TIMEOUT)[0])
+
     def test_a_model_folder_with_a_file_missing_is_refused_where_it_is_used(self):
         for name in ("kinds.trained", "lists/branch.txt"):
             with self.subTest(missing=name):

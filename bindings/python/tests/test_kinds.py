@@ -187,11 +187,18 @@ class ProfileTest(unittest.TestCase):
             unterminated = os.path.join(folder, "open.csv")
             with open(unterminated, "w") as file:
                 file.write('code,note\nSE,"fine"\nDK,"not closed\nFI,x\n')
+            zero = os.path.join(folder, "zero")
+            os.mkdir(zero)
+            os.symlink("/dev/zero", os.path.join(zero, "manifest.tsv"))
             cases = [
                 (lambda: tarnwick.kinds.profile(missing), "TarnwickProfileCsv", f"Cannot open file: {missing}"),
                 (lambda: tarnwick.kinds.profile(unterminated), "TarnwickProfileCsv", f"Unterminated quote in {unterminated} at line 3"),
                 (lambda: tarnwick.kinds.Model(os.path.join(folder, "no-model")), "TarnwickKindsOpen", os.path.join(folder, "no-model")),
                 (lambda: tarnwick.kinds.classify("GB", kinds=os.path.join(folder, "no-model")), "TarnwickKindsOpen", "no-model"),
+                # Endless inputs end at a cap.
+                (lambda: tarnwick.kinds.profile("/dev/zero"), "TarnwickProfileCsv", "Record 1 (line 1) of /dev/zero is longer than 16777216 bytes"),
+                (lambda: tarnwick.kinds.profile("/dev/zero", sample=10), "TarnwickProfileCsv", "Record 1 (line 1) of /dev/zero is longer than 16777216 bytes"),
+                (lambda: tarnwick.kinds.Model(zero), "TarnwickKindsOpen", f"Line 1 of {zero}/manifest.tsv is longer than 1048576 bytes"),
             ]
             for call, function, message in cases:
                 with self.subTest(function=function, message=message):

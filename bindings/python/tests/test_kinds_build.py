@@ -157,6 +157,7 @@ class BuildFailureTest(ShopModel):
             ("too few values", dict(values={"bin": few}), "Kind bin has 10 values; it needs at least 20"),
             ("missing file", dict(lists={"shelf": self.scratch / "missing.txt"}), f"Cannot open file: {self.scratch / 'missing.txt'}"),
             ("unknown drop", dict(drop=["shelf"]), "No kind to drop: shelf"),
+            ("endless values", dict(values={"code": "/dev/zero"}), "Line 1 of /dev/zero is longer than 1048576 bytes"),
             ("format version", dict(kinds=self.bad_base(version)),
              f"Kinds model {self.scratch / 'base'} is of format version 2; this library reads version 1"),
         ]

@@ -9,6 +9,7 @@
 #include "kinds/Extractor.h"
 #include "kinds/KindsError.h"
 #include "kinds/ModelBuilder.h"
+#include "kinds/ModelFiles.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ int main(int argc, char** argv) {
             builder.AddKind(kind);
         }
         for (const std::string& name : tarnwick::kinds::Extractor::BuiltInLists()) {
-            builder.AddList(name, generated + "/lists/" + name + ".txt");
+            builder.AddList(name, tarnwick::kinds::ReadFile(generated + "/lists/" + name + ".txt"));
         }
         std::ifstream packages(generated + "/packages.tsv");
         std::string name;
