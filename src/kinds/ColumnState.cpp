@@ -1,5 +1,9 @@
 // A column's state as bytes, to carry it to another process: its name, the sums beyond the kept
-// values, the counts and the kept values with their counts, in the order first seen.
+// values, the counts and the kept values with their counts, in the order first seen. The
+// format tag, the length and a CRC-64 of the rest come first, so that a state cut short
+// (an interrupted transfer) or damaged is refused before any of it is read.
+#include <array>
+
 #include "kinds/Column.h"
 #include "kinds/KindsError.h"
 #include "kinds/Text.h"
@@ -8,7 +12,30 @@ namespace tarnwick::kinds {
 
 namespace {
 
-constexpr std::string_view kSavedMagic = "TWKC3";
+constexpr std::string_view kSavedMagic = "TWKC4";
+constexpr std::string_view kSavedFamily = "TWKC";
+constexpr std::size_t kHeader = kSavedMagic.size() + 16;
+
+// CRC-64 of ECMA-182, reflected (as xz computes it): every burst of up to 64 flipped bits
+// changes it.
+std::uint64_t Crc64(std::string_view bytes) {
+    static const auto table = [] {
+        std::array<std::uint64_t, 256> entries{};
+        for (std::uint64_t i = 0; i < 256; ++i) {
+            std::uint64_t crc = i;
+            for (int bit = 0; bit < 8; ++bit) {
+                crc = (crc >> 1) ^ ((crc & 1) != 0 ? 0xC96C5795D7870F42ULL : 0);
+            }
+            entries[i] = crc;
+        }
+        return entries;
+    }();
+    std::uint64_t crc = ~std::uint64_t{0};
+    for (const char byte : bytes) {
+        crc = table[(crc ^ static_cast<unsigned char>(byte)) & 0xff] ^ (crc >> 8);
+    }
+    return ~crc;
+}
 
 void Put(std::string& bytes, std::uint64_t number) {
     for (int i = 0; i < 8; ++i) {
@@ -32,6 +59,7 @@ std::uint64_t Take(std::string_view& bytes) {
 
 const std::string& Column::Save() {
     m_saved.assign(kSavedMagic);
+    m_saved.resize(kHeader);
     Put(m_saved, m_model.Fingerprint());
     Put(m_saved, m_overflow.top.size());
     Put(m_saved, m_name.size());
@@ -51,14 +79,43 @@ const std::string& Column::Save() {
         Put(m_saved, entry.length);
         m_saved += ValueOf(entry);
     }
+    std::string header(kSavedMagic);
+    const std::string_view payload = std::string_view(m_saved).substr(kHeader);
+    Put(header, payload.size());
+    Put(header, Crc64(payload));
+    m_saved.replace(0, kHeader, header);
     return m_saved;
 }
 
 void Column::Load(std::string_view bytes) {
     if (bytes.substr(0, kSavedMagic.size()) != kSavedMagic) {
+        const std::string_view tag = bytes.substr(0, kSavedMagic.size());
+        if (bytes.size() >= kSavedMagic.size() &&
+            tag.substr(0, kSavedFamily.size()) == kSavedFamily) {
+            throw KindsError("Column state of format " + std::string(tag) +
+                             "; this library reads format " + std::string(kSavedMagic));
+        }
         throw KindsError("Not a saved column state");
     }
     bytes.remove_prefix(kSavedMagic.size());
+    if (bytes.size() < 16) {
+        throw KindsError(
+            "Column state is cut short: " + std::to_string(bytes.size() + kSavedMagic.size()) +
+            " bytes, less than its header");
+    }
+    const std::uint64_t length = Take(bytes);
+    const std::uint64_t crc = Take(bytes);
+    if (bytes.size() != length) {
+        throw KindsError(
+            bytes.size() < length
+                ? "Column state is cut short: " + std::to_string(kHeader + bytes.size()) +
+                      " of its " + std::to_string(kHeader + length) + " bytes"
+                : "Column state has " + std::to_string(bytes.size() - length) +
+                      " bytes beyond its end");
+    }
+    if (Crc64(bytes) != crc) {
+        throw KindsError("Column state is damaged: its checksum does not match");
+    }
     if (Take(bytes) != m_model.Fingerprint() || Take(bytes) != m_overflow.top.size()) {
         throw KindsError("The column state is of another kinds model");
     }

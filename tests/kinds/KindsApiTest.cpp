@@ -259,7 +259,10 @@ TEST_F(KindsApiTest, MergedAndLoadedColumnsEqualOneColumn) {
         EXPECT_EQ(TarnwickColumnLoad(carried, saved.data(), saved.size() - 1), -1);
         EXPECT_EQ(TarnwickColumnLoad(carried, "TWKC9", 5), -1);
     });
-    EXPECT_EQ(refused.err, "Column state is cut short or malformed\nNot a saved column state\n");
+    EXPECT_EQ(refused.err, "Column state is cut short: " + std::to_string(size - 1) + " of its " +
+                               std::to_string(size) +
+                               " bytes\nColumn state of format TWKC9; this library reads format "
+                               "TWKC4\n");
     TarnwickColumnSummary after;
     ASSERT_EQ(TarnwickColumnFigures(carried, &after), 0);
     EXPECT_EQ(after.values, expected.values);
@@ -550,6 +553,72 @@ TEST(KindsModelFolderTest, RefusesFoldersThatAreNoModelOfThisFormat) {
     });
     EXPECT_EQ(silent.err, "");
     EXPECT_STREQ(TarnwickKindsLastError(), "Null argument");
+}
+
+// A state cut anywhere, with any one byte changed or with bytes after it is refused with what
+// is wrong, and the column it was loaded into is as it was.
+TEST_F(KindsApiTest, SavedStatesCutOrDamagedAreRefusedAndChangeNothing) {
+    TarnwickColumn* column = nullptr;
+    TarnwickColumn* carried = nullptr;
+    ASSERT_EQ(TarnwickColumnCreate(m_model, &column), 0);
+    ASSERT_EQ(TarnwickColumnCreate(m_model, &carried), 0);
+    ASSERT_EQ(TarnwickColumnName(column, "joined", 6), 0);
+    for (const std::string value : {"2024-01-05", "2024-02-11", "", "x", "2024-01-05"}) {
+        TarnwickColumnAdd(column, value.data(), value.size(), 3);
+    }
+    const char* bytes = nullptr;
+    std::size_t size = 0;
+    ASSERT_EQ(TarnwickColumnSave(column, &bytes, &size), 0);
+    const std::string saved(bytes, size);
+    std::vector<std::string> damaged;
+    for (std::size_t cut = 0; cut < saved.size(); ++cut) {
+        damaged.push_back(saved.substr(0, cut));
+    }
+    for (std::size_t at = 0; at < saved.size(); ++at) {
+        for (const unsigned char flip : {0x01, 0x80, 0xff}) {
+            std::string changed = saved;
+            changed[at] = static_cast<char>(changed[at] ^ flip);
+            damaged.push_back(changed);
+        }
+    }
+    damaged.push_back(saved + "x");
+    std::string old = saved;
+    old[4] = '3';
+    std::string messages;
+    std::size_t loaded = 0;
+    const auto refused = Capture([&] {
+        for (const std::string& state : damaged) {
+            loaded += TarnwickColumnLoad(carried, state.data(), state.size()) == 0 ? 1 : 0;
+        }
+        for (const std::string& state : {saved.substr(0, 3), saved.substr(0, 20),
+                                         saved.substr(0, saved.size() - 2), saved + "xy", old}) {
+            EXPECT_EQ(TarnwickColumnLoad(carried, state.data(), state.size()), -1);
+            messages += TarnwickKindsLastError() + std::string("\n");
+        }
+        std::string payload = saved;
+        payload[saved.size() - 1] ^= 1;
+        EXPECT_EQ(TarnwickColumnLoad(carried, payload.data(), payload.size()), -1);
+        messages += TarnwickKindsLastError() + std::string("\n");
+    });
+    EXPECT_EQ(0u, loaded);
+    EXPECT_EQ(messages,
+              "Not a saved column state\n"
+              "Column state is cut short: 20 bytes, less than its header\n"
+              "Column state is cut short: " +
+                  std::to_string(size - 2) + " of its " + std::to_string(size) +
+                  " bytes\n"
+                  "Column state has 2 bytes beyond its end\n"
+                  "Column state of format TWKC3; this library reads format TWKC4\n"
+                  "Column state is damaged: its checksum does not match\n");
+    TarnwickColumnSummary summary;
+    ASSERT_EQ(TarnwickColumnFigures(carried, &summary), 0);
+    EXPECT_EQ(0u, summary.values + summary.empty);
+    ASSERT_EQ(TarnwickColumnLoad(carried, saved.data(), saved.size()), 0);
+    ASSERT_EQ(TarnwickColumnFigures(carried, &summary), 0);
+    EXPECT_EQ(12u, summary.values);
+    EXPECT_EQ(3u, summary.empty);
+    TarnwickColumnDestroy(&column);
+    TarnwickColumnDestroy(&carried);
 }
 
 }  // namespace
