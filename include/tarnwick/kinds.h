@@ -265,7 +265,12 @@ TARNWICK_KINDS_API int TarnwickColumnMerge(TarnwickColumn* column, const Tarnwic
  * The column's state as bytes, to carry it to another process:
  * TarnwickColumnSave sets *bytes and *size (valid until the column's next
  * call); TarnwickColumnLoad adds such bytes as TarnwickColumnMerge adds a
- * column. Bytes of another model or format are refused.
+ * column. Bytes of another model or format are refused, and so are bytes
+ * cut short or damaged: the state begins with its format tag ("TWKC4"), its
+ * length and a CRC-64 of the rest, all checked before anything is added
+ * ("Column state is cut short: <n> of its <m> bytes", "Column state is
+ * damaged: its checksum does not match", "Column state of format TWKC3;
+ * this library reads format TWKC4").
  */
 TARNWICK_KINDS_API int TarnwickColumnSave(TarnwickColumn* column, const char** bytes,
                                           size_t* size);
