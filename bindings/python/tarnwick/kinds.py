@@ -36,6 +36,7 @@ import itertools
 import math
 import os
 import threading
+import weakref
 from typing import Any, Dict, Iterable, List, Mapping, NamedTuple, Optional, Sequence, Tuple, Union
 
 from tarnwick import TarnwickError
@@ -116,6 +117,20 @@ class Explanation:
         return "\n".join(lines)
 
 
+# Every model of the process, so that a forked child can free their locks.
+_open_models: "weakref.WeakSet[Model]" = weakref.WeakSet()
+
+
+def _after_fork_in_child() -> None:
+    # A thread that was inside a call holds its model's lock, and that thread is not in the
+    # child: the lock would never be released.
+    for model in list(_open_models):
+        model._lock = threading.RLock()
+
+
+os.register_at_fork(after_in_child=_after_fork_in_child)
+
+
 class Model:
     """A model of kinds: the shipped one (``folder`` None) or the model folder given.
 
@@ -126,6 +141,7 @@ class Model:
     def __init__(self, folder: Folder = None) -> None:
         self._lib = _native.library()
         self._lock = threading.RLock()
+        _open_models.add(self)
         self._handle = ctypes.c_void_p()
         path = os.fsencode(folder) if folder not in (None, "", b"") else None
         check(self._lib, self._lib.TarnwickKindsOpen(path, ctypes.byref(self._handle)), "TarnwickKindsOpen")

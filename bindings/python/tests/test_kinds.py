@@ -4,9 +4,12 @@ import json
 import math
 import os
 import pathlib
+import signal
 import subprocess
 import sys
 import tempfile
+import threading
+import time
 import unittest
 from unittest import mock
 
@@ -104,6 +107,39 @@ class ClassifyTest(unittest.TestCase):
         for top in (0, -1, 1.5, True, "3"):
             with self.subTest(top=top), self.assertRaises(ValueError):
                 tarnwick.kinds.classify(["GB"], top=top)
+
+
+class ForkTest(unittest.TestCase):
+    def test_a_child_forked_while_another_thread_classifies_classifies_at_once(self):
+        model = tarnwick.kinds.Model()
+        self.addCleanup(model.close)
+        expected = model.classify("GB", top=1)
+        stop = threading.Event()
+
+        def classify():
+            while not stop.is_set():
+                model.classify(VALUES * 20, top=3)
+
+        worker = threading.Thread(target=classify)
+        worker.start()
+        self.addCleanup(worker.join)
+        self.addCleanup(stop.set)
+        for _ in range(20):
+            child = os.fork()
+            if child == 0:
+                # The child's answer is its exit status; a lock copied held would hang it.
+                os._exit(0 if model.classify("GB", top=1) == expected else 1)
+            deadline = time.monotonic() + 20
+            while True:
+                pid, status = os.waitpid(child, os.WNOHANG)
+                if pid != 0:
+                    break
+                if time.monotonic() > deadline:
+                    os.kill(child, signal.SIGKILL)
+                    os.waitpid(child, 0)
+                    self.fail("the forked child's classify did not return")
+                time.sleep(0.005)
+            self.assertEqual(0, os.waitstatus_to_exitcode(status))
 
 
 class ProfileTest(unittest.TestCase):
