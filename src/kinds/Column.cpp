@@ -310,11 +310,12 @@ void Column::Weigh(const std::vector<std::string_view>& distinct, bool recased, 
         }
     }
     const double values = static_cast<double>(m_values);
-    figures.share = agreeing[best] / values;
+    // The sampled values scaled up to those they stand for may pass the whole by a rounding.
+    figures.share = std::min(1.0, agreeing[best] / values);
     ColumnJudgement::Candidate candidate;
     candidate.kind = static_cast<int>(best);
     candidate.share = figures.share;
-    candidate.confidence = mass[best] / kScale / values;
+    candidate.confidence = std::min(1.0, mass[best] / kScale / values);
     candidate.values = m_values;
     candidate.distinct = m_entries.size();
     candidate.named =
@@ -340,7 +341,7 @@ void Column::Weigh(const std::vector<std::string_view>& distinct, bool recased, 
                 figures.alternatives[a] = static_cast<int>(k);
             }
         }
-        figures.alternativeShares[a] = most / values;
+        figures.alternativeShares[a] = std::min(1.0, most / values);
     }
 }
 

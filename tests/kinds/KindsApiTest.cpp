@@ -621,4 +621,27 @@ TEST_F(KindsApiTest, SavedStatesCutOrDamagedAreRefusedAndChangeNothing) {
     TarnwickColumnDestroy(&carried);
 }
 
+// Past the kept distinct values, the classified ones are scaled up to all the values they
+// stand for (here 21/19 of them): the share and the confidence stay at most 1.
+TEST_F(KindsApiTest, SampledValuesScaledUpNeverMakeAShareAboveOne) {
+    TarnwickColumn* column = nullptr;
+    ASSERT_EQ(TarnwickColumnCreate(m_model, &column), 0);
+    for (int i = 0; i < 65536; ++i) {
+        const std::string value = std::to_string(1000000 + i);
+        ASSERT_EQ(TarnwickColumnAdd(column, value.data(), value.size(), 1), 0);
+    }
+    // The first is one of the values classified beyond the kept ones, the second is not.
+    ASSERT_EQ(TarnwickColumnAdd(column, "1077000", 7, std::uint64_t{19} << 20), 0);
+    ASSERT_EQ(TarnwickColumnAdd(column, "1070000", 7, std::uint64_t{2} << 20), 0);
+    TarnwickColumnSummary summary;
+    ASSERT_EQ(TarnwickColumnFigures(column, &summary), 0);
+    EXPECT_EQ("integer", Id(summary.kind));
+    EXPECT_EQ(1, summary.distinctCapped);
+    EXPECT_LE(summary.share, 1.0);
+    EXPECT_GT(summary.share, 0.999);
+    EXPECT_LE(summary.confidence, 1.0);
+    EXPECT_LE(summary.alternativeShares[0], 1.0);
+    TarnwickColumnDestroy(&column);
+}
+
 }  // namespace

@@ -326,22 +326,34 @@ def evaluate(collection: Collection, network: Network, keep_cases: bool = False)
     raise TypeError(f"collection must be a dask.bag.Bag or dask.dataframe.DataFrame, not {type(collection).__name__}")
 
 
-def _column_states(part, kinds, values_only=False):
-    """Each column of a partition fed to an accumulator of this process's model, named by its
-    label, saved."""
+def _column_states(part, labels, kinds, values_only=False):
+    """Each column of the collection (labels, its columns in order) fed with the partition's
+    column of that label to an accumulator of this process's model, named by its label,
+    saved. A partition's columns are found by label, as ``compute()`` aligns them: a
+    partition lacking one gives as many empty values as it has rows, one holding a column
+    that is not the collection's gives it to no column."""
     import tarnwick.kinds
 
     model = tarnwick.kinds._model(kinds)
+    found = list(part.columns)
+    if found != list(labels) and len(set(found)) != len(found):
+        raise ValueError(f"a partition's columns {found!r} are not the collection's {list(labels)!r}, and some of their labels are given twice: they cannot be matched by label")
     states = []
-    for index, label in enumerate(part.columns):
+    for index, label in enumerate(labels):
         with tarnwick.kinds._Column(model, None if values_only else str(label)) as column:
-            column.add_series(part.iloc[:, index])
+            if found == list(labels):
+                column.add_series(part.iloc[:, index])
+            elif label in found:
+                column.add_series(part[label])
+            else:
+                column.add_empty(len(part))
             states.append(column.save())
     return states
 
 
 def _merged_states(first, second, kinds):
-    """The saved columns of two neighbouring stretches of a table, merged in their order."""
+    """The saved columns of a table's first stretch and of the partition after it, merged in
+    their order."""
     import tarnwick.kinds
 
     model = tarnwick.kinds._model(kinds)
@@ -358,9 +370,15 @@ def profile(collection: Collection, kinds=None, values_only=False):
     """The kind and figures of each column of a ``dask.dataframe.DataFrame``, equal to
     ``tarnwick.kinds.profile`` of the whole frame in one process.
 
-    Each partition's columns are fed to accumulators on the workers and saved as bytes;
-    neighbouring partitions are merged pair by pair in partition order on the workers, and
-    the client reads the one merged state of each column. ``kinds`` is the model folder
+    Each partition's columns are fed to accumulators on the workers and saved as bytes; the
+    partitions' columns are matched by label (a partition lacking a column counts as many
+    empty values as it has rows; one holding a column the collection does not have gives it
+    to none). The states are merged on the workers in partition order, each partition's into
+    the merged state of those before it (so that the kept distinct values are those one
+    process keeps), and the client reads the one merged state of each column. The figures
+    equal those of ``tarnwick.kinds.profile`` of ``collection.compute()`` to the last bit
+    when no single partition holds more distinct values of a column than a column keeps
+    (65,536, within 16 MiB); beyond that, they are estimates of the same rule. ``kinds`` is the model folder
     (None: the shipped model), which each worker opens by its path; ``values_only`` as for
     ``tarnwick.kinds.profile``. Computes at once (on the
     active distributed client, if any) and returns what ``tarnwick.kinds.profile`` returns.
@@ -369,13 +387,14 @@ def profile(collection: Collection, kinds=None, values_only=False):
 
     if _dataframe is None or not isinstance(collection, _dataframe.DataFrame):
         raise TypeError(f"collection must be a dask.dataframe.DataFrame, not {type(collection).__name__}")
-    # Neighbouring partitions merged on the workers, pair by pair in partition order, so that
-    # the client loads one state per column instead of every partition's.
-    states = [dask.delayed(_column_states)(part, kinds, values_only) for part in collection.to_delayed()]
-    while len(states) > 1:
-        states = [dask.delayed(_merged_states)(states[i], states[i + 1], kinds) if i + 1 < len(states) else states[i]
-                  for i in range(0, len(states), 2)]
-    (merged,) = dask.compute(states[0])
+    labels = list(collection.columns)
+    states = [dask.delayed(_column_states)(part, labels, kinds, values_only) for part in collection.to_delayed()]
+    # One chain in partition order: merging pairs of stretches first would put a value that the
+    # whole keeps beyond a stretch's kept ones, where its count is lost.
+    merged = states[0]
+    for state in states[1:]:
+        merged = dask.delayed(_merged_states)(merged, state, kinds)
+    (merged,) = dask.compute(merged)
     model = tarnwick.kinds._model(kinds)
     rows = []
     for index, label in enumerate(collection.columns):

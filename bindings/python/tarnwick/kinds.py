@@ -377,6 +377,11 @@ class _Column:
         with self._model._lock:
             self._model._call("TarnwickColumnAddPacked", self._handle, buffer, offsets, None, len(encoded))
 
+    def add_empty(self, count: int) -> None:
+        """Adds count empty values."""
+        with self._model._lock:
+            self._model._call("TarnwickColumnAdd", self._handle, b"", 0, count)
+
     def save(self) -> bytes:
         data, size = ctypes.POINTER(ctypes.c_char)(), ctypes.c_size_t()
         with self._model._lock:

@@ -8,6 +8,7 @@ import os
 import pathlib
 import subprocess
 import sys
+import tempfile
 import unittest
 
 import tarnwick
@@ -101,6 +102,75 @@ class DaskProfileTest(unittest.TestCase):
         for partitions in (2, 5):
             with self.subTest(partitions=partitions):
                 self.assertSameProfile(expected, tarnwick.dask.profile(dask.dataframe.from_pandas(frame, npartitions=partitions)))
+
+    @staticmethod
+    def varied(parts, meta):
+        """A collection of the given partitions, which may hold the meta's columns in another
+        order, lack some or hold more, as files of other layouts read by one read_csv give."""
+        return dask.dataframe.from_delayed([dask.delayed(part) for part in parts], meta=meta, verify_meta=False)
+
+    def test_partitions_are_matched_by_column_label_as_compute_matches_them(self):
+        frame = self.frame
+        labels = list(frame.columns)
+        halves = [frame.iloc[:5], frame.iloc[5:]]
+        cases = {
+            "reordered": [halves[0], halves[1][labels[::-1]]],
+            "a column missing": [halves[0], halves[1].drop(columns=[labels[1]])],
+            "a column more": [halves[0].assign(note="x"), halves[1]],
+            "all at once": [halves[0][labels[::-1]].assign(note="x"), frame.iloc[5:7].drop(columns=[labels[0]]), frame.iloc[7:]],
+        }
+        for name, parts in cases.items():
+            collection = self.varied(parts, frame.iloc[:0])
+            # compute() gives the missing values as NaN, which a profile counts as empty.
+            whole = collection.compute()[labels]
+            for values_only in (False, True):
+                with self.subTest(name, values_only=values_only):
+                    expected = tarnwick.kinds.profile(whole, values_only=values_only)
+                    self.assertSameProfile(expected, tarnwick.dask.profile(collection, values_only=values_only))
+        missing = tarnwick.dask.profile(self.varied(cases["a column missing"], frame.iloc[:0]))
+        self.assertEqual(len(halves[1]), missing["empty"][1] - tarnwick.kinds.profile(frame)["empty"][1])
+
+    def test_files_of_one_set_of_columns_in_another_order_read_by_one_read_csv(self):
+        with tempfile.TemporaryDirectory() as folder:
+            pathlib.Path(folder, "p1.csv").write_text("code,mail\nGB,ada@example.org\nFR,bob@example.org\n")
+            pathlib.Path(folder, "p2.csv").write_text("mail,code\ncy@example.org,DE\ndi@example.org,US\n")
+            collection = dask.dataframe.read_csv(os.path.join(folder, "p*.csv"), dtype=str)
+            whole = collection.compute()
+            for values_only in (False, True):
+                with self.subTest(values_only=values_only):
+                    profile = tarnwick.dask.profile(collection, values_only=values_only)
+                    self.assertSameProfile(tarnwick.kinds.profile(whole, values_only=values_only), profile)
+                    self.assertEqual(["country-alpha2", "email"], profile["kind"].tolist())
+
+    def test_a_million_rows_in_sixteen_varied_partitions_equal_one_process_to_the_last_bit(self):
+        import numpy
+
+        rows = 1_000_000
+        random = numpy.random.default_rng(29)
+        frame = pandas.DataFrame({
+            "id": numpy.arange(rows).astype(str),
+            "price": [f"{cents // 100}.{cents % 100:02d}" for cents in random.integers(0, 10**7, rows).tolist()],
+            "code": numpy.array(["GB", "FR", "DE", "US", "xx"])[random.integers(0, 5, rows)],
+        })
+        labels = list(frame.columns)
+        step = rows // 16
+        parts = []
+        for index in range(16):
+            part = frame.iloc[index * step:(index + 1) * step]
+            if index % 3 == 1:
+                part = part[labels[::-1]]
+            elif index % 5 == 2:
+                part = part.drop(columns=["code"])
+            elif index % 7 == 3:
+                part = part.assign(extra="1")
+            parts.append(part)
+        collection = self.varied(parts, frame.iloc[:0])
+        expected = tarnwick.kinds.profile(collection.compute()[labels])
+        self.assertEqual([True, True, False], expected["distinct_capped"].tolist())
+        profile = tarnwick.dask.profile(collection)
+        self.assertSameProfile(expected, profile)
+        for column in ("share", "confidence"):
+            self.assertTrue(all(0 <= figure <= 1 for figure in profile[column]), profile[column])
 
     def test_failures_reach_the_client_as_tarnwick_errors(self):
         collection = dask.dataframe.from_pandas(self.frame, npartitions=2)
