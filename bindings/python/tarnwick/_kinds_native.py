@@ -149,13 +149,35 @@ def check(lib: ctypes.CDLL, status: int, function: str) -> None:
         raise TarnwickError(function, message or None)
 
 
+# The types of pandas' missing values, which are no text to classify ("<NA>", "NaT").
+_MISSING_TYPES = ("NAType", "NaTType")
+
+
+def is_missing(value) -> bool:
+    """None, NaN (of Python, numpy or pandas), NaT and pandas.NA: a missing value."""
+    if value is None:
+        return True
+    kind = type(value)
+    if kind is float:
+        return value != value
+    if not kind.__module__.startswith(("numpy", "pandas")):
+        return False
+    if kind.__name__ in _MISSING_TYPES:
+        return True
+    try:
+        # NaN and NaT are the only scalars unequal to themselves; an array gives no one truth.
+        return bool(value != value)
+    except (TypeError, ValueError):
+        return False
+
+
 def encoded(value) -> bytes:
-    """A value as the library takes it: bytes as they are, None and NaN as empty, anything
-    else as the UTF-8 of its text (a str from bytes decoded with surrogateescape gives them
-    back)."""
+    """A value as the library takes it: bytes as they are, a missing value (None, NaN, NaT,
+    pandas.NA) as empty, anything else as the UTF-8 of its text (a str from bytes decoded
+    with surrogateescape gives them back)."""
     if isinstance(value, bytes):
         return value
-    if value is None or (isinstance(value, float) and value != value):
+    if is_missing(value):
         return b""
     text = value if isinstance(value, str) else str(value)
     try:

@@ -34,6 +34,7 @@ import ctypes
 import dataclasses
 import itertools
 import math
+import operator
 import os
 import threading
 import weakref
@@ -277,15 +278,14 @@ class Model:
         row is data, columns are named by index) apply to a file. A column's header (a
         DataFrame's column label) that names kinds ("date", "country") makes them likelier,
         as the README says; ``values_only`` judges each column by its values alone."""
-        if sample is not None and (not isinstance(sample, int) or isinstance(sample, bool) or sample < 1):
-            raise ValueError(f"sample must be a positive int or None, not {sample!r}")
+        sample = _row_count(sample)
         if isinstance(frame_or_path, (str, bytes, os.PathLike)):
             return _result(self._profile_file(frame_or_path, sample, delimiter, header, values_only))
         if delimiter is not None or header is not True:
             raise ValueError("delimiter and header apply to a CSV file, not to a DataFrame")
         if not hasattr(frame_or_path, "columns") or not hasattr(frame_or_path, "iloc"):
             raise TypeError(f"profile takes a path or a pandas DataFrame, not {type(frame_or_path).__name__}")
-        frame = frame_or_path if sample is None else frame_or_path.head(sample)
+        frame = frame_or_path if sample == 0 or sample >= len(frame_or_path) else frame_or_path.head(sample)
         rows = []
         for index, label in enumerate(frame.columns):
             with _Column(self, None if values_only else str(label)) as column:
@@ -293,11 +293,11 @@ class Model:
                 rows.append(column.row(index, str(label)))
         return _result(rows)
 
-    def _profile_file(self, path: Any, sample: Optional[int], delimiter: Optional[str], header: bool, values_only: bool) -> List[Dict[str, Any]]:
+    def _profile_file(self, path: Any, sample: int, delimiter: Optional[str], header: bool, values_only: bool) -> List[Dict[str, Any]]:
         options = _native.CsvOptions()
         options.delimiter = _delimiter_byte(delimiter)
         options.noHeader = 0 if header else 1
-        options.sampleRows = sample or 0
+        options.sampleRows = sample
         options.valuesOnly = 1 if values_only else 0
         profile = ctypes.c_void_p()
         with self._lock:
@@ -329,6 +329,24 @@ class Model:
     def __del__(self) -> None:
         if getattr(self, "_handle", None):
             self.close()
+
+
+# The most rows a sample can name: the library's count is 64 bits wide.
+_MAXIMUM_ROWS = 2**64 - 1
+
+
+def _row_count(sample: Any) -> int:
+    """A sample's number of rows as the library takes it, 0 for every row (None); checked
+    here, since ctypes would take it modulo 2^64."""
+    if sample is None:
+        return 0
+    try:
+        rows = operator.index(sample) if not isinstance(sample, bool) else 0
+    except TypeError:
+        rows = 0
+    if not 1 <= rows <= _MAXIMUM_ROWS:
+        raise ValueError(f"sample must be a whole number of at least 1 and at most {_MAXIMUM_ROWS}, or None, not {sample!r}")
+    return rows
 
 
 def _delimiter_byte(delimiter: Optional[str]) -> bytes:

@@ -22,6 +22,11 @@ try:
 except ImportError:
     pandas = None
 
+try:
+    import numpy
+except ImportError:
+    numpy = None
+
 KINDS_FIXTURES = pathlib.Path(__file__).resolve().parents[3] / "tests" / "tools" / "fixtures" / "kinds"
 PEOPLE = str(KINDS_FIXTURES / "people.csv")
 HEADERS = str(KINDS_FIXTURES / "headers.csv")
@@ -102,6 +107,15 @@ class ClassifyTest(unittest.TestCase):
             with self.assertRaisesRegex(ValueError, "closed"):
                 call()
         model.close()
+
+    @unittest.skipIf(pandas is None, "needs pandas")
+    def test_the_missing_values_of_pandas_and_numpy_are_empty_values(self):
+        empty = tarnwick.kinds.classify("", top=2)
+        missing = [None, math.nan, pandas.NA, pandas.NaT, numpy.nan, numpy.float32("nan"), numpy.datetime64("NaT"), numpy.timedelta64("NaT")]
+        self.assertEqual([empty] * len(missing), tarnwick.kinds.classify(missing, top=2))
+        # Values of those types that are there are their text.
+        present = [pandas.Timestamp("2023-01-15"), numpy.float64(3.5), numpy.datetime64("2023-01-15")]
+        self.assertEqual(tarnwick.kinds.classify([str(value) for value in present], top=2), tarnwick.kinds.classify(present, top=2))
 
     def test_top_must_be_a_positive_int(self):
         for top in (0, -1, 1.5, True, "3"):
@@ -246,6 +260,20 @@ class ProfileTest(unittest.TestCase):
                     self.assertIn(message, raised.exception.message)
                     self.assertNotIn("\n", raised.exception.message)
                     self.assertEqual(("", raised.exception.message + "\n"), (output.out, output.err))
+
+    def test_a_sample_is_a_whole_number_the_library_can_hold(self):
+        whole = tool_profile(PEOPLE)
+        two = tool_profile(PEOPLE, "--sample", "2")
+        self.assertNotEqual(whole, two)
+        cases = [(2**64 - 1, whole), (2, two), (numpy.int64(2) if numpy else 2, two)]
+        for sample, expected in cases:
+            with self.subTest(sample=sample):
+                self.assertEqual(expected, records(tarnwick.kinds.profile(PEOPLE, sample=sample)))
+        # ctypes would take 2^64 + 2 as 2.
+        for sample in (2**64, 2**64 + 2, -1, 0, True, 2.0, "2"):
+            with self.subTest(sample=sample), self.assertRaises(ValueError) as raised:
+                tarnwick.kinds.profile(PEOPLE, sample=sample)
+            self.assertEqual(f"sample must be a whole number of at least 1 and at most 18446744073709551615, or None, not {sample!r}", str(raised.exception))
 
     def test_wrong_arguments_raise_before_any_reading(self):
         cases = [
