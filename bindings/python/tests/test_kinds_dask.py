@@ -7,8 +7,11 @@ import math
 import os
 import pathlib
 import subprocess
+import signal
 import sys
 import tempfile
+import threading
+import time
 import unittest
 
 import tarnwick
@@ -171,6 +174,14 @@ class DaskProfileTest(unittest.TestCase):
         self.assertSameProfile(expected, profile)
         for column in ("share", "confidence"):
             self.assertTrue(all(0 <= figure <= 1 for figure in profile[column]), profile[column])
+        # A worker killed while it profiles: its tasks run again elsewhere, to the same figures.
+        done = {}
+        running = threading.Thread(target=lambda: done.update(profile=tarnwick.dask.profile(collection)))
+        running.start()
+        time.sleep(0.5)
+        os.kill(next(iter(self.client.run(os.getpid).values())), signal.SIGKILL)
+        running.join(300)
+        self.assertSameProfile(expected, done["profile"])
 
     def test_failures_reach_the_client_as_tarnwick_errors(self):
         collection = dask.dataframe.from_pandas(self.frame, npartitions=2)
