@@ -42,12 +42,20 @@ struct ColumnExplanation {
     std::vector<DistinctValue> disagreeing;  // lowest confidence in the column's kind first
 };
 
-// The column that --explain names: its header text, else its 0-based index; -1 when none.
-int FindColumn(const std::vector<ColumnRow>& rows, const std::string& named) {
+// The column that --explain names: its header text, else its 0-based index; -1 when none,
+// and in headed the columns of that header when more than one has it.
+int FindColumn(const std::vector<ColumnRow>& rows, const std::string& named,
+               std::vector<int>& headed) {
     for (const ColumnRow& row : rows) {
         if (row.header == named) {
-            return row.index;
+            headed.push_back(row.index);
         }
+    }
+    if (headed.size() == 1) {
+        return headed.front();
+    }
+    if (headed.size() > 1) {
+        return -1;
     }
     if (!named.empty() && named.find_first_not_of("0123456789") == std::string::npos &&
         named.size() < 10 && std::stoul(named) < rows.size()) {
@@ -224,7 +232,22 @@ std::string ExplanationJson(const KindsModel& model, const ColumnRow& row,
 }  // namespace
 
 int RunExplanation(KindsModel& model, Profile& profile, const ColumnsOptions& options) {
-    const int index = FindColumn(profile.Rows(), options.explain);
+    std::vector<int> headed;
+    const int index = FindColumn(profile.Rows(), options.explain, headed);
+    const std::string file =
+        options.file == "-" ? std::string("standard input") : "FILE '" + options.file + "'";
+    if (headed.size() > 1) {
+        std::string columns;
+        for (std::size_t i = 0; i < headed.size(); ++i) {
+            columns += (i == 0                   ? ""
+                        : i + 1 == headed.size() ? " and "
+                                                 : ", ") +
+                       std::to_string(headed[i]);
+        }
+        std::cerr << "tarnwick: columns " << columns << " of " << file << " are headed '"
+                  << options.explain << "': give the 0-based index of the one to explain\n";
+        return kExitLibraryFailure;
+    }
     if (index < 0) {
         std::string columns;
         for (const ColumnRow& row : profile.Rows()) {

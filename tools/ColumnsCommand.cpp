@@ -276,7 +276,8 @@ void ConfigureColumns(CLI::App* command, ColumnsOptions& options) {
                      "Explain the kind of one column (its header text, or its 0-based index): "
                      "the kinds of its distinct values with their counts, and the values that "
                      "disagree most with the column's kind")
-        ->type_name("COLUMN");
+        ->type_name("COLUMN")
+        ->each([&options](const std::string&) { options.explaining = true; });
     AddKindsOptions(command, options.kindsFolder);
     command->footer(
         "With --explain, the column's kind and figures, the kinds of its distinct values "
@@ -292,7 +293,7 @@ void ConfigureColumns(CLI::App* command, ColumnsOptions& options) {
 }
 
 int RunColumns(const ColumnsOptions& options) {
-    if (!options.explain.empty() && options.format != "table" && options.format != "json") {
+    if (options.explaining && options.format != "table" && options.format != "json") {
         return UsageError("--explain writes a table, or JSON with --format json",
                           "tarnwick columns");
     }
@@ -301,7 +302,7 @@ int RunColumns(const ColumnsOptions& options) {
     if (!model.Open(options.kindsFolder) || !profile.Read(model, options)) {
         return kExitLibraryFailure;
     }
-    if (!options.explain.empty()) {
+    if (options.explaining) {
         return RunExplanation(model, profile, options);
     }
     const std::string note = ReadingNote(profile.Figures(), profile.Rows());

@@ -19,7 +19,8 @@ struct ColumnsOptions {
     bool valuesOnly = false;   // columns judged by their values alone, not also their headers
     std::uint64_t sample = 0;  // 0: every row
     std::string kindsFolder;   // empty: the shipped model
-    std::string explain;       // a column (header text or 0-based index) to explain, or empty
+    std::string explain;       // a column (header text or 0-based index) to explain
+    bool explaining = false;   // --explain given (its column may be the empty header)
 };
 
 struct KindOptions {

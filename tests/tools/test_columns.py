@@ -360,6 +360,23 @@ class FailureTest(WorkFolder):
                     self.assertEqual((1, b"", message + "\n"),
                                      (done.returncode, done.stdout, done.stderr.decode()))
 
+    def test_explain_finds_the_empty_header_and_refuses_a_header_of_two_columns(self):
+        path = self.folder / "headers.csv"
+        path.write_text("code,,code\nGB,ada@example.org,FR\nUS,bob@example.org,DE\n")
+        status, out, err = columns("--explain", "", str(path))
+        self.assertEqual((0, ""), (status, err))
+        self.assertTrue(out.decode().startswith(f"Column 1 '' of FILE '{path}': "), out)
+        self.assertEqual(
+            (1, b"", f"tarnwick: columns 0 and 2 of FILE '{path}' are headed 'code': give the "
+                     "0-based index of the one to explain\n"),
+            columns("--explain", "code", str(path)))
+        self.assertTrue(columns("--explain", "2", str(path))[1].decode().startswith(
+            f"Column 2 'code' of FILE '{path}': "))
+        self.assertEqual(
+            (2, b"", "tarnwick: --explain writes a table, or JSON with --format json (see "
+                     "'tarnwick columns --help')\n"),
+            columns("--explain", "", "--format", "tsv", str(path)))
+
     def test_wrong_usage_is_one_line_with_status_2(self):
         cases = [
             ([], "FILE is required"),
