@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -179,6 +181,56 @@ std::string JsonText(const KindsModel& model, const std::vector<KindAccuracy>& f
            ",\"accuracy\":" + JsonNumber(Share(right, all)) + "}\n";
 }
 
+// The held-out accuracy of each kind of the base model, by id: read after the build, which
+// opened the base already; empty when the build replaced the base's own folder.
+std::map<std::string, std::pair<std::uint64_t, std::uint64_t>> BaseAccuracy(
+    const std::string& base) {
+    std::map<std::string, std::pair<std::uint64_t, std::uint64_t>> figures;
+    TarnwickKinds* model = nullptr;
+    if (TarnwickKindsOpen(base.empty() ? nullptr : base.c_str(), &model) != 0) {
+        return figures;
+    }
+    int count = 0;
+    TarnwickKindsCount(model, &count);
+    for (int kind = 0; kind < count; ++kind) {
+        const char* id = nullptr;
+        std::uint64_t right = 0;
+        std::uint64_t all = 0;
+        if (TarnwickKindsDescribe(model, kind, &id, nullptr) == 0 &&
+            TarnwickKindsAccuracy(model, kind, &right, &all) == 0) {
+            figures[id] = {right, all};
+        }
+    }
+    TarnwickKindsClose(&model);
+    return figures;
+}
+
+// A user's kinds can take values of a base kind for their own (a list of US states holds
+// country codes): the base kinds whose held-out accuracy fell by more than two points, as notes.
+void NoteLoweredKinds(const KindsModel& model, const std::vector<KindAccuracy>& figures,
+                      const std::map<std::string, std::pair<std::uint64_t, std::uint64_t>>& base) {
+    for (const KindAccuracy& figure : figures) {
+        if (figure.kind == TARNWICK_NO_KIND || figure.from == "list" || figure.from == "values") {
+            continue;
+        }
+        const auto before = base.find(model.Id(figure.kind));
+        if (before == base.end() || before->second.second == 0 || figure.all == 0) {
+            continue;
+        }
+        const double was = Share(before->second.first, before->second.second);
+        const double now = Share(figure.right, figure.all);
+        if (now < was - 0.02) {
+            std::cerr << "tarnwick: note: your kinds lowered the held-out accuracy of "
+                      << model.Id(figure.kind) << " from "
+                      << Percent(static_cast<long>(before->second.first),
+                                 static_cast<long>(before->second.second))
+                      << " to "
+                      << Percent(static_cast<long>(figure.right), static_cast<long>(figure.all))
+                      << ": its values are now taken for yours more often\n";
+        }
+    }
+}
+
 int RunKindsBuild(KindsBuildOptions options) {
     // "models/shop/" names the folder models/shop, whose staging folder goes beside it.
     while (options.out.size() > 1 && options.out.back() == '/') {
@@ -239,7 +291,17 @@ int RunKindsBuild(KindsBuildOptions options) {
         std::cout << '\n';
         PrintTable(model, figures, options.out, std::cout);
     }
-    if (!FinishStandardOutput(console)) {
+    const bool written = FinishStandardOutput(console);
+    char* baseFolder = options.base.empty() ? nullptr : realpath(options.base.c_str(), nullptr);
+    char* outFolder = realpath(options.out.c_str(), nullptr);
+    const bool replacedBase =
+        baseFolder != nullptr && outFolder != nullptr && std::strcmp(baseFolder, outFolder) == 0;
+    std::free(baseFolder);
+    std::free(outFolder);
+    if (!common.quiet && !replacedBase) {
+        NoteLoweredKinds(model, figures, BaseAccuracy(options.base));
+    }
+    if (!written) {
         // A reader that went away ends the tool by SIGPIPE without a word, as filters end.
         if (!StandardOutputBroken()) {
             std::cerr << "tarnwick: the new kinds model is in " << ArgumentName("OUT", options.out)

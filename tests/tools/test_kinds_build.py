@@ -128,6 +128,26 @@ def tearDownModule():
 
 
 class BuildTest(ShopTest):
+    def test_a_list_that_takes_values_of_a_shipped_kind_is_noted_with_both_accuracies(self):
+        states = self.folder / "states.txt"
+        states.write_text("\n".join("AL AK AZ AR CA CO CT DE FL GA HI ID IL IN IA KS KY LA ME MD MA "
+                                    "MI MN MS MO MT NE NV NH NJ NM NY NC ND OH OK OR PA RI SC SD TN "
+                                    "TX UT VT VA WA WV WI WY".split()) + "\n")
+        out = self.folder / "states"
+        status, _, err = tool("kinds", "build", str(out), "--list", f"us-state={states}",
+                              timeout=BUILD_TIMEOUT)
+        self.assertEqual(0, status, err)
+        shipped = accuracy_file(os.path.join(os.path.dirname(TOOL), "..", "share", "tarnwick",
+                                             "kinds"))
+        now = accuracy_file(str(out))
+        was, became = shipped["country-alpha2"], now["country-alpha2"]
+        self.assertLess(became[0] / became[1], was[0] / was[1] - 0.02)
+        percent = lambda right, held: f"{100 * right / held:.2f} %"
+        self.assertIn(f"tarnwick: note: your kinds lowered the held-out accuracy of country-alpha2 "
+                      f"from {percent(*was)} to {percent(*became)}", err)
+        # The shop's kinds lower none: its build writes nothing on standard error.
+        self.assertEqual("", Shop.built[2])
+
     def test_the_build_sums_up_its_training_and_shows_each_kind_held_out_accuracy(self):
         status, out, err = Shop.built
         self.assertEqual((0, ""), (status, err))
