@@ -298,6 +298,19 @@ void Column::Weigh(const std::vector<std::string_view>& distinct, bool recased, 
         agreeing[integer] += top[numeric];
         mass[integer] += mass[numeric];
     }
+    // Under a header that names versions, whole numbers are versions of a major number alone
+    // (Debian 7, 8, ...), and decimals are versions too (1.1, 2.0).
+    const int version = m_model.FindKind("version");
+    if (version >= 0 && integer >= 0 && decimal >= 0 &&
+        std::find(m_namedKinds.begin(), m_namedKinds.end(), version) != m_namedKinds.end() &&
+        top[version] >= kDecimalShare * static_cast<double>(m_values)) {
+        for (int absorbed : {integer, decimal}) {
+            agreeing[version] += agreeing[absorbed];
+            mass[version] += mass[absorbed];
+            agreeing[absorbed] = 0;
+            mass[absorbed] = 0;
+        }
+    }
     if (decimal >= 0 && integer >= 0 &&
         top[decimal] >= kDecimalShare * static_cast<double>(m_values)) {
         agreeing[decimal] += agreeing[integer];

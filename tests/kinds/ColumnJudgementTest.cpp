@@ -132,6 +132,8 @@ TEST_F(ColumnJudgementTest, ColumnsOfAKindKeepItHoweverWritten) {
         {"two booleans", "", Each({"true", "false"}, 20), "boolean"},
         {"one e-mail address", "", Each({"ada@example.org"}, 3), "email"},
         {"whole numbers", "", Each({"12", "7", "1990", "42", "-3"}), "integer"},
+        {"versions of a major number alone under a version header", "version",
+         Each({"1.1", "1.2", "2.0", "2.1", "3.0", "7", "8", "9", "10"}), "version"},
         {"phrases of everyday words", "",
          Each({"thank you", "search and rescue", "never mind", "general definitions",
                "lines of verse", "as soon as possible"}),
