@@ -56,7 +56,7 @@ std::string Capitalised(std::string_view value) {
 
 }  // namespace
 
-Column::Column(KindModel& model) : m_model(model) {
+Column::Column(const KindModel& model) : m_model(model) {
     const std::size_t entries = model.Kinds().size() + 1;
     m_overflow.top.assign(entries, 0);
     m_overflow.mass.assign(entries, 0);

@@ -40,7 +40,7 @@ class Column {
         unsigned against = 0;
     };
 
-    explicit Column(KindModel& model);
+    explicit Column(const KindModel& model);
 
     // The column's name, its header, before its first value: the kinds it names
     // (KindsNamedBy) are taken kHeaderWeight times likelier for each of its values.
@@ -49,7 +49,7 @@ class Column {
     // The kinds its name names, of this model.
     const std::vector<int>& NamedKinds() const { return m_namedKinds; }
     // A value's kinds as this column weighs them, likeliest first (ties in the network's
-    // order), as KindModel::Classify ranks them; valid until the next call.
+    // order), as KindModel::Classify ranks them; valid until the column's next call.
     const std::vector<KindModel::Ranked>& Rank(std::string_view value, std::size_t top);
 
     void Add(std::string_view value, std::uint64_t count);
@@ -94,7 +94,9 @@ class Column {
     void WeighAsText(const std::vector<std::string_view>& distinct, Figures& figures);
     void Weigh(const std::vector<std::string_view>& distinct, bool recased, Figures& figures);
 
-    KindModel& m_model;
+    const KindModel& m_model;
+    // The column's own classifying, so that columns of one model go their own ways.
+    ClassifyState m_state;
     std::string_view ValueOf(const Entry& entry) const {
         return std::string_view(m_arena.data() + entry.offset, entry.length);
     }

@@ -47,8 +47,8 @@ void Column::Name(std::string_view name) {
 }
 
 const std::vector<double>& Column::Confidences(std::string_view value, std::size_t& likeliest) {
-    const std::vector<double>& confidences = m_model.Score(value);
-    likeliest = m_model.Likeliest();
+    const std::vector<double>& confidences = m_model.Score(value, m_state);
+    likeliest = KindModel::Likeliest(confidences);
     if (m_stateWeights.empty()) {
         return confidences;
     }
@@ -70,7 +70,7 @@ const std::vector<double>& Column::Confidences(std::string_view value, std::size
 
 const std::vector<KindModel::Ranked>& Column::Rank(std::string_view value, std::size_t top) {
     std::size_t likeliest = 0;
-    return m_model.Rank(Confidences(value, likeliest), top);
+    return m_model.Rank(Confidences(value, likeliest), m_state, top);
 }
 
 }  // namespace tarnwick::kinds

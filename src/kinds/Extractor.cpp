@@ -291,6 +291,10 @@ struct Extractor::Gates {
         subdivisionShape, mediaTypeShape;
 };
 
+thread_local std::vector<std::string_view> Extractor::m_words;
+thread_local std::vector<std::uint64_t> Extractor::m_wordBits;
+thread_local std::string Extractor::m_scratch;
+
 void Extractor::Extract(std::string_view value, std::string& results) const {
     value = TrimBlanks(value);
     SplitWords(value, m_words);

@@ -75,12 +75,12 @@ class Extractor {
     std::vector<int> m_builtIn;
     std::vector<int> m_extra;
     // Reused for the words of a value, each without the punctuation around it (empty for a
-    // word of punctuation only).
-    mutable std::vector<std::string_view> m_words;
+    // word of punctuation only): one of each per thread, so that threads share an extractor.
+    static thread_local std::vector<std::string_view> m_words;
     // The lists of each word, or kNoWord for a word of punctuation only.
     static constexpr std::uint64_t kNoWord = ~std::uint64_t{0};
-    mutable std::vector<std::uint64_t> m_wordBits;
-    mutable std::string m_scratch;
+    static thread_local std::vector<std::uint64_t> m_wordBits;
+    static thread_local std::string m_scratch;
 };
 
 }  // namespace tarnwick::kinds

@@ -6,6 +6,8 @@
 
 namespace tarnwick::kinds {
 
+thread_local std::string KindLists::m_key;
+
 int KindLists::NewList(const std::string& name) {
     if (m_names.size() == kMaximumLists) {
         throw KindsError("Too many lists (at most 64): " + name);

@@ -153,17 +153,19 @@ void KindModel::MapRequirements() {
     }
 }
 
-void KindModel::AllowStates() {
+void KindModel::AllowStates(ClassifyState& state) const {
     // Every state is written and only the allowed ones counted: no branch per state. A state
     // without a requirement looks at the first result, which all its entries allow.
-    m_allowedStates.resize(m_stateRequirements.size());
+    std::vector<std::size_t>& allowedStates = state.allowedStates;
+    allowedStates.resize(m_stateRequirements.size());
     std::size_t allowed = 0;
     for (std::size_t h = 0; h < m_stateRequirements.size(); ++h) {
         const StateRequirement& requirement = m_stateRequirements[h];
-        m_allowedStates[allowed] = h;
-        allowed += requirement.allows[static_cast<unsigned char>(m_results[requirement.result])];
+        allowedStates[allowed] = h;
+        allowed +=
+            requirement.allows[static_cast<unsigned char>(state.results[requirement.result])];
     }
-    m_allowedStates.resize(allowed);
+    allowedStates.resize(allowed);
 }
 
 int KindModel::FindKind(std::string_view id) const {
@@ -175,68 +177,71 @@ int KindModel::FindKind(std::string_view id) const {
     return kNoKind;
 }
 
-const std::string& KindModel::Extract(std::string_view value) {
-    m_extractor.Extract(value, m_results);
-    return m_results;
+const std::string& KindModel::Extract(std::string_view value, ClassifyState& state) const {
+    m_extractor.Extract(value, state.results);
+    return state.results;
 }
 
-const std::vector<double>& KindModel::Score(std::string_view value) {
+const std::vector<double>& KindModel::Score(std::string_view value, ClassifyState& state) const {
     value = TrimBlanks(value);
     if (value.empty()) {
-        m_results.clear();
-        m_allowedStates.assign(1, m_backgroundState);
-        m_confidences.assign(m_kindOfState.size(), 0.0);
-        m_confidences[m_backgroundState] = 1.0;
-        return m_confidences;
+        state.results.clear();
+        state.allowedStates.assign(1, m_backgroundState);
+        state.confidences.assign(m_kindOfState.size(), 0.0);
+        state.confidences[m_backgroundState] = 1.0;
+        return state.confidences;
     }
-    Extract(value);
-    AllowStates();
-    m_scorer->Confidences(m_results, m_allowedStates, m_confidences);
-    return m_confidences;
+    Extract(value, state);
+    AllowStates(state);
+    m_scorer->Confidences(state);
+    return state.confidences;
 }
 
-std::size_t KindModel::Likeliest() const {
+std::size_t KindModel::Likeliest(const std::vector<double>& confidences) {
     std::size_t best = 0;
-    for (std::size_t h = 1; h < m_confidences.size(); ++h) {
-        best = m_confidences[h] > m_confidences[best] ? h : best;
+    for (std::size_t h = 1; h < confidences.size(); ++h) {
+        best = confidences[h] > confidences[best] ? h : best;
     }
     return best;
 }
 
-const std::vector<KindModel::Ranked>& KindModel::Classify(std::string_view value, std::size_t top) {
-    return Rank(Score(value), top);
+const std::vector<KindModel::Ranked>& KindModel::Classify(std::string_view value,
+                                                          ClassifyState& state,
+                                                          std::size_t top) const {
+    return Rank(Score(value, state), state, top);
 }
 
 const std::vector<KindModel::Ranked>& KindModel::Rank(const std::vector<double>& confidences,
-                                                      std::size_t top) {
+                                                      ClassifyState& state, std::size_t top) const {
     // Equal confidences keep the network's order of states, as the library's ranking does. Most
     // states have a confidence of 0 (ruled out or negligible): they rank last in the network's
     // order as they are, and only the others, all of them allowed states, are sorted.
-    m_order.clear();
-    for (std::size_t h : m_allowedStates) {
+    std::vector<std::size_t>& order = state.order;
+    order.clear();
+    for (std::size_t h : state.allowedStates) {
         if (confidences[h] > 0) {
-            m_order.push_back(h);
+            order.push_back(h);
         }
     }
-    const std::size_t likely = m_order.size();
+    const std::size_t likely = order.size();
     top = std::min(top, confidences.size());
     const std::size_t sorted = std::min(top, likely);
-    std::partial_sort(m_order.begin(), m_order.begin() + static_cast<std::ptrdiff_t>(sorted),
-                      m_order.end(), [&](std::size_t a, std::size_t b) {
+    std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(sorted),
+                      order.end(), [&](std::size_t a, std::size_t b) {
                           return confidences[a] > confidences[b] ||
                                  (confidences[a] == confidences[b] && a < b);
                       });
-    m_order.resize(sorted);
-    for (std::size_t h = 0; m_order.size() < top; ++h) {
+    order.resize(sorted);
+    for (std::size_t h = 0; order.size() < top; ++h) {
         if (!(confidences[h] > 0)) {
-            m_order.push_back(h);
+            order.push_back(h);
         }
     }
-    m_ranking.clear();
-    for (std::size_t h : m_order) {
-        m_ranking.push_back({m_kindOfState[h], confidences[h]});
+    state.ranking.clear();
+    for (std::size_t h : order) {
+        state.ranking.push_back({m_kindOfState[h], confidences[h]});
     }
-    return m_ranking;
+    return state.ranking;
 }
 
 std::size_t KindModel::StateOf(int kind) const {
@@ -249,34 +254,35 @@ std::size_t KindModel::StateOf(int kind) const {
 }
 
 const std::vector<KindModel::Weight>& KindModel::Explain(std::string_view value, int kind,
-                                                         int against) {
-    m_weights.clear();
+                                                         int against, ClassifyState& state) const {
+    std::vector<Weight>& weights = state.weights;
+    weights.clear();
     value = TrimBlanks(value);
     if (value.empty()) {
-        return m_weights;
+        return weights;
     }
     const std::size_t first = StateOf(kind);
     const std::size_t second = StateOf(against);
-    Extract(value);
-    for (std::size_t t = 0; t < m_results.size(); ++t) {
-        const char state = m_results[t];
+    const std::string& results = Extract(value, state);
+    for (std::size_t t = 0; t < results.size(); ++t) {
+        const char result = results[t];
         int rules = 0;
         for (const auto& [h, bit] : {std::pair<std::size_t, int>{first, 1}, {second, 2}}) {
             const StateRequirement& requirement = m_stateRequirements[h];
             if (requirement.test == static_cast<int>(t) &&
-                !requirement.allows[static_cast<unsigned char>(state)]) {
+                !requirement.allows[static_cast<unsigned char>(result)]) {
                 rules |= bit;
             }
         }
-        m_weights.push_back(
-            {static_cast<int>(t), state,
-             m_scorer->LogProbability(t, state, first) - m_scorer->LogProbability(t, state, second),
-             rules});
+        weights.push_back({static_cast<int>(t), result,
+                           m_scorer->LogProbability(t, result, first) -
+                               m_scorer->LogProbability(t, result, second),
+                           rules});
     }
-    std::stable_sort(m_weights.begin(), m_weights.end(), [](const Weight& a, const Weight& b) {
+    std::stable_sort(weights.begin(), weights.end(), [](const Weight& a, const Weight& b) {
         return std::fabs(a.weight) > std::fabs(b.weight);
     });
-    return m_weights;
+    return weights;
 }
 
 }  // namespace tarnwick::kinds

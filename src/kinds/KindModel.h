@@ -1,5 +1,6 @@
 // A model of kinds opened from its folder: the manifest, the lists, the extractor and the
-// trained network, which ranks the kinds of a value.
+// trained network, which ranks the kinds of a value. Only read once opened: every thread and
+// every column shares one, each classifying with a ClassifyState of its own.
 #ifndef TARNWICK_KINDS_KINDMODEL_H
 #define TARNWICK_KINDS_KINDMODEL_H
 
@@ -9,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kinds/ClassifyState.h"
 #include "kinds/Extractor.h"
 #include "kinds/KindLists.h"
 #include "kinds/Manifest.h"
@@ -22,10 +24,8 @@ class KindModel {
     // The index that stands for the background of no kind.
     static constexpr int kNoKind = -1;
 
-    struct Ranked {
-        int kind;  // index into Kinds(), or kNoKind
-        double confidence;
-    };
+    // kind: an index into Kinds(), or kNoKind.
+    using Ranked = RankedKind;
 
     // Throws KindsError when the folder is not a complete model of this format.
     explicit KindModel(const std::string& folder);
@@ -46,41 +46,39 @@ class KindModel {
     int FindKind(std::string_view id) const;
 
     // Every kind and the background, likeliest first (ties in the network's order); an empty
-    // value is of no kind with confidence 1. Valid until the next call.
-    const std::vector<Ranked>& Classify(std::string_view value,
-                                        std::size_t top = static_cast<std::size_t>(-1));
-    // Every kind and the background ranked by confidences of the states of the last Score's
-    // value (its own, or others that are 0 where its are: a column's, weighed by its name),
-    // as Classify ranks them; valid until the next call.
-    const std::vector<Ranked>& Rank(const std::vector<double>& confidences, std::size_t top);
+    // value is of no kind with confidence 1. Valid until the state's next use.
+    const std::vector<Ranked>& Classify(std::string_view value, ClassifyState& state,
+                                        std::size_t top = static_cast<std::size_t>(-1)) const;
+    // Every kind and the background ranked by confidences of the states of the state's last
+    // scored value (its own, or others that are 0 where its are: a column's, weighed by its
+    // name), as Classify ranks them; valid until the state's next use.
+    const std::vector<Ranked>& Rank(const std::vector<double>& confidences, ClassifyState& state,
+                                    std::size_t top) const;
     // The confidence of each hypothesis state of the network (KindOfState names its kind),
-    // without ranking them; valid until the next call.
-    const std::vector<double>& Score(std::string_view value);
+    // without ranking them, into the state's confidences.
+    const std::vector<double>& Score(std::string_view value, ClassifyState& state) const;
     // Asks the memory for the lists' entries that classifying value will read first: a caller
     // classifying many values gives the next one before classifying this one.
     void Prefetch(std::string_view value) const { m_extractor.Prefetch(TrimBlanks(value)); }
-    // The state of the greatest confidence of the last Score (the first of equals).
-    std::size_t Likeliest() const;
+    // The state of the greatest confidence (the first of equals).
+    static std::size_t Likeliest(const std::vector<double>& confidences);
     // One test's part in a value's kind: see TarnwickKindsWeight.
-    struct Weight {
-        int test;
-        char state;
-        double weight;
-        int rules;
-    };
-    // The weights of the value's tests for kind against against, largest magnitude first.
-    const std::vector<Weight>& Explain(std::string_view value, int kind, int against);
+    using Weight = TestWeight;
+    // The weights of the value's tests for kind against against, largest magnitude first;
+    // valid until the state's next use.
+    const std::vector<Weight>& Explain(std::string_view value, int kind, int against,
+                                       ClassifyState& state) const;
 
-    // The test-result string of the last value classified or extracted.
-    const std::string& Extract(std::string_view value);
-    const std::string& Results() const { return m_results; }
+    // The test-result string of a value, into the state's results.
+    const std::string& Extract(std::string_view value, ClassifyState& state) const;
 
   private:
     // Reads the trained network's states and probabilities.
     void LoadNetwork(const std::string& path);
     void MapRequirements();
-    // The states that may be the value's (a kind whose requirement it fails may not).
-    void AllowStates();
+    // The states that may be the value of the state's results (a kind whose requirement it
+    // fails may not).
+    void AllowStates(ClassifyState& state) const;
     // The network's state of a kind index (kNoKind: the background).
     std::size_t StateOf(int kind) const;
 
@@ -107,13 +105,6 @@ class KindModel {
     std::vector<StateRequirement> m_stateRequirements;
     std::size_t m_backgroundState = 0;
     std::uint64_t m_fingerprint = 0;
-    std::string m_results;
-    std::vector<Ranked> m_ranking;
-    // The states that the last value scored may be of, in the network's order.
-    std::vector<std::size_t> m_allowedStates;
-    std::vector<Weight> m_weights;
-    std::vector<std::size_t> m_order;
-    std::vector<double> m_confidences;
 };
 
 }  // namespace tarnwick::kinds

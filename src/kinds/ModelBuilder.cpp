@@ -164,14 +164,15 @@ void ModelBuilder::Build(const std::string& folder, const std::string& work) {
 }
 
 void ModelBuilder::WriteAccuracy(const std::string& folder) const {
-    KindModel model(folder);
+    const KindModel model(folder);
+    ClassifyState state;
     std::map<std::string, std::pair<std::size_t, std::size_t>> tally;
     for (const KindSpec& kind : m_kinds) {
         tally[kind.id];
     }
     tally[kBackground];
     for (const Labelled& value : m_heldOut) {
-        const int kind = model.Classify(value.value, 1).front().kind;
+        const int kind = model.Classify(value.value, state, 1).front().kind;
         const std::string answer = kind == KindModel::kNoKind
                                        ? kBackground
                                        : model.Kinds()[static_cast<std::size_t>(kind)].id;

@@ -13,7 +13,7 @@ namespace tarnwick::kinds {
 
 class Profile : public CsvSink {
   public:
-    explicit Profile(KindModel& model) : m_model(model) {}
+    explicit Profile(const KindModel& model) : m_model(model) {}
 
     // Columns are named by their header fields, unless valuesOnly, when only their values
     // tell their kinds.
@@ -29,7 +29,7 @@ class Profile : public CsvSink {
   private:
     void Widen(std::size_t columns);
 
-    KindModel& m_model;
+    const KindModel& m_model;
     std::vector<std::string> m_headers;
     std::vector<std::unique_ptr<Column>> m_columns;
     std::uint64_t m_rows = 0;

@@ -195,21 +195,24 @@ double Scorer::LogProbability(std::size_t test, char state, std::size_t h) const
     return m_rows[(m_firstRow[test] + static_cast<std::size_t>(s)) * States() + h];
 }
 
-void Scorer::Confidences(std::string_view results, const std::vector<std::size_t>& allowed,
-                         std::vector<double>& confidences) const {
+void Scorer::Confidences(ClassifyState& state) const {
     const std::size_t n = States();
+    const std::string_view results = state.results;
+    const std::vector<std::size_t>& allowed = state.allowedStates;
+    std::vector<double>& confidences = state.confidences;
     // Only the allowed states are scored: the others' confidences are 0 whatever their scores.
-    m_scores.resize(n);
-    double* __restrict scores = m_scores.data();
+    state.scores.resize(n);
+    double* __restrict scores = state.scores.data();
     const std::size_t tests = m_firstRow.size();
     const std::size_t observed = std::min(results.size(), tests);
-    m_offsets.resize(tests);
+    std::vector<std::size_t>& offsets = state.rows;
+    offsets.resize(tests);
     std::size_t rows = 0;
     const auto addRow = [&](std::size_t t) {
         const int state =
             t < observed ? m_stateIndex[t][static_cast<unsigned char>(results[t])] : -1;
-        m_offsets[rows++] = state < 0 ? m_rows.size() + t * n
-                                      : (m_firstRow[t] + static_cast<std::size_t>(state)) * n;
+        offsets[rows++] = state < 0 ? m_rows.size() + t * n
+                                    : (m_firstRow[t] + static_cast<std::size_t>(state)) * n;
     };
     const auto addRows = [&](std::size_t begin, std::size_t end) {
         for (std::size_t t = begin; t < end; ++t) {
@@ -229,7 +232,7 @@ void Scorer::Confidences(std::string_view results, const std::vector<std::size_t
     for (t = observed; t < tests; ++t) {
         addRow(t);
     }
-    AddRows(scores, m_base.data(), m_deltas.data(), m_offsets.data(), rows, allowed.data(),
+    AddRows(scores, m_base.data(), m_deltas.data(), offsets.data(), rows, allowed.data(),
             allowed.size());
     double best = -std::numeric_limits<double>::infinity();
     for (std::size_t h : allowed) {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kinds/ClassifyState.h"
 #include "kinds/Extractor.h"
 
 namespace tarnwick::kinds {
@@ -25,12 +26,11 @@ class Scorer {
     // The log probability of a test's state under hypothesis state h, or 0 when the state
     // is "-" (not observed).
     double LogProbability(std::size_t test, char state, std::size_t h) const;
-    // The confidence of every hypothesis state for a test-result string (normalised to sum
-    // to one), with the states not in allowed (the states that may be the value's, in the
-    // network's order) left at 0, and states whose confidence is below 1e-17 of the
-    // likeliest's taken as 0.
-    void Confidences(std::string_view results, const std::vector<std::size_t>& allowed,
-                     std::vector<double>& confidences) const;
+    // The confidence of every hypothesis state for the state's test-result string (normalised
+    // to sum to one) into its confidences, with the states not in its allowed states (the
+    // states that may be the value's, in the network's order) left at 0, and states whose
+    // confidence is below 1e-17 of the likeliest's taken as 0.
+    void Confidences(ClassifyState& state) const;
 
   private:
     std::string m_states;
@@ -47,8 +47,6 @@ class Scorer {
     // The commonest state's character per test: a value in it adds nothing to the base.
     std::string m_commonResult;
     std::vector<double> m_deltas;
-    mutable std::vector<double> m_scores;
-    mutable std::vector<std::size_t> m_offsets;
 };
 
 }  // namespace tarnwick::kinds

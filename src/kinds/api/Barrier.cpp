@@ -10,6 +10,7 @@ namespace tarnwick::kinds::api {
 namespace {
 
 thread_local std::string t_lastError;
+thread_local ClassifyState t_state;
 
 }  // namespace
 
@@ -25,6 +26,10 @@ int Fail(const std::string& message, bool written) {
 int NullArgument() {
     t_lastError = "Null argument";
     return kFailure;
+}
+
+ClassifyState& ThreadState() {
+    return t_state;
 }
 
 std::string ShippedModel() {

@@ -18,13 +18,14 @@
 #include "kinds/Profile.h"
 #include "tarnwick/kinds.h"
 
+// Only read once opened: every thread may classify with it at once, each with its own state.
 struct TarnwickKinds {
     explicit TarnwickKinds(const std::string& folder) : model(folder) {}
-    tarnwick::kinds::KindModel model;
+    const tarnwick::kinds::KindModel model;
 };
 
 struct TarnwickColumn {
-    explicit TarnwickColumn(tarnwick::kinds::KindModel& model)
+    explicit TarnwickColumn(const tarnwick::kinds::KindModel& model)
         : owned(std::make_unique<tarnwick::kinds::Column>(model)), column(owned.get()) {}
     // A column of a profile, which owns it.
     explicit TarnwickColumn(tarnwick::kinds::Column& ofProfile) : column(&ofProfile) {}
@@ -34,7 +35,7 @@ struct TarnwickColumn {
 };
 
 struct TarnwickProfile {
-    explicit TarnwickProfile(tarnwick::kinds::KindModel& model) : profile(model) {}
+    explicit TarnwickProfile(const tarnwick::kinds::KindModel& model) : profile(model) {}
     tarnwick::kinds::Profile profile;
     std::vector<std::unique_ptr<TarnwickColumn>> columns;
 };
@@ -74,6 +75,10 @@ inline int Guarded(Work&& work) noexcept {
         return Fail("Unknown failure", false);
     }
 }
+
+// The calling thread's state for classifying with any model: the model is shared, the state
+// is the thread's own.
+ClassifyState& ThreadState();
 
 // The shipped model: share/tarnwick/kinds beside the lib folder this library was loaded from.
 std::string ShippedModel();

@@ -11,6 +11,7 @@ using tarnwick::kinds::api::Guarded;
 using tarnwick::kinds::api::kSuccess;
 using tarnwick::kinds::api::NullArgument;
 using tarnwick::kinds::api::ShippedModel;
+using tarnwick::kinds::api::ThreadState;
 using tarnwick::kinds::api::ValidKind;
 using tarnwick::kinds::api::WriteRanking;
 
@@ -80,7 +81,7 @@ int TarnwickKindsClassify(TarnwickKinds* model, const char* value, size_t length
     return Guarded([&] {
         const std::vector<KindModel::Ranked>& ranking =
             model->model.Classify(std::string_view(value == nullptr ? "" : value, length),
-                                  static_cast<std::size_t>(std::max(0, *capacity)));
+                                  ThreadState(), static_cast<std::size_t>(std::max(0, *capacity)));
         const int room = std::max(0, std::min(*capacity, static_cast<int>(ranking.size())));
         WriteRanking(ranking, room, kinds, confidences);
         *capacity = room;
@@ -94,6 +95,7 @@ int TarnwickKindsClassifyMany(TarnwickKinds* model, size_t count, const char* co
         return NullArgument();
     }
     return Guarded([&] {
+        tarnwick::kinds::ClassifyState& state = ThreadState();
         const int entries = static_cast<int>(model->model.Kinds().size()) + 1;
         if (top < 1 || top > entries) {
             throw KindsError("top must be from 1 to " + std::to_string(entries) + ", not " +
@@ -107,7 +109,7 @@ int TarnwickKindsClassifyMany(TarnwickKinds* model, size_t count, const char* co
                 model->model.Prefetch(std::string_view(values[v + 1], lengths[v + 1]));
             }
             const std::vector<KindModel::Ranked>& ranking = model->model.Classify(
-                std::string_view(values[v] == nullptr ? "" : values[v], lengths[v]),
+                std::string_view(values[v] == nullptr ? "" : values[v], lengths[v]), state,
                 static_cast<std::size_t>(top));
             WriteRanking(ranking, top, kinds + v * static_cast<size_t>(top),
                          confidences + v * static_cast<size_t>(top));
@@ -122,7 +124,9 @@ int TarnwickKindsResults(TarnwickKinds* model, const char* value, size_t length,
     }
     return Guarded([&] {
         *results =
-            model->model.Extract(std::string_view(value == nullptr ? "" : value, length)).c_str();
+            model->model
+                .Extract(std::string_view(value == nullptr ? "" : value, length), ThreadState())
+                .c_str();
     });
 }
 
@@ -160,7 +164,7 @@ int TarnwickKindsExplain(TarnwickKinds* model, const char* value, size_t length,
             }
         }
         const std::vector<tarnwick::kinds::KindModel::Weight>& explained = model->model.Explain(
-            std::string_view(value == nullptr ? "" : value, length), kind, against);
+            std::string_view(value == nullptr ? "" : value, length), kind, against, ThreadState());
         const int room = std::max(0, std::min(*capacity, static_cast<int>(explained.size())));
         for (int i = 0; i < room; ++i) {
             const auto& weight = explained[static_cast<std::size_t>(i)];
