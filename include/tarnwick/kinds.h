@@ -18,10 +18,13 @@
  *     other texts are zero-terminated. The library copies what it is given
  *     and never keeps, changes or frees caller memory. Texts it returns stay
  *     valid as long as the object that returned them and until that object's
- *     next call.
- *   - A model may be used by one thread at a time; separate models share
- *     nothing. A column or profile belongs to the model it was made from and
- *     is used under the same rule; it must be destroyed before its model.
+ *     next call; a model's texts that depend on a value (TarnwickKindsResults)
+ *     until the calling thread's next call of a model function.
+ *   - Threads: a model is only read once opened, so any number of threads
+ *     may use one model at once (classify, explain, make columns, profile).
+ *     A column or a profile is used by one thread at a time; separate ones
+ *     share nothing, even of one model. Columns and profiles belong to the
+ *     model they were made from and must be destroyed before it.
  *   - Nothing is written to standard output, but by TarnwickKindsBuild, which
  *     trains with libTarnwick's Train and shows its progress, warnings and
  *     summary there as Train does.

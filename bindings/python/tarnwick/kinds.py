@@ -30,6 +30,7 @@ failure raises ``tarnwick.TarnwickError`` with the library's message.
 """
 
 import array
+import contextlib
 import ctypes
 import dataclasses
 import itertools
@@ -38,7 +39,7 @@ import operator
 import os
 import threading
 import weakref
-from typing import Any, Dict, Iterable, List, Mapping, NamedTuple, Optional, Sequence, Tuple, Union
+from typing import Any, Dict, Iterable, Iterator, List, Mapping, NamedTuple, Optional, Sequence, Tuple, Union
 
 from tarnwick import TarnwickError
 from tarnwick import _kinds_native as _native
@@ -127,6 +128,7 @@ def _after_fork_in_child() -> None:
     # child: the lock would never be released.
     for model in list(_open_models):
         model._lock = threading.RLock()
+        model._users = 0
 
 
 os.register_at_fork(after_in_child=_after_fork_in_child)
@@ -135,14 +137,17 @@ os.register_at_fork(after_in_child=_after_fork_in_child)
 class Model:
     """A model of kinds: the shipped one (``folder`` None) or the model folder given.
 
-    Use it as a context manager or close() it. One model serves one thread at a time; its
-    methods take its lock, so threads may share it.
+    Use it as a context manager or close() it. The model is only read once open: threads
+    share one and classify with it at once (the library's calls release the interpreter's
+    lock). It cannot be closed while another thread uses it.
     """
 
     def __init__(self, folder: Folder = None) -> None:
         self._lib = _native.library()
         self._lock = threading.RLock()
         _open_models.add(self)
+        # Calls under way: the handle is not closed beneath them.
+        self._users = 0
         self._handle = ctypes.c_void_p()
         path = os.fsencode(folder) if folder not in (None, "", b"") else None
         check(self._lib, self._lib.TarnwickKindsOpen(path, ctypes.byref(self._handle)), "TarnwickKindsOpen")
@@ -164,6 +169,18 @@ class Model:
             raise ValueError("the model is closed")
         return self._handle
 
+    @contextlib.contextmanager
+    def _using(self) -> Iterator[ctypes.c_void_p]:
+        """The open handle, kept open until the block ends; other threads use it meanwhile."""
+        with self._lock:
+            handle = self._open_handle()
+            self._users += 1
+        try:
+            yield handle
+        finally:
+            with self._lock:
+                self._users -= 1
+
     @property
     def kinds(self) -> Dict[str, str]:
         """Each kind's id and readable name, in the model's order."""
@@ -175,8 +192,7 @@ class Model:
         the model's order, then None for the background of no kind."""
         figures = {}
         right, held_out = ctypes.c_uint64(), ctypes.c_uint64()
-        with self._lock:
-            handle = self._open_handle()
+        with self._using() as handle:
             for kind in [*range(len(self._ids)), NO_KIND]:
                 self._call("TarnwickKindsAccuracy", handle, kind, ctypes.byref(right), ctypes.byref(held_out))
                 figures[self._id(kind)] = Accuracy(right.value, held_out.value)
@@ -194,8 +210,7 @@ class Model:
         written = ctypes.c_int(entries)
         results = ctypes.c_char_p()
         tests = ctypes.c_int()
-        with self._lock:
-            handle = self._open_handle()
+        with self._using() as handle:
             other = None if against is None else self._kind_index(handle, against)
             self._call("TarnwickKindsClassify", handle, encoded, len(encoded), kinds, confidences, ctypes.byref(written))
             self._call("TarnwickKindsResults", handle, encoded, len(encoded), ctypes.byref(results))
@@ -265,8 +280,8 @@ class Model:
         lengths = (ctypes.c_size_t * max(count, 1))(*map(len, batch))
         kinds = (ctypes.c_int * max(count * shown, 1))()
         confidences = (ctypes.c_double * max(count * shown, 1))()
-        with self._lock:
-            self._call("TarnwickKindsClassifyMany", self._open_handle(), count, pointers, lengths, shown, kinds, confidences)
+        with self._using() as handle:
+            self._call("TarnwickKindsClassifyMany", handle, count, pointers, lengths, shown, kinds, confidences)
         ids = [self._id(kind) for kind in kinds[: count * shown]]
         values = confidences[: count * shown]
         return [list(zip(ids[offset : offset + shown], values[offset : offset + shown])) for offset in range(0, count * shown, shown)]
@@ -300,8 +315,8 @@ class Model:
         options.sampleRows = sample
         options.valuesOnly = 1 if values_only else 0
         profile = ctypes.c_void_p()
-        with self._lock:
-            self._call("TarnwickProfileCsv", self._open_handle(), os.fsencode(path), ctypes.byref(options), ctypes.byref(profile))
+        with self._using() as handle:
+            self._call("TarnwickProfileCsv", handle, os.fsencode(path), ctypes.byref(options), ctypes.byref(profile))
             try:
                 figures, columns = _native.CsvFigures(), ctypes.c_int()
                 self._call("TarnwickProfileFigures", profile, ctypes.byref(figures), ctypes.byref(columns))
@@ -317,6 +332,8 @@ class Model:
     def close(self) -> None:
         """Closes the model; closing it again does nothing."""
         with self._lock:
+            if self._users:
+                raise RuntimeError("the model is in use by another thread: close it when that is done")
             if self._handle:
                 self._lib.TarnwickKindsClose(ctypes.byref(self._handle))
 
@@ -365,8 +382,8 @@ class _Column:
     def __init__(self, model: Model, name: Optional[str] = None) -> None:
         self._model = model
         self._handle = ctypes.c_void_p()
-        with model._lock:
-            model._call("TarnwickColumnCreate", model._open_handle(), ctypes.byref(self._handle))
+        with model._using() as handle:
+            model._call("TarnwickColumnCreate", handle, ctypes.byref(self._handle))
             if name is not None:
                 encoded = _native.encoded(name)
                 try:
@@ -379,7 +396,7 @@ class _Column:
         return self
 
     def __exit__(self, *exc_info: Any) -> None:
-        with self._model._lock:
+        with self._model._using():
             self._model._lib.TarnwickColumnDestroy(ctypes.byref(self._handle))
 
     def add_series(self, series: Any) -> None:
@@ -392,26 +409,26 @@ class _Column:
         packed = b"".join(encoded)
         buffer = ctypes.cast(ctypes.c_char_p(packed), ctypes.POINTER(ctypes.c_char))
         offsets = (ctypes.c_uint64 * len(ends)).from_buffer(ends)
-        with self._model._lock:
+        with self._model._using():
             self._model._call("TarnwickColumnAddPacked", self._handle, buffer, offsets, None, len(encoded))
 
     def add_empty(self, count: int) -> None:
         """Adds count empty values."""
-        with self._model._lock:
+        with self._model._using():
             self._model._call("TarnwickColumnAdd", self._handle, b"", 0, count)
 
     def save(self) -> bytes:
         data, size = ctypes.POINTER(ctypes.c_char)(), ctypes.c_size_t()
-        with self._model._lock:
+        with self._model._using():
             self._model._call("TarnwickColumnSave", self._handle, ctypes.byref(data), ctypes.byref(size))
             return ctypes.string_at(data, size.value)
 
     def load(self, state: bytes) -> None:
-        with self._model._lock:
+        with self._model._using():
             self._model._call("TarnwickColumnLoad", self._handle, state, len(state))
 
     def row(self, index: int, header: str) -> Dict[str, Any]:
-        with self._model._lock:
+        with self._model._using():
             return _figures(self._model, self._handle, index, header)
 
 
@@ -460,20 +477,19 @@ def _result(rows: List[Dict[str, Any]]) -> Any:
     return pandas.DataFrame(rows, columns=KEYS)
 
 
-# The models this thread opened, by folder: each thread has its own, so that threads (a Dask
-# worker's) classify at once.
-_models = threading.local()
+# The models this process opened, by folder: one of each, shared by every thread (a Dask
+# worker's), which classify with it at once.
+_models: Dict[Optional[bytes], Model] = {}
+_models_lock = threading.Lock()
 
 
 def _model(kinds: Folder) -> Model:
-    models = getattr(_models, "by_folder", None)
-    if models is None:
-        models = _models.by_folder = {}
     key = os.fsencode(kinds) if kinds not in (None, "", b"") else None
-    model = models.get(key)
-    if model is None:
-        model = models[key] = Model(kinds)
-    return model
+    with _models_lock:
+        model = _models.get(key)
+        if model is None:
+            model = _models[key] = Model(kinds)
+        return model
 
 
 def classify(values: Union[str, bytes, Iterable[Any]], top: int = 3, kinds: Folder = None) -> Union[Ranking, List[Ranking]]:

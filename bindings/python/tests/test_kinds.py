@@ -156,6 +156,35 @@ class ForkTest(unittest.TestCase):
             self.assertEqual(0, os.waitstatus_to_exitcode(status))
 
 
+class ThreadsTest(unittest.TestCase):
+    def test_threads_share_one_model_of_the_process_and_answer_as_one_thread(self):
+        values = VALUES + [f"user{number}@example.org" if number % 3 else str(number) for number in range(300)]
+        alone = (tarnwick.kinds.classify(values, top=3), records(tarnwick.kinds.profile(PEOPLE)))
+        opened = []
+        real_model = tarnwick.kinds.Model
+
+        def opening(*args):
+            opened.append(args)
+            return real_model(*args)
+
+        answers = [None] * 16
+        barrier = threading.Barrier(len(answers))
+
+        def work(place):
+            barrier.wait()
+            answers[place] = (tarnwick.kinds.classify(values, top=3), records(tarnwick.kinds.profile(PEOPLE)))
+
+        with mock.patch.dict(tarnwick.kinds._models, clear=True), mock.patch.object(tarnwick.kinds, "Model", opening):
+            threads = [threading.Thread(target=work, args=(place,)) for place in range(len(answers))]
+            for thread in threads:
+                thread.start()
+            for thread in threads:
+                thread.join(timeout=120)
+        self.assertEqual(len(opened), 1)
+        for place, answer in enumerate(answers):
+            self.assertEqual(answer, alone, f"thread {place}")
+
+
 class ProfileTest(unittest.TestCase):
     def test_a_path_profiles_as_the_tool_with_every_reading_option(self):
         cases = [
