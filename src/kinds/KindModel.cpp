@@ -4,11 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
+#include "Bulwark/InputFile.h"
+#include "Bulwark/Trap.h"
 #include "kinds/KindsError.h"
 #include "kinds/Text.h"
+#include "network/NaiveBayesNet.h"
 
 namespace tarnwick::kinds {
 
@@ -73,24 +74,17 @@ void KindModel::LoadNetwork(const std::string& path) {
     const auto incomplete = [&](const std::string& what) {
         return KindsError("Kinds model " + m_folder + " is incomplete: " + what);
     };
-    std::ifstream file(path, std::ios::binary);
-    if (!file || !IsFile(path)) {
+    if (!IsFile(path)) {
         throw incomplete("missing " + m_manifest.network);
     }
-    const std::string text((std::istreambuf_iterator<char>(file)),
-                           std::istreambuf_iterator<char>());
-    // The hypothesis line names the states in the network's order: H = "Kind" A, B, ...
-    const std::size_t line = text.find("\nH = \"");
-    const std::size_t quote = line == std::string::npos ? line : text.find('"', line + 6);
-    if (quote == std::string::npos) {
-        throw incomplete(m_manifest.network + " has no hypothesis line");
-    }
-    std::string states;
-    for (std::size_t i = quote + 1; i < text.size() && text[i] != '\n'; ++i) {
-        if (text[i] != ',' && text[i] != ' ' && text[i] != '\r' &&
-            (text[i - 1] == ' ' || text[i - 1] == '"')) {
-            states += text[i];
-        }
+    // The library's own reading of a trained file: its loader's checks and messages.
+    NaiveBayesNet network;
+    try {
+        network.Load(String(ReadTrained(path)));
+        network.Check();
+    } catch (const TrapException& trap) {
+        throw KindsError("Kinds model " + m_folder + " is damaged: " + m_manifest.network + ": " +
+                         trap.GetMessage());
     }
     std::array<int, 256> kindOfLetter;
     kindOfLetter.fill(kUnknownState);
@@ -98,7 +92,10 @@ void KindModel::LoadNetwork(const std::string& path) {
     for (std::size_t k = 0; k < m_manifest.kinds.size(); ++k) {
         kindOfLetter[static_cast<unsigned char>(m_manifest.kinds[k].letter)] = static_cast<int>(k);
     }
-    for (char state : states) {
+    const Vector<String>& states = network.GetHypothesis()->States();
+    for (std::int32_t h = 0; h < states.Size(); ++h) {
+        // A state is named by its letter, as an analysis ranks it.
+        const char state = states.At(h).Std().front();
         if (state == m_manifest.background) {
             m_backgroundState = m_kindOfState.size();
         }
@@ -107,15 +104,38 @@ void KindModel::LoadNetwork(const std::string& path) {
             throw incomplete("state " + std::string(1, state) + " is no kind of its manifest");
         }
     }
-    if (states.size() != m_manifest.kinds.size() + 1) {
-        throw incomplete("its network has " + std::to_string(states.size()) + " states for " +
-                         std::to_string(m_manifest.kinds.size() + 1) + " kinds");
+    if (m_kindOfState.size() != m_manifest.kinds.size() + 1) {
+        throw incomplete("its network has " + std::to_string(m_kindOfState.size()) +
+                         " states for " + std::to_string(m_manifest.kinds.size() + 1) + " kinds");
     }
     try {
-        m_scorer = std::make_unique<Scorer>(text, states, m_extractor.Tests());
+        m_scorer = std::make_unique<Scorer>(network, m_extractor.Tests());
     } catch (const KindsError& error) {
         throw incomplete(error.what());
     }
+}
+
+// The trained file as the library's loader takes it, through the library's reader (which
+// bounds a line): a file that ends inside a line was cut short, as an interrupted copy is,
+// and may still load with its last number cut.
+std::string KindModel::ReadTrained(const std::string& path) const {
+    InputFile file;
+    if (!file.Open(path)) {
+        throw KindsError("Cannot open file: " + path);
+    }
+    std::string text;
+    std::string_view line;
+    bool more = true;
+    while (more) {
+        more = file.ReadLine(line);
+        if (!more && !line.empty()) {
+            throw KindsError("Kinds model " + m_folder + " is incomplete: " + m_manifest.network +
+                             " is cut short inside its last line");
+        }
+        text.append(line);
+        text += '\n';
+    }
+    return text;
 }
 
 void KindModel::MapRequirements() {

@@ -73,8 +73,9 @@ class KindModel {
     const std::string& Extract(std::string_view value, ClassifyState& state) const;
 
   private:
-    // Reads the trained network's states and probabilities.
+    // The trained network's states and probabilities, as the library's loader reads them.
     void LoadNetwork(const std::string& path);
+    std::string ReadTrained(const std::string& path) const;
     void MapRequirements();
     // The states that may be the value of the state's results (a kind whose requirement it
     // fails may not).

@@ -1,13 +1,12 @@
 #include "kinds/Scorer.h"
 
 #include <algorithm>
-#include <clocale>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 
 #include "kinds/KindsError.h"
+#include "network/Keys.h"
 
 namespace tarnwick::kinds {
 
@@ -53,49 +52,23 @@ void AddRows(double* __restrict scores, const double* __restrict base,
     }
 }
 
-// Reads "P(T12=y|H=A) = 0.123" or "P(H=A) = 0.03": the test number (0 for a prior), the test
-// state, the hypothesis state and the value.
-bool ReadProbabilityLine(std::string_view line, int& test, char& state, char& h, double& value) {
-    if (line.substr(0, 2) != "P(") {
-        return false;
-    }
-    const std::size_t close = line.find(')');
-    const std::size_t equals =
-        line.find('=', close == std::string_view::npos ? line.size() : close);
-    if (close == std::string_view::npos || equals == std::string_view::npos) {
-        return false;
-    }
-    const std::string_view key = line.substr(2, close - 2);
-    value = std::strtod(std::string(line.substr(equals + 1)).c_str(), nullptr);
-    if (key.size() == 3 && key.substr(0, 2) == "H=") {
-        test = 0;
-        h = key[2];
-        return true;
-    }
-    // T<n>=<s>|H=<h>
-    const std::size_t bar = key.find("|H=");
-    const std::size_t is = key.find('=');
-    if (key.empty() || key[0] != 'T' || bar == std::string_view::npos || is + 2 != bar ||
-        bar + 4 != key.size()) {
-        return false;
-    }
-    test = std::atoi(std::string(key.substr(1, is - 1)).c_str());
-    state = key[is + 1];
-    h = key[bar + 3];
-    return test > 0;
-}
-
 }  // namespace
 
-Scorer::Scorer(const std::string& trained, const std::string& states,
-               const std::vector<Extractor::Test>& tests)
-    : m_states(states),
-      m_logPrior(states.size(), std::numeric_limits<double>::quiet_NaN()),
-      m_stateIndex(tests.size()) {
-    std::array<int, 256> hIndex;
-    hIndex.fill(-1);
-    for (std::size_t h = 0; h < states.size(); ++h) {
-        hIndex[static_cast<unsigned char>(states[h])] = static_cast<int>(h);
+Scorer::Scorer(const NaiveBayesNet& network, const std::vector<Extractor::Test>& tests)
+    : m_stateIndex(tests.size()) {
+    const Hypothesis& hypothesis = *network.GetHypothesis().Get();
+    std::vector<String> conditions;
+    for (std::int32_t h = 0; h < hypothesis.States().Size(); ++h) {
+        conditions.push_back(Keys::Condition(hypothesis.States().At(h)));
+        const Double* prior = hypothesis.FindProbability(conditions.back());
+        if (prior == nullptr) {
+            throw KindsError("the trained network lacks a prior probability");
+        }
+        m_logPrior.push_back(std::log(prior->m_value));
+    }
+    if (static_cast<std::size_t>(network.TestCount()) != tests.size()) {
+        throw KindsError("its network has " + std::to_string(network.TestCount()) +
+                         " tests for the " + std::to_string(tests.size()) + " of its manifest");
     }
     std::size_t rows = 0;
     for (std::size_t t = 0; t < tests.size(); ++t) {
@@ -107,42 +80,23 @@ Scorer::Scorer(const std::string& trained, const std::string& states,
         }
         rows += tests[t].states.size();
     }
-    m_rows.assign(rows * States(), std::numeric_limits<double>::quiet_NaN());
-    std::size_t begin = 0;
-    while (begin < trained.size()) {
-        std::size_t end = trained.find('\n', begin);
-        end = end == std::string::npos ? trained.size() : end;
-        int test = 0;
-        char state = 0;
-        char h = 0;
-        double value = 0;
-        if (ReadProbabilityLine(std::string_view(trained).substr(begin, end - begin), test, state,
-                                h, value) &&
-            hIndex[static_cast<unsigned char>(h)] >= 0) {
-            const std::size_t hi = static_cast<std::size_t>(hIndex[static_cast<unsigned char>(h)]);
-            if (test == 0) {
-                m_logPrior[hi] = std::log(value);
-            } else if (static_cast<std::size_t>(test) <= tests.size()) {
-                const int s = m_stateIndex[static_cast<std::size_t>(test) - 1]
-                                          [static_cast<unsigned char>(state)];
-                if (s >= 0) {
-                    m_rows[(m_firstRow[static_cast<std::size_t>(test) - 1] +
-                            static_cast<std::size_t>(s)) *
-                               States() +
-                           hi] = std::log(value);
+    m_rows.resize(rows * States());
+    for (std::size_t t = 0; t < tests.size(); ++t) {
+        const BayesTest& test = network.TestAt(static_cast<std::int32_t>(t));
+        if (test.Label().Std() != tests[t].label) {
+            throw KindsError("its network's test " + test.Tag().Std() + " is not \"" +
+                             tests[t].label + "\"");
+        }
+        for (std::size_t s = 0; s < tests[t].states.size(); ++s) {
+            const String state(tests[t].states[s]);
+            for (std::size_t h = 0; h < conditions.size(); ++h) {
+                const Double* probability =
+                    test.FindProbability(test.MakeKey(conditions[h], state));
+                if (probability == nullptr) {
+                    throw KindsError("the trained network lacks the probability of a test state");
                 }
+                m_rows[(m_firstRow[t] + s) * States() + h] = std::log(probability->m_value);
             }
-        }
-        begin = end + 1;
-    }
-    for (double entry : m_logPrior) {
-        if (std::isnan(entry)) {
-            throw KindsError("the trained network lacks a prior probability");
-        }
-    }
-    for (double entry : m_rows) {
-        if (std::isnan(entry)) {
-            throw KindsError("the trained network lacks the probability of a test state");
         }
     }
     PrepareDeltas(tests);

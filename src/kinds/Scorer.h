@@ -1,7 +1,8 @@
-// The kinds network's probabilities as a table of logarithms, read from its trained file:
-// each test state gives one row of log probabilities over the hypothesis states, and a value's
-// scores are the sum of its rows. The same naive Bayes product as the library's inference,
-// computed in the log domain in one pass, which a model asked for millions of values needs.
+// The kinds network's probabilities as a table of logarithms, taken from the network that the
+// library's own loader read from the trained file: each test state gives one row of log
+// probabilities over the hypothesis states, and a value's scores are the sum of its rows. The
+// same naive Bayes product as the library's inference, computed in the log domain in one pass,
+// which a model asked for millions of values needs.
 #ifndef TARNWICK_KINDS_SCORER_H
 #define TARNWICK_KINDS_SCORER_H
 
@@ -12,17 +13,17 @@
 
 #include "kinds/ClassifyState.h"
 #include "kinds/Extractor.h"
+#include "network/NaiveBayesNet.h"
 
 namespace tarnwick::kinds {
 
 class Scorer {
   public:
-    // states: the hypothesis states' first characters in the network's order. Throws
-    // KindsError when the trained text lacks a probability of some test state.
-    Scorer(const std::string& trained, const std::string& states,
-           const std::vector<Extractor::Test>& tests);
+    // network: loaded and checked, its tests those of the extractor in their order. Throws
+    // KindsError when it lacks a prior or the probability of some test state.
+    Scorer(const NaiveBayesNet& network, const std::vector<Extractor::Test>& tests);
 
-    std::size_t States() const { return m_states.size(); }
+    std::size_t States() const { return m_logPrior.size(); }
     // The log probability of a test's state under hypothesis state h, or 0 when the state
     // is "-" (not observed).
     double LogProbability(std::size_t test, char state, std::size_t h) const;
@@ -33,7 +34,6 @@ class Scorer {
     void Confidences(ClassifyState& state) const;
 
   private:
-    std::string m_states;
     std::vector<double> m_logPrior;
     // m_rows[(m_firstRow[test] + stateIndex) * States() + h]
     std::vector<double> m_rows;

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -645,3 +647,54 @@ TEST_F(KindsApiTest, SampledValuesScaledUpNeverMakeAShareAboveOne) {
 }
 
 }  // namespace
+
+// A trained file cut short (an interrupted copy) or damaged is refused by the library's own
+// loader and checks, naming the model; a cut inside the last number once opened and answered
+// without "no kind".
+TEST(KindsModelFolderTest, RefusesATrainedFileCutShortOrDamaged) {
+    TempDir scratch;
+    const std::string folder = scratch.Path("model");
+    std::filesystem::copy(TARNWICK_KINDS_MODEL, folder, std::filesystem::copy_options::recursive);
+    const std::string trainedPath = folder + "/kinds.trained";
+    std::string trained;
+    {
+        std::ifstream file(trainedPath, std::ios::binary);
+        trained.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    const std::string lastLine = "P(T55=n|H=_) = 0.999000\n";
+    const std::size_t last = trained.find(lastLine);
+    ASSERT_NE(last, std::string::npos);
+    const std::string damaged = "Kinds model " + folder + " is damaged: kinds.trained: ";
+    struct Case {
+        std::string trained;
+        std::string err;  // the loader's line on standard error before the library's
+        std::string message;
+    };
+    std::string changed = trained;
+    changed.replace(changed.find("P(T1=a|H=A) = "), 20, "P(T1=a|H=A) = 0.5000");
+    const std::string cut =
+        "Kinds model " + folder + " is incomplete: kinds.trained is cut short inside its last line";
+    const std::vector<Case> cases = {
+        {trained.substr(0, last + lastLine.size() - 5), "", cut},
+        {trained.substr(0, last + lastLine.size() - 1), "", cut},
+        {trained.substr(0, last), "Test: T55 does not contain state: T55=n|H=_\n",
+         damaged + "Test: T55 does not contain state: T55=n|H=_"},
+        {changed, "Probabilities for: T1|H=A sum up to: 1.499\n",
+         damaged + "Probabilities for: T1|H=A sum up to: 1.498999"},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(trainedPath, std::ios::binary | std::ios::trunc) << c.trained;
+        TarnwickKinds* model = nullptr;
+        const auto output =
+            Capture([&] { EXPECT_EQ(TarnwickKindsOpen(folder.c_str(), &model), -1); });
+        EXPECT_EQ(output.err, c.err + c.message + "\n");
+        EXPECT_EQ(TarnwickKindsLastError(), c.message);
+        EXPECT_EQ(model, nullptr);
+    }
+    // Cut after its last probability, where only comments follow, it is whole.
+    std::ofstream(trainedPath, std::ios::binary | std::ios::trunc)
+        << trained.substr(0, last + lastLine.size());
+    TarnwickKinds* model = nullptr;
+    EXPECT_EQ(TarnwickKindsOpen(folder.c_str(), &model), 0) << TarnwickKindsLastError();
+    TarnwickKindsClose(&model);
+}
