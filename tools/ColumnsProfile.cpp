@@ -21,6 +21,7 @@ Profile::~Profile() {
 
 bool Profile::Read(KindsModel& model, const ColumnsOptions& options) {
     TarnwickCsvOptions csv{};
+    csv.size = sizeof csv;
     if (!options.delimiter.empty()) {
         ParseDelimiter(options.delimiter, csv.delimiter);
     }

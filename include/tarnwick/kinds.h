@@ -8,12 +8,27 @@
  * accumulator and asks it for the column's kind, or profiles a whole CSV
  * file. A column whose values are not predominantly one kind has no kind.
  *
- * Common rules for every function:
- *   - The return value is 0 on success and -1 on failure; nothing else.
+ * Common rules for every function (those of tarnwick.h where it fixes one):
+ *   - The return value is 0 on success and -1 on failure; nothing else
+ *     (TarnwickKindsLastError and TarnwickKindsVersion return texts).
  *   - A failure writes one message to standard error and keeps it for the
  *     calling thread: TarnwickKindsLastError returns it until the thread's
  *     next failure. Null arguments return -1 without any output, with the
- *     message "Null argument" kept.
+ *     message "Null argument" kept. Every index is checked: one out of range
+ *     fails with "No <what> of index <i>".
+ *   - After a failure, every out-parameter holds what it held before the
+ *     call: nothing is written (only the arrays of TarnwickKindsClassifyMany
+ *     may hold the rankings of values before the point where memory ran out).
+ *   - Create and open functions take the caller's handle variable and set it
+ *     only on success. Destroy and close functions take the same variable,
+ *     free what it holds and set it to null; a variable holding null does
+ *     nothing and returns 0; a null pointer to the variable returns -1.
+ *     (tarnwick.h's DestroyBayesianEngine leaves its variable as it was.)
+ *   - Indexes (of kinds, tests, columns, distinct and example values) and
+ *     capacities are int; lengths are size_t; counts of values uint64_t.
+ *   - Options structs begin with their size: set it to sizeof the struct of
+ *     the header the host is built with, so that later versions can add
+ *     fields at their end. A size the library does not know fails.
  *   - Values are byte strings with a length (they may hold zero bytes);
  *     other texts are zero-terminated. The library copies what it is given
  *     and never keeps, changes or frees caller memory. Texts it returns stay
@@ -60,6 +75,12 @@ typedef struct TarnwickProfile TarnwickProfile;
 TARNWICK_KINDS_API const char* TarnwickKindsLastError(void);
 
 /*
+ * The version of this library ("1.0.0"), the version of the Tarnwick
+ * project it belongs to. Never null; a static text.
+ */
+TARNWICK_KINDS_API const char* TarnwickKindsVersion(void);
+
+/*
  * Opens the model folder at path (a manifest.tsv, the trained network and
  * the lists it names) and stores the model in *model.
  *   folder: null or "" opens the shipped model: the folder
@@ -74,7 +95,7 @@ TARNWICK_KINDS_API int TarnwickKindsOpen(const char* folder, TarnwickKinds** mod
 
 /*
  * Closes the model in *model and sets *model to null; a null *model does
- * nothing.
+ * nothing. Its columns and profiles must be destroyed before.
  */
 TARNWICK_KINDS_API int TarnwickKindsClose(TarnwickKinds** model);
 
@@ -83,7 +104,8 @@ TARNWICK_KINDS_API int TarnwickKindsCount(const TarnwickKinds* model, int* count
 
 /*
  * The id ("country-alpha2") and readable name ("ISO 3166-1 alpha-2 country
- * code") of kind index 0 <= kind < count. Either output may be null.
+ * code") of kind index 0 <= kind < count. Either output may be null. Both
+ * texts stay valid as long as the model.
  */
 TARNWICK_KINDS_API int TarnwickKindsDescribe(const TarnwickKinds* model, int kind,
                                              const char** id, const char** name);
@@ -97,8 +119,10 @@ TARNWICK_KINDS_API int TarnwickKindsFind(const TarnwickKinds* model, const char*
  * confidence; the confidences of all count + 1 entries sum to 1.
  *   capacity: in, the room in both arrays; out, the number written, which
  *             is the smaller of the room and the number of entries.
- * Leading and trailing blanks of the value are ignored; an empty value has
- * no kind with confidence 1.
+ * Leading and trailing blanks (spaces, tabs, CR, LF, UTF-8 no-break
+ * spaces) of the value are ignored; a value of nothing else has no kind with
+ * confidence 1. (A column counts more values as empty: see
+ * TarnwickColumnAdd.)
  */
 TARNWICK_KINDS_API int TarnwickKindsClassify(TarnwickKinds* model, const char* value,
                                              size_t length, int* kinds, double* confidences,
@@ -116,7 +140,9 @@ TARNWICK_KINDS_API int TarnwickKindsClassifyMany(TarnwickKinds* model, size_t co
 
 /*
  * The test-result string of a value for the model's network (one character
- * per test, in the order of TarnwickKindsTest), zero-terminated.
+ * per test, in the order of TarnwickKindsTest), zero-terminated; "" for a
+ * value of blanks only. Valid until the calling thread's next call of a
+ * model function.
  */
 TARNWICK_KINDS_API int TarnwickKindsResults(TarnwickKinds* model, const char* value,
                                             size_t length, const char** results);
@@ -195,7 +221,7 @@ typedef struct TarnwickColumnSummary {
     double confidence;        /* the probability that the answer, the kind or no kind, is
                                  right (see TarnwickColumnJudgement) */
     uint64_t values;          /* non-empty values */
-    uint64_t empty;           /* empty values (nothing but blanks) */
+    uint64_t empty;           /* empty values (see TarnwickColumnAdd) */
     uint64_t distinct;        /* distinct non-empty values (a lower bound when capped) */
     int distinctCapped;       /* 1 when more distinct values came than are kept */
     int alternatives[2];      /* the two runners-up by share, TARNWICK_NO_KIND for none */
@@ -213,6 +239,11 @@ typedef struct TarnwickColumnSummary {
  * are kept depends on the order they came in.
  */
 TARNWICK_KINDS_API int TarnwickColumnCreate(TarnwickKinds* model, TarnwickColumn** column);
+/*
+ * Destroys a column made by TarnwickColumnCreate. A column of a profile
+ * (TarnwickProfileColumn) is the profile's: it is refused with "A column of
+ * a profile is destroyed with its profile (TarnwickProfileDestroy)".
+ */
 TARNWICK_KINDS_API int TarnwickColumnDestroy(TarnwickColumn** column);
 
 /*
@@ -242,7 +273,14 @@ TARNWICK_KINDS_API int TarnwickColumnClassify(TarnwickColumn* column, const char
                                               size_t length, int* kinds, double* confidences,
                                               int* capacity);
 
-/* Adds a value that occurs count times (count may be 0, which adds nothing). */
+/*
+ * Adds a value that occurs count times (count may be 0, which adds nothing).
+ * Leading and trailing blanks are ignored. A value that is then nothing, or
+ * one of the 13 markers of a missing value, NA N/A n/a NaN nan null NULL
+ * None none - -- ? #N/A, exactly so, counts as empty: it has no kind and is
+ * not among the column's values. A column counts at most 2^64 - 1 values
+ * and as many empty ones; a count past that fails and adds nothing.
+ */
 TARNWICK_KINDS_API int TarnwickColumnAdd(TarnwickColumn* column, const char* value,
                                          size_t length, uint64_t count);
 
@@ -312,16 +350,23 @@ TARNWICK_KINDS_API int TarnwickColumnJudgement(TarnwickColumn* column, int* clos
  * Distinct value i of those the column keeps (0 <= i < summary.distinct when
  * not capped, else up to 65,536), in the order first seen, with its count.
  */
-TARNWICK_KINDS_API int TarnwickColumnDistinct(TarnwickColumn* column, uint64_t i,
+TARNWICK_KINDS_API int TarnwickColumnDistinct(TarnwickColumn* column, int i,
                                               const char** value, size_t* length,
                                               uint64_t* count);
 
-/* Example value i (0 <= i < summary.examples): the first distinct values seen. */
+/*
+ * Example value i (0 <= i < summary.examples): the first distinct values
+ * seen; valid until the column's next call.
+ */
 TARNWICK_KINDS_API int TarnwickColumnExample(TarnwickColumn* column, int i, const char** value,
                                              size_t* length);
 
-/* How a CSV file is read. Zero-initialise, then set what differs. */
+/*
+ * How a CSV file is read. Zero-initialise, set size to
+ * sizeof(TarnwickCsvOptions), then set what differs.
+ */
 typedef struct TarnwickCsvOptions {
+    size_t size;           /* sizeof(TarnwickCsvOptions) */
     char delimiter;        /* 0: sniffed from the first lines (, ; TAB |) */
     int noHeader;          /* 1: the first row is data, columns are named by index */
     uint64_t sampleRows;   /* 0: every row; otherwise the first sampleRows data rows */
@@ -343,7 +388,11 @@ typedef struct TarnwickCsvFigures {
  * Profiles the CSV file at path ("-" for standard input): RFC 4180 fields
  * (quotes, doubled quotes, line breaks in quotes, CRLF), a UTF-8 BOM
  * skipped. Extra fields of a ragged row make columns of their own; missing
- * ones count as empty. An unterminated quote fails with
+ * ones count as empty. A blank line (no byte between its line breaks) is no
+ * row: it is skipped and counted nowhere, in a file of one column too; a
+ * line of blanks or of "" is a row whose value is empty. Fields are values
+ * as TarnwickColumnAdd takes them. On success *profile receives the
+ * profile; on failure it is left as it was. An unterminated quote fails with
  * "Unterminated quote in <path> at line <n>"; a file that cannot be opened
  * or read with "Cannot open file: <path>" or "Cannot read file: <path>". A
  * record (a row or the header) longer than 16 MiB, its line break not
@@ -362,7 +411,8 @@ TARNWICK_KINDS_API int TarnwickProfileFigures(const TarnwickProfile* profile,
 /*
  * Column i of the profile: its header text (the header field, or the
  * 0-based index as text without a header) and its accumulator, which the
- * profile owns.
+ * profile owns: valid as long as the profile, and destroyed with it. Any
+ * output may be null.
  */
 TARNWICK_KINDS_API int TarnwickProfileColumn(TarnwickProfile* profile, int i,
                                              const char** header, size_t* headerLength,

@@ -53,13 +53,14 @@ function(expect_answer what)
   endif()
 endfunction()
 
-# The kinds consumer's answer: the kind of EUR, found through the model installed beside the
-# library with no setting, or "no model" when the build made none.
+# The kinds consumer's answer: the kinds library's version, the project's, then the kind of
+# EUR, found through the model installed beside the library with no setting, or "no model"
+# when the build made none.
 function(expect_kinds_answer what)
   if(EXISTS ${prefix}/share/tarnwick/kinds/manifest.tsv)
-    set(expected "currency-code\n")
+    set(expected "${VERSION}\ncurrency-code\n")
   else()
-    set(expected "no model\n")
+    set(expected "${VERSION}\nno model\n")
   endif()
   if(NOT output STREQUAL expected)
     message(FATAL_ERROR "${what} answered \"${output}\"")

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -459,6 +462,115 @@ TEST_F(KindsApiTest, ProfilesACsvFile) {
         EXPECT_EQ(Id(summary.kind), expected[static_cast<std::size_t>(i)].second) << header;
     }
     TarnwickProfileDestroy(&profile);
+}
+
+// The faults of the C interface: what is not the caller's to destroy, indexes past their
+// ranges, options of an unknown size, and what a failure leaves in the out-parameters.
+TEST_F(KindsApiTest, RefusesAColumnOfAProfileToDestroyAndIndexesOutOfRange) {
+    TarnwickProfile* profile = nullptr;
+    ASSERT_EQ(TarnwickProfileCsv(m_model, "fixtures/kinds/orders.csv", nullptr, &profile), 0);
+    TarnwickColumn* ofProfile = nullptr;
+    ASSERT_EQ(TarnwickProfileColumn(profile, 0, nullptr, nullptr, &ofProfile), 0);
+    TarnwickColumn* kept = ofProfile;
+    const auto refused = Capture([&] { EXPECT_EQ(TarnwickColumnDestroy(&ofProfile), -1); });
+    const std::string owned =
+        "A column of a profile is destroyed with its profile (TarnwickProfileDestroy)";
+    EXPECT_EQ(refused.err, owned + "\n");
+    EXPECT_EQ(TarnwickKindsLastError(), owned);
+    EXPECT_EQ(ofProfile, kept);
+
+    TarnwickColumn* one = nullptr;
+    ASSERT_EQ(TarnwickColumnCreate(m_model, &one), 0);
+    ASSERT_EQ(TarnwickColumnAdd(one, "GB", 2, 4), 0);
+    const char* text = "unchanged";
+    size_t length = 99;
+    std::uint64_t count = 7;
+    int unchanged = 5;
+    struct Case {
+        std::function<int()> call;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {[&] { return TarnwickColumnExample(one, 1, &text, &length); }, "No example of index 1"},
+        {[&] { return TarnwickColumnExample(one, -1, &text, &length); }, "No example of index -1"},
+        {[&] { return TarnwickColumnDistinct(one, 1, &text, &length, &count); },
+         "No distinct value of index 1"},
+        {[&] { return TarnwickColumnDistinct(one, -2, &text, &length, &count); },
+         "No distinct value of index -2"},
+        {[&] { return TarnwickKindsDescribe(m_model, 99, &text, nullptr); }, "No kind of index 99"},
+        {[&] { return TarnwickKindsTest(m_model, -1, &text); }, "No test of index -1"},
+        {[&] { return TarnwickProfileColumn(profile, 9, &text, &length, nullptr); },
+         "No column of index 9"},
+        {[&] {
+             TarnwickKindsWeight weights[2];
+             return TarnwickKindsExplain(m_model, "GB", 2, 40, TARNWICK_NO_KIND, weights,
+                                         &unchanged);
+         },
+         "No kind of index 40"},
+    };
+    for (const Case& c : cases) {
+        const auto output = Capture([&] { EXPECT_EQ(c.call(), -1) << c.message; });
+        EXPECT_EQ(output.err, c.message + "\n");
+        EXPECT_EQ(TarnwickKindsLastError(), c.message);
+    }
+    EXPECT_STREQ(text, "unchanged");
+    EXPECT_EQ(length, 99u);
+    EXPECT_EQ(count, 7u);
+    EXPECT_EQ(unchanged, 5);
+    ASSERT_EQ(TarnwickColumnDistinct(one, 0, &text, &length, &count), 0);
+    EXPECT_EQ(std::string(text, length), "GB");
+    EXPECT_EQ(count, 4u);
+    EXPECT_EQ(TarnwickColumnDestroy(&one), 0);
+    EXPECT_EQ(one, nullptr);
+    EXPECT_EQ(TarnwickColumnDestroy(&one), 0);
+    EXPECT_EQ(TarnwickProfileDestroy(&profile), 0);
+    EXPECT_EQ(profile, nullptr);
+}
+
+TEST_F(KindsApiTest, OptionsCarryTheirSizeAndAFailedCallWritesNothing) {
+    TarnwickCsvOptions options{};
+    TarnwickProfile* profile = nullptr;
+    // Too small to hold every field of the first version, or larger than this header's.
+    for (size_t size : {size_t{0}, offsetof(TarnwickCsvOptions, valuesOnly), sizeof options + 8}) {
+        options.size = size;
+        const std::string message = "TarnwickCsvOptions of size " + std::to_string(size) +
+                                    ": set its size to sizeof(TarnwickCsvOptions) of this "
+                                    "library's header (" +
+                                    std::to_string(sizeof options) + ")";
+        const auto output = Capture([&] {
+            EXPECT_EQ(TarnwickProfileCsv(m_model, "fixtures/kinds/orders.csv", &options, &profile),
+                      -1);
+        });
+        EXPECT_EQ(output.err, message + "\n");
+        EXPECT_EQ(profile, nullptr);
+    }
+    options.size = sizeof options;
+    options.sampleRows = 3;
+    ASSERT_EQ(TarnwickProfileCsv(m_model, "fixtures/kinds/orders.csv", &options, &profile), 0)
+        << TarnwickKindsLastError();
+    TarnwickCsvFigures figures;
+    ASSERT_EQ(TarnwickProfileFigures(profile, &figures, nullptr), 0);
+    EXPECT_EQ(figures.rows, 3u);
+    TarnwickProfileDestroy(&profile);
+
+    // A bad value of a batch fails before any ranking is written.
+    const char* values[] = {"GB", "FR", nullptr};
+    const size_t lengths[] = {2, 2, 1};
+    int kinds[3] = {7, 7, 7};
+    double confidences[3] = {2, 2, 2};
+    const auto output = Capture([&] {
+        EXPECT_EQ(TarnwickKindsClassifyMany(m_model, 3, values, lengths, 1, kinds, confidences),
+                  -1);
+    });
+    EXPECT_EQ(output.err, "Null value at index 2\n");
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(kinds[i], 7);
+        EXPECT_EQ(confidences[i], 2);
+    }
+}
+
+TEST_F(KindsApiTest, TellsItsVersion) {
+    EXPECT_STREQ(TarnwickKindsVersion(), TARNWICK_VERSION);
 }
 
 // A model built over its own folder keeps the lists it is built from (copying a list onto

@@ -4,6 +4,7 @@ import ctypes
 import threading
 from typing import Optional
 
+import tarnwick
 from tarnwick import TarnwickError
 from tarnwick._native import candidates, load_first
 
@@ -31,6 +32,7 @@ class ColumnSummary(ctypes.Structure):
 
 class CsvOptions(ctypes.Structure):
     _fields_ = [
+        ("size", ctypes.c_size_t),
         ("delimiter", ctypes.c_char),
         ("noHeader", ctypes.c_int),
         ("sampleRows", ctypes.c_uint64),
@@ -118,14 +120,27 @@ def _declare(lib: ctypes.CDLL) -> ctypes.CDLL:
         function = getattr(lib, name)
         function.argtypes = argtypes
         function.restype = ctypes.c_int
-    lib.TarnwickKindsLastError.argtypes = []
-    lib.TarnwickKindsLastError.restype = ctypes.c_char_p
+    for name in ("TarnwickKindsLastError", "TarnwickKindsVersion"):
+        getattr(lib, name).argtypes = []
+        getattr(lib, name).restype = ctypes.c_char_p
+    _check_version(lib)
     return lib
 
 
 # What counted against a column's kind: the TARNWICK_AGAINST_* bits and the tool's words.
 AGAINST = [(1, "share"), (2, "chance"), (4, "distinct values"), (8, "header"),
            (16, "categories"), (32, "shape"), (64, "case"), (128, "regions")]
+
+def _check_version(lib: ctypes.CDLL) -> None:
+    """Refuses a library of another version than the package's: their structs and calls may
+    differ."""
+    version = lib.TarnwickKindsVersion().decode("ascii", "replace")
+    if version != tarnwick.__version__:
+        raise TarnwickError(
+            "loading the Tarnwick kinds library",
+            f"{lib._name} is version {version}, this package is version {tarnwick.__version__}: "
+            "install the library and the package of one version",
+        )
 
 
 def library() -> ctypes.CDLL:

@@ -310,6 +310,7 @@ class Model:
 
     def _profile_file(self, path: Any, sample: int, delimiter: Optional[str], header: bool, values_only: bool) -> List[Dict[str, Any]]:
         options = _native.CsvOptions()
+        options.size = ctypes.sizeof(options)
         options.delimiter = _delimiter_byte(delimiter)
         options.noHeader = 0 if header else 1
         options.sampleRows = sample

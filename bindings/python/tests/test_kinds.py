@@ -328,6 +328,17 @@ class ProfileTest(unittest.TestCase):
         self.assertIn("loading the Tarnwick kinds library: /nonexistent/libTarnwickKinds.so.1: ", done.stdout)
         self.assertIn("set TARNWICK_KINDS_LIBRARY", done.stdout)
 
+    def test_a_library_of_another_version_than_the_package_is_refused_at_load(self):
+        code = ("import tarnwick, tarnwick.kinds\n"
+                "tarnwick.__version__ = '0.9.9'\n"
+                "try:\n    tarnwick.kinds.classify('GB')\n"
+                "except tarnwick.TarnwickError as error:\n    print(error.function + ': ' + error.message)\n")
+        done = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, timeout=60, check=True)
+        version = tarnwick.kinds._native.library().TarnwickKindsVersion().decode()
+        self.assertEqual(version, tarnwick.__version__)
+        self.assertRegex(done.stdout, rf"^loading the Tarnwick kinds library: \S*libTarnwickKinds\S* is version {version}, "
+                                      r"this package is version 0\.9\.9: install the library and the package of one version\n$")
+
 
 if __name__ == "__main__":
     unittest.main()

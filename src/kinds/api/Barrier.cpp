@@ -9,23 +9,40 @@ namespace tarnwick::kinds::api {
 
 namespace {
 
+constexpr const char* kOutOfMemory = "Out of memory";
+
 thread_local std::string t_lastError;
+// Set when the last message could not be kept for want of memory.
+thread_local bool t_lastErrorLost = false;
 thread_local ClassifyState t_state;
 
 }  // namespace
 
-int Fail(const std::string& message, bool written) {
-    t_lastError = message;
+int Fail(const char* message, bool written) noexcept {
+    try {
+        t_lastError = message;
+        t_lastErrorLost = false;
+    } catch (...) {
+        t_lastErrorLost = true;
+    }
     if (!written) {
-        std::fprintf(stderr, "%s\n", message.c_str());
+        std::fprintf(stderr, "%s\n", message);
         std::fflush(stderr);
     }
     return kFailure;
 }
 
 int NullArgument() {
+    // Short enough to be kept without allocating.
     t_lastError = "Null argument";
+    t_lastErrorLost = false;
     return kFailure;
+}
+
+void CheckIndex(int index, std::size_t size, const char* what) {
+    if (index < 0 || static_cast<std::size_t>(index) >= size) {
+        throw KindsError(std::string("No ") + what + " of index " + std::to_string(index));
+    }
 }
 
 ClassifyState& ThreadState() {
@@ -54,5 +71,10 @@ std::string ShippedModel() {
 }  // namespace tarnwick::kinds::api
 
 extern "C" const char* TarnwickKindsLastError(void) {
-    return tarnwick::kinds::api::t_lastError.c_str();
+    using namespace tarnwick::kinds::api;
+    return t_lastErrorLost ? kOutOfMemory : t_lastError.c_str();
+}
+
+extern "C" const char* TarnwickKindsVersion(void) {
+    return TARNWICK_KINDS_VERSION;
 }

@@ -46,8 +46,9 @@ constexpr int kSuccess = 0;
 constexpr int kFailure = -1;
 
 // Keeps the message for the thread and, unless a trap wrote it already, writes it to standard
-// error; returns -1.
-int Fail(const std::string& message, bool written);
+// error; returns -1. Allocates nothing that can fail it: out of memory, the kept message is
+// "Out of memory".
+int Fail(const char* message, bool written) noexcept;
 // A null argument: -1 with nothing written.
 int NullArgument();
 
@@ -66,7 +67,7 @@ inline int Guarded(Work&& work) noexcept {
         return Fail(error.what(), false);
     } catch (const TrapException& trap) {
         // A trap has written its message already.
-        return Fail(trap.GetMessage(), true);
+        return Fail(trap.GetMessage().c_str(), true);
     } catch (const std::bad_alloc&) {
         return Fail("Out of memory", false);
     } catch (const std::exception& error) {
@@ -75,6 +76,9 @@ inline int Guarded(Work&& work) noexcept {
         return Fail("Unknown failure", false);
     }
 }
+
+// The index checks of every entry point, with the messages of this library.
+void CheckIndex(int index, std::size_t size, const char* what);
 
 // The calling thread's state for classifying with any model: the model is shared, the state
 // is the thread's own.

@@ -17,6 +17,7 @@ static_assert(TARNWICK_AGAINST_SHARE == ColumnJudgement::kShare &&
               TARNWICK_AGAINST_CASE == ColumnJudgement::kCase &&
               TARNWICK_AGAINST_REGIONS == ColumnJudgement::kRegions);
 using tarnwick::kinds::KindsError;
+using tarnwick::kinds::api::CheckIndex;
 using tarnwick::kinds::api::Guarded;
 using tarnwick::kinds::api::kSuccess;
 using tarnwick::kinds::api::NullArgument;
@@ -33,6 +34,10 @@ int TarnwickColumnCreate(TarnwickKinds* model, TarnwickColumn** column) {
 int TarnwickColumnDestroy(TarnwickColumn** column) {
     if (column == nullptr) {
         return NullArgument();
+    }
+    if (*column != nullptr && (*column)->owned == nullptr) {
+        return tarnwick::kinds::api::Fail(
+            "A column of a profile is destroyed with its profile (TarnwickProfileDestroy)", false);
     }
     delete *column;
     *column = nullptr;
@@ -172,16 +177,14 @@ int TarnwickColumnJudgement(TarnwickColumn* column, int* closest, double* probab
     });
 }
 
-int TarnwickColumnDistinct(TarnwickColumn* column, uint64_t i, const char** value, size_t* length,
+int TarnwickColumnDistinct(TarnwickColumn* column, int i, const char** value, size_t* length,
                            uint64_t* count) {
     if (column == nullptr || value == nullptr || length == nullptr || count == nullptr) {
         return NullArgument();
     }
     return Guarded([&] {
-        if (i >= column->column->Distinct()) {
-            throw KindsError("No distinct value of index " + std::to_string(i));
-        }
-        const std::string_view distinct = column->column->Example(static_cast<int>(i));
+        CheckIndex(i, column->column->Distinct(), "distinct value");
+        const std::string_view distinct = column->column->Example(i);
         *value = distinct.data();
         *length = distinct.size();
         *count = column->column->CountOf(static_cast<std::size_t>(i));
@@ -193,9 +196,9 @@ int TarnwickColumnExample(TarnwickColumn* column, int i, const char** value, siz
         return NullArgument();
     }
     return Guarded([&] {
-        if (i < 0 || i >= Column::kExamples) {
-            throw KindsError("No example of index " + std::to_string(i));
-        }
+        // The first distinct values, as many as there are up to kExamples.
+        CheckIndex(i, std::min<std::size_t>(column->column->Distinct(), Column::kExamples),
+                   "example");
         column->example.assign(column->column->Example(i));
         *value = column->example.data();
         *length = column->example.size();

@@ -7,6 +7,7 @@
 using tarnwick::kinds::KindModel;
 using tarnwick::kinds::KindsError;
 using tarnwick::kinds::ModelBuilder;
+using tarnwick::kinds::api::CheckIndex;
 using tarnwick::kinds::api::Guarded;
 using tarnwick::kinds::api::kSuccess;
 using tarnwick::kinds::api::NullArgument;
@@ -50,9 +51,7 @@ int TarnwickKindsDescribe(const TarnwickKinds* model, int kind, const char** id,
         return NullArgument();
     }
     return Guarded([&] {
-        if (!ValidKind(model->model, kind)) {
-            throw KindsError("No kind of index " + std::to_string(kind));
-        }
+        CheckIndex(kind, model->model.Kinds().size(), "kind");
         const tarnwick::kinds::Manifest::Kind& described =
             model->model.Kinds()[static_cast<std::size_t>(kind)];
         if (id != nullptr) {
@@ -101,10 +100,13 @@ int TarnwickKindsClassifyMany(TarnwickKinds* model, size_t count, const char* co
             throw KindsError("top must be from 1 to " + std::to_string(entries) + ", not " +
                              std::to_string(top));
         }
+        // Every value checked first: a failure writes nothing.
         for (size_t v = 0; v < count; ++v) {
             if (values[v] == nullptr && lengths[v] != 0) {
                 throw KindsError("Null value at index " + std::to_string(v));
             }
+        }
+        for (size_t v = 0; v < count; ++v) {
             if (v + 1 < count && values[v + 1] != nullptr) {
                 model->model.Prefetch(std::string_view(values[v + 1], lengths[v + 1]));
             }
@@ -144,9 +146,7 @@ int TarnwickKindsTest(const TarnwickKinds* model, int test, const char** name) {
     }
     return Guarded([&] {
         const auto& tests = model->model.GetExtractor().Tests();
-        if (test < 0 || static_cast<std::size_t>(test) >= tests.size()) {
-            throw KindsError("No test of index " + std::to_string(test));
-        }
+        CheckIndex(test, tests.size(), "test");
         *name = tests[static_cast<std::size_t>(test)].label.c_str();
     });
 }

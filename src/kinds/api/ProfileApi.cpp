@@ -1,10 +1,29 @@
 // The entry points of a CSV file's profile.
+#include <cstddef>
+
 #include "kinds/api/Barrier.h"
 
 using tarnwick::kinds::KindsError;
+using tarnwick::kinds::api::CheckIndex;
 using tarnwick::kinds::api::Guarded;
 using tarnwick::kinds::api::kSuccess;
 using tarnwick::kinds::api::NullArgument;
+
+namespace {
+
+// The options of the first version of the struct end with valuesOnly; a host built with a
+// later header may give more, which this library does not know and refuses.
+void CheckOptionsSize(const TarnwickCsvOptions* options) {
+    constexpr std::size_t kFirst = offsetof(TarnwickCsvOptions, valuesOnly) + sizeof(int);
+    if (options != nullptr && (options->size < kFirst || options->size > sizeof *options)) {
+        throw KindsError("TarnwickCsvOptions of size " + std::to_string(options->size) +
+                         ": set its size to sizeof(TarnwickCsvOptions) of this library's "
+                         "header (" +
+                         std::to_string(sizeof *options) + ")");
+    }
+}
+
+}  // namespace
 
 extern "C" {
 
@@ -15,6 +34,7 @@ int TarnwickProfileCsv(TarnwickKinds* model, const char* path, const TarnwickCsv
     }
     return Guarded([&] {
         tarnwick::kinds::CsvOptions read;
+        CheckOptionsSize(options);
         const bool valuesOnly = options != nullptr && options->valuesOnly != 0;
         if (options != nullptr) {
             read.delimiter = options->delimiter;
@@ -65,9 +85,7 @@ int TarnwickProfileColumn(TarnwickProfile* profile, int i, const char** header,
         return NullArgument();
     }
     return Guarded([&] {
-        if (i < 0 || static_cast<std::size_t>(i) >= profile->columns.size()) {
-            throw KindsError("No column of index " + std::to_string(i));
-        }
+        CheckIndex(i, profile->columns.size(), "column");
         const std::string& text = profile->profile.HeaderOf(static_cast<std::size_t>(i));
         if (header != nullptr) {
             *header = text.data();

@@ -1,7 +1,9 @@
-/* A tiny host of the kinds library: opens the installed model, names the kind of one value.
- * With no model installed (the library built alone) it says so and succeeds. */
+/* A tiny host of the kinds library, built against both headers: says the kinds library's
+ * version, then opens the installed model and names the kind of one value. With no model
+ * installed (the library built alone) it says so and succeeds. */
 #include <stdio.h>
 #include <tarnwick/kinds.h>
+#include <tarnwick/tarnwick.h>
 
 int main(void) {
     TarnwickKinds* model = NULL;
@@ -9,6 +11,7 @@ int main(void) {
     double confidences[1];
     int capacity = 1;
     const char* id = NULL;
+    printf("%s\n", TarnwickKindsVersion());
     if (TarnwickKindsOpen(NULL, &model) != 0) {
         printf("no model\n");
         return 0;
