@@ -82,15 +82,24 @@ void Column::Add(std::string_view value, std::uint64_t count) {
     AddTrimmed(TrimBlanks(value), count);
 }
 
+void Column::CheckRoom(std::uint64_t total, std::uint64_t more, const char* what) {
+    if (more > ~total) {
+        throw KindsError(std::string("A column counts at most 18446744073709551615 ") + what);
+    }
+}
+
 void Column::AddTrimmed(std::string_view value, std::uint64_t count) {
     if (count == 0) {
         return;
     }
     m_decided = false;
     if (IsEmpty(value)) {
+        CheckRoom(m_empty, count, "empty values");
         m_empty += count;
         return;
     }
+    // Every other count of the column is at most this one.
+    CheckRoom(m_values, count, "values");
     m_values += count;
     const std::uint64_t hash = HashBytes(value);
     const std::size_t slot = m_slots.empty() ? 0 : Slot(value, hash);
@@ -154,8 +163,8 @@ void Column::Classify(std::string_view value, std::uint64_t count, Sums& sums) {
     };
     sums.top[slot(likeliest)] += count;
     for (std::size_t h = 0; h < confidences.size(); ++h) {
-        sums.mass[slot(h)] +=
-            count * static_cast<std::uint64_t>(std::llround(confidences[h] * kScale));
+        sums.mass[slot(h)] += static_cast<MassSum>(count) *
+                              static_cast<std::uint64_t>(std::llround(confidences[h] * kScale));
     }
 }
 
@@ -164,6 +173,8 @@ void Column::Merge(const Column& other) {
     if (&other.m_model != &m_model && other.m_model.Fingerprint() != m_model.Fingerprint()) {
         throw KindsError("Columns of different kinds models cannot be merged");
     }
+    CheckRoom(m_values, other.m_values, "values");
+    CheckRoom(m_empty, other.m_empty, "empty values");
     if (other.m_name != m_name && !other.IsFresh()) {
         if (!IsFresh()) {
             throw KindsError("Columns of different names cannot be merged");
@@ -270,7 +281,7 @@ void Column::WeighAsText(const std::vector<std::string_view>& distinct, Figures&
 
 void Column::Weigh(const std::vector<std::string_view>& distinct, bool recased, Figures& figures) {
     Sums sums{std::vector<std::uint64_t>(m_overflow.top.size(), 0),
-              std::vector<std::uint64_t>(m_overflow.mass.size(), 0)};
+              std::vector<MassSum>(m_overflow.mass.size(), 0)};
     for (std::size_t i = 0; i < distinct.size(); ++i) {
         Classify(distinct[i], m_entries[i].count, sums);
     }

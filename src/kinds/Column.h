@@ -75,14 +75,18 @@ class Column {
         std::uint32_t offset;
         std::uint32_t length;
     };
+    // A sum of confidences in fixed point: up to 2^64 occurrences of 2^20 units each.
+    __extension__ typedef unsigned __int128 MassSum;
     // Sums per kind (the background last): occurrences whose likeliest kind it is, and the
     // confidences in fixed point, so that any order of adding gives the same figures.
     struct Sums {
         std::vector<std::uint64_t> top;
-        std::vector<std::uint64_t> mass;
+        std::vector<MassSum> mass;
     };
 
     void AddTrimmed(std::string_view value, std::uint64_t count);
+    // Refuses counts that would pass what a column counts.
+    static void CheckRoom(std::uint64_t total, std::uint64_t more, const char* what);
     bool IsFresh() const { return m_values == 0 && m_empty == 0; }
     // The confidences of a value's states, with the name's kinds weighed in.
     const std::vector<double>& Confidences(std::string_view value, std::size_t& likeliest);

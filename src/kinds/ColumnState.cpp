@@ -66,7 +66,11 @@ const std::string& Column::Save() {
     m_saved += m_name;
     for (std::size_t k = 0; k < m_overflow.top.size(); ++k) {
         Put(m_saved, m_overflow.top[k]);
-        Put(m_saved, m_overflow.mass[k]);
+        // A sum past 64 bits (past 2^44 values beyond the kept ones) has no place in the format.
+        if (m_overflow.mass[k] >> 64 != 0) {
+            throw KindsError("The column's sums are too large for its saved state");
+        }
+        Put(m_saved, static_cast<std::uint64_t>(m_overflow.mass[k]));
     }
     Put(m_saved, m_values);
     Put(m_saved, m_empty);

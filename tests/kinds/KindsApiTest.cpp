@@ -569,6 +569,47 @@ TEST_F(KindsApiTest, OptionsCarryTheirSizeAndAFailedCallWritesNothing) {
     }
 }
 
+// Counts past 2^44 wrapped the fixed-point sums of confidences; the figures of a column keep
+// their bits however large its counts, up to what a column counts, and a count past that fails.
+TEST_F(KindsApiTest, HugeCountsGiveTheFiguresOfTheirShares) {
+    const auto figures = [&](std::uint64_t count) {
+        TarnwickColumn* column = nullptr;
+        EXPECT_EQ(TarnwickColumnCreate(m_model, &column), 0);
+        for (const char* value : {"GB", "FR", "ada@example.org"}) {
+            EXPECT_EQ(TarnwickColumnAdd(column, value, std::string(value).size(), count), 0);
+        }
+        TarnwickColumnSummary summary;
+        EXPECT_EQ(TarnwickColumnFigures(column, &summary), 0);
+        TarnwickColumnDestroy(&column);
+        return summary;
+    };
+    const TarnwickColumnSummary one = figures(1);
+    const TarnwickColumnSummary huge = figures(std::uint64_t{1} << 60);
+    EXPECT_EQ(huge.kind, one.kind);
+    EXPECT_EQ(huge.share, one.share);
+    EXPECT_EQ(huge.confidence, one.confidence);
+    EXPECT_EQ(huge.alternativeShares[0], one.alternativeShares[0]);
+    EXPECT_EQ(huge.values, 3 * (std::uint64_t{1} << 60));
+
+    TarnwickColumn* column = nullptr;
+    ASSERT_EQ(TarnwickColumnCreate(m_model, &column), 0);
+    ASSERT_EQ(TarnwickColumnAdd(column, "GB", 2, ~std::uint64_t{0} - 1), 0);
+    ASSERT_EQ(TarnwickColumnAdd(column, "NA", 2, ~std::uint64_t{0}), 0);
+    for (const char* value : {"FR", "GB", "NA"}) {
+        const bool empty = std::string(value) == "NA";
+        const std::string message = std::string("A column counts at most 18446744073709551615 ") +
+                                    (empty ? "empty values" : "values");
+        const auto output = Capture([&] { EXPECT_EQ(TarnwickColumnAdd(column, value, 2, 2), -1); });
+        EXPECT_EQ(output.err, message + "\n");
+    }
+    TarnwickColumnSummary summary;
+    ASSERT_EQ(TarnwickColumnFigures(column, &summary), 0);
+    EXPECT_EQ(summary.values, ~std::uint64_t{0} - 1);
+    EXPECT_EQ(summary.empty, ~std::uint64_t{0});
+    EXPECT_EQ(summary.distinct, 1u);
+    TarnwickColumnDestroy(&column);
+}
+
 TEST_F(KindsApiTest, TellsItsVersion) {
     EXPECT_STREQ(TarnwickKindsVersion(), TARNWICK_VERSION);
 }
