@@ -83,6 +83,16 @@ void AddFormat(CLI::App& command, std::string& format, const std::string& descri
         ->check(CLI::IsMember(names));
 }
 
+void AddRequiredFiles(CLI::App& command, const std::vector<RequiredFile>& files) {
+    for (const RequiredFile& file : files) {
+        command.add_option(file.name, *file.file, file.description)->required();
+    }
+}
+
+void AddTextOrJson(CLI::App& command, std::string& format) {
+    AddFormat(command, format, "text (the default) or json", {"text", "json"});
+}
+
 int CheckStandardInput(const std::vector<std::pair<std::string, std::string>>& inputs,
                        const std::string& command) {
     std::vector<std::string> named;

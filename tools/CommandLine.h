@@ -47,6 +47,17 @@ CLI::Validator UnsignedNumber(const std::string& name);
 // output as it writes it where the command otherwise sums it up.
 void AddCommonOptions(CLI::App& command, CommonOptions& common, bool verbose = false);
 
+// A file argument that must be given: its name in the usage, where it goes, what it is.
+struct RequiredFile {
+    const char* name;
+    std::string* file;
+    const char* description;
+};
+// The command's file arguments, in their order.
+void AddRequiredFiles(CLI::App& command, const std::vector<RequiredFile>& files);
+// --format text (the default) or json.
+void AddTextOrJson(CLI::App& command, std::string& format);
+
 // --format FORMAT, one of the names given.
 void AddFormat(CLI::App& command, std::string& format, const std::string& description,
                const std::vector<std::string>& names);

@@ -293,14 +293,15 @@ int RunCrossval(const CrossvalOptions& options) {
         summaries << (validation.ZeroCounts() > 0 ? "(--verbose lists the zero counts.)\n" : "")
                   << (json ? "" : "\n");
     }
-    if (json) {
-        std::cout << "{\"folds\":[" << FoldsJson(folds, lists) << "],\"seed\":" << options.seed
-                  << ',' << SummaryJsonMembers(validation.Total()) << "}\n";
-    } else {
+    if (!json) {
         PrintFolds(options, folds, std::cout);
         std::cout << '\n';
-        PrintSummary(validation.Total(), std::cout);
     }
+    WriteSummary(validation.Total(), json,
+                 json ? "\"folds\":[" + FoldsJson(folds, lists) +
+                            "],\"seed\":" + std::to_string(options.seed) + ","
+                      : "",
+                 std::cout);
     return FinishStandardOutput(console) ? kExitSuccess : kExitLibraryFailure;
 }
 
@@ -312,16 +313,15 @@ CommandRun SetUpCrossval(CLI::App& command) {
         "Stratified k-fold cross-validation: deal the tests lines of SAMPLES into folds, train "
         "on all folds but one and evaluate that one, for each fold; show the accuracy of each "
         "fold and the summary over all of them.");
-    command.add_option("DEFINITION", options->definitionFile, "Network definition file")
-        ->required();
-    command.add_option("SAMPLES", options->sampleFile, "Sample file of ;TESTS lines")->required();
+    AddRequiredFiles(command, {{"DEFINITION", &options->definitionFile, "Network definition file"},
+                               {"SAMPLES", &options->sampleFile, "Sample file of ;TESTS lines"}});
     command.add_option("--folds", options->folds, "Number of folds (default 10)")
         ->type_name("K")
         ->check(WholeNumber(2, "K"));
     command.add_option("--seed", options->seed, "Seed of the shuffle (default 1)")
         ->type_name("N")
         ->check(UnsignedNumber("N"));
-    AddFormat(command, options->format, "text (the default) or json", {"text", "json"});
+    AddTextOrJson(command, options->format);
     command.footer("DEFINITION or SAMPLES may be -: standard input.");
     AddCommonOptions(command, options->common, true);
     return [options](const Positionals&) { return RunCrossval(*options); };

@@ -70,12 +70,7 @@ int RunEvaluate(const EvaluateOptions& options) {
     for (const TestCase& testCase : cases) {
         matrix.AddCase(testCase);
     }
-    std::ostream& out = summaryToErrors ? std::cerr : std::cout;
-    if (json) {
-        out << '{' << SummaryJsonMembers(matrix) << "}\n";
-    } else {
-        PrintSummary(matrix, out);
-    }
+    WriteSummary(matrix, json, "", summaryToErrors ? std::cerr : std::cout);
     return FinishStandardOutput(console) ? kExitSuccess : kExitLibraryFailure;
 }
 
@@ -87,11 +82,11 @@ CommandRun SetUpEvaluate(CLI::App& command) {
         "Evaluate the test file TESTS into the result file RESULT; show the correctly and "
         "incorrectly classified cases, Cohen's kappa, each state's precision, recall and F1, "
         "their averages and the confusion matrix.");
-    command.add_option("NETWORK", options->networkFile, "Network definition or trained file")
-        ->required();
-    command.add_option("TESTS", options->testFile, "Test file of ;TESTS lines")->required();
-    command.add_option("RESULT", options->resultFile, "Result file to write")->required();
-    AddFormat(command, options->format, "text (the default) or json", {"text", "json"});
+    AddRequiredFiles(command,
+                     {{"NETWORK", &options->networkFile, "Network definition or trained file"},
+                      {"TESTS", &options->testFile, "Test file of ;TESTS lines"},
+                      {"RESULT", &options->resultFile, "Result file to write"}});
+    AddTextOrJson(command, options->format);
     command.footer(
         "Any file may be -: standard input, or standard output for RESULT (the summary then "
         "goes to standard error). RESULT is replaced only when the evaluation succeeded.");

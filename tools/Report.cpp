@@ -131,6 +131,15 @@ void PrintSummary(const ConfusionMatrix& matrix, std::ostream& out) {
     PrintMatrix(matrix, out);
 }
 
+void WriteSummary(const ConfusionMatrix& matrix, bool json, const std::string& membersBefore,
+                  std::ostream& out) {
+    if (json) {
+        out << '{' << membersBefore << SummaryJsonMembers(matrix) << "}\n";
+    } else {
+        PrintSummary(matrix, out);
+    }
+}
+
 std::string SummaryJsonMembers(const ConfusionMatrix& matrix) {
     std::string states;
     for (const std::string& state : matrix.States()) {

@@ -17,6 +17,11 @@ void PrintSummary(const ConfusionMatrix& matrix, std::ostream& out);
 // The same figures as the members of a JSON object, without its braces.
 std::string SummaryJsonMembers(const ConfusionMatrix& matrix);
 
+// The summary as PrintSummary writes it, or with json as one JSON object on a line: the
+// members given before it (each with its comma), then the summary's own.
+void WriteSummary(const ConfusionMatrix& matrix, bool json, const std::string& membersBefore,
+                  std::ostream& out);
+
 // text with blanks before it (PadLeft) or after it (PadRight) up to width characters.
 std::string PadLeft(const std::string& text, std::size_t width);
 std::string PadRight(const std::string& text, std::size_t width);
