@@ -484,6 +484,15 @@ _models: Dict[Optional[bytes], Model] = {}
 _models_lock = threading.Lock()
 
 
+def _renew_models_lock() -> None:
+    """A child forked while another thread opened a model must not find the lock held."""
+    global _models_lock
+    _models_lock = threading.Lock()
+
+
+os.register_at_fork(after_in_child=_renew_models_lock)
+
+
 def _model(kinds: Folder) -> Model:
     key = os.fsencode(kinds) if kinds not in (None, "", b"") else None
     with _models_lock:

@@ -185,6 +185,24 @@ class ThreadsTest(unittest.TestCase):
             self.assertEqual(answer, alone, f"thread {place}")
 
 
+    def test_a_child_forked_while_the_models_lock_is_held_classifies(self):
+        expected = tarnwick.kinds.classify("GB", top=1)
+        with tarnwick.kinds._models_lock:
+            child = os.fork()
+            if child == 0:
+                os._exit(0 if tarnwick.kinds.classify("GB", top=1) == expected else 1)
+        for _ in range(300):
+            done, status = os.waitpid(child, os.WNOHANG)
+            if done:
+                break
+            time.sleep(0.1)
+        else:
+            os.kill(child, 9)
+            os.waitpid(child, 0)
+            self.fail("the forked child's classify did not return")
+        self.assertEqual(os.waitstatus_to_exitcode(status), 0)
+
+
 class ProfileTest(unittest.TestCase):
     def test_a_path_profiles_as_the_tool_with_every_reading_option(self):
         cases = [
