@@ -291,24 +291,28 @@ struct Extractor::Gates {
         subdivisionShape, mediaTypeShape;
 };
 
-thread_local std::vector<std::string_view> Extractor::m_words;
-thread_local std::vector<std::uint64_t> Extractor::m_wordBits;
-thread_local std::string Extractor::m_scratch;
+namespace {
+
+// One per thread, so that threads share an extractor; found once for each value.
+thread_local Extractor::Scratch t_scratch;
+
+}  // namespace
 
 void Extractor::Extract(std::string_view value, std::string& results) const {
+    Scratch& scratch = t_scratch;
     value = TrimBlanks(value);
-    SplitWords(value, m_words);
-    for (std::string_view& word : m_words) {
+    SplitWords(value, scratch.words);
+    for (std::string_view& word : scratch.words) {
         word = Bare(word);
     }
     const Facts facts = Facts::Of(value);
     // One character per test, written in place.
     results.resize(m_tests.size());
     char* out = results.data();
-    out = ExtractShape(value, facts, out);
+    out = ExtractShape(value, facts, scratch, out);
     const Gates open(facts);
-    out = ExtractFormats(value, open, out);
-    ExtractMembership(value, open, out);
+    out = ExtractFormats(value, open, scratch, out);
+    ExtractMembership(value, open, scratch, out);
 }
 
 void Extractor::Prefetch(std::string_view value) const {
@@ -331,7 +335,8 @@ void Extractor::Prefetch(std::string_view value) const {
     }
 }
 
-char* Extractor::ExtractShape(std::string_view value, const Facts& facts, char* out) const {
+char* Extractor::ExtractShape(std::string_view value, const Facts& facts, Scratch& scratch,
+                              char* out) const {
     const std::size_t length = facts.codePoints;
     static constexpr std::size_t kBands[] = {1, 2, 3, 4, 6, 8, 12, 16, 24, 40, 80};
     std::size_t band = 0;
@@ -341,18 +346,18 @@ char* Extractor::ExtractShape(std::string_view value, const Facts& facts, char* 
     *out++ = static_cast<char>('a' + band);
     *out++ = facts.letters > 0 ? (facts.digits > 0 ? 'M' : 'L') : (facts.digits > 0 ? 'D' : 'N');
 
-    bool title = !m_words.empty();
-    for (std::string_view bare : m_words) {
+    bool title = !scratch.words.empty();
+    for (std::string_view bare : scratch.words) {
         title = title && !bare.empty() && !IsLower(bare.front());
         for (std::size_t i = 1; i < bare.size() && title; ++i) {
             title = !IsUpper(bare[i]);
         }
     }
     // Sentence case: a capital first word, then words all in lower case ("Blue widget").
-    bool sentence =
-        m_words.size() >= 2 && !m_words.front().empty() && IsUpper(m_words.front().front());
-    for (std::size_t w = 0; w < m_words.size() && sentence; ++w) {
-        const std::string_view bare = m_words[w];
+    bool sentence = scratch.words.size() >= 2 && !scratch.words.front().empty() &&
+                    IsUpper(scratch.words.front().front());
+    for (std::size_t w = 0; w < scratch.words.size() && sentence; ++w) {
+        const std::string_view bare = scratch.words[w];
         for (std::size_t i = w == 0 ? 1 : 0; i < bare.size() && sentence; ++i) {
             sentence = !IsUpper(bare[i]);
         }
@@ -372,7 +377,7 @@ char* Extractor::ExtractShape(std::string_view value, const Facts& facts, char* 
              : digits * 3 < characters     ? 's'
              : digits * 3 < characters * 2 ? 'h'
                                            : 'm';
-    const std::size_t words = m_words.size();
+    const std::size_t words = scratch.words.size();
     *out++ = words <= 3   ? static_cast<char>('0' + std::max<std::size_t>(words, 1))
              : words <= 6 ? '4'
                           : '7';
@@ -394,7 +399,8 @@ char* Extractor::ExtractShape(std::string_view value, const Facts& facts, char* 
     return out;
 }
 
-char* Extractor::ExtractFormats(std::string_view value, const Gates& open, char* out) const {
+char* Extractor::ExtractFormats(std::string_view value, const Gates& open, Scratch& scratch,
+                                char* out) const {
     *out++ = YesNo(open.email && IsEmail(value));
     *out++ = YesNo(open.url && IsUrl(value));
     *out++ = open.ipv4 ? Ipv4State(value) : 'n';
@@ -418,7 +424,7 @@ char* Extractor::ExtractFormats(std::string_view value, const Gates& open, char*
     *out++ = open.phone ? PhoneState(value) : 'n';
     *out++ = YesNo(open.boolean && IsBooleanWord(value));
     *out++ = YesNo(open.dayOrMonth && IsDayOrMonthName(value));
-    *out++ = open.hostName ? DomainState(value) : 'n';
+    *out++ = open.hostName ? DomainState(value, scratch) : 'n';
     return out;
 }
 
@@ -430,7 +436,7 @@ std::uint64_t Extractor::ListBits(std::initializer_list<std::size_t> builtIns) c
     return bits;
 }
 
-char Extractor::DomainState(std::string_view value) const {
+char Extractor::DomainState(std::string_view value, Scratch& scratch) const {
     if (!IsHostName(value)) {
         return 'n';
     }
@@ -447,9 +453,9 @@ char Extractor::DomainState(std::string_view value) const {
         }
         const std::size_t parent = suffix.find('.');
         if (parent != std::string_view::npos) {
-            m_scratch = "*";
-            m_scratch.append(suffix.substr(parent));
-            if (Holds(m_lists.LookupFolded(m_scratch), Bit(kPublicSuffixes))) {
+            scratch.text = "*";
+            scratch.text.append(suffix.substr(parent));
+            if (Holds(m_lists.LookupFolded(scratch.text), Bit(kPublicSuffixes))) {
                 return 'y';
             }
         }
@@ -476,7 +482,7 @@ char Extractor::SubdivisionState(std::string_view value, const KindLists::Match&
 }
 
 char Extractor::MediaTypeState(std::string_view value, const KindLists::Match& match,
-                               bool mayBeShaped) const {
+                               Scratch& scratch, bool mayBeShaped) const {
     const char listed = ExactFolded(match, Bit(kMediaTypes));
     if (listed != 'n' || !mayBeShaped) {
         return listed;
@@ -486,20 +492,20 @@ char Extractor::MediaTypeState(std::string_view value, const KindLists::Match& m
         value.find_first_of(" /", slash + 1) != std::string_view::npos) {
         return 'n';
     }
-    FoldCase(value.substr(0, slash), m_scratch);
+    FoldCase(value.substr(0, slash), scratch.text);
     for (std::string_view type : {"application", "audio", "font", "image", "message", "model",
                                   "multipart", "text", "video"}) {
-        if (m_scratch == type) {
+        if (scratch.text == type) {
             return 's';
         }
     }
     return 'n';
 }
 
-char Extractor::WordShare(std::uint64_t lists) const {
+char Extractor::WordShare(std::uint64_t lists, const Scratch& scratch) const {
     std::size_t total = 0;
     std::size_t known = 0;
-    for (std::uint64_t bits : m_wordBits) {
+    for (std::uint64_t bits : scratch.wordBits) {
         if (bits != kNoWord) {
             ++total;
             known += (bits & lists) != 0 ? 1 : 0;
@@ -512,16 +518,18 @@ char Extractor::WordShare(std::uint64_t lists) const {
 }
 
 // The lists of each word, each word looked up once; a value of one word is its own word.
-void Extractor::LookUpWords(std::string_view value, const KindLists::Match& match) const {
-    m_wordBits.clear();
-    for (std::string_view bare : m_words) {
-        m_wordBits.push_back(bare.empty()    ? kNoWord
-                             : bare == value ? match.folded
-                                             : m_lists.LookupFolded(bare));
+void Extractor::LookUpWords(std::string_view value, const KindLists::Match& match,
+                            Scratch& scratch) const {
+    scratch.wordBits.clear();
+    for (std::string_view bare : scratch.words) {
+        scratch.wordBits.push_back(bare.empty()    ? kNoWord
+                                   : bare == value ? match.folded
+                                                   : m_lists.LookupFolded(bare));
     }
 }
 
-char* Extractor::ExtractMembership(std::string_view value, const Gates& open, char* out) const {
+char* Extractor::ExtractMembership(std::string_view value, const Gates& open, Scratch& scratch,
+                                   char* out) const {
     const KindLists::Match match = m_lists.Lookup(value);
     *out++ = SubdivisionState(value, match, open.subdivisionShape);
     *out++ = ExactFolded(match, Bit(kCountryNames));
@@ -533,18 +541,18 @@ char* Extractor::ExtractMembership(std::string_view value, const Gates& open, ch
     *out++ = ExactFolded(match, Bit(kLanguageAlpha3));
     *out++ = ExactFolded(match, Bit(kScriptCodes));
     *out++ = ExactFolded(match, Bit(kTimeZones));
-    *out++ = MediaTypeState(value, match, open.mediaTypeShape);
+    *out++ = MediaTypeState(value, match, scratch, open.mediaTypeShape);
     *out++ = ExactFolded(match, Bit(kCities));
-    LookUpWords(value, match);
-    const bool named = !m_wordBits.empty();
-    *out++ = YesNo(named && m_wordBits.front() != kNoWord &&
-                   Holds(m_wordBits.front(), Bit(kGivenNames)));
-    *out++ =
-        YesNo(named && m_wordBits.back() != kNoWord && Holds(m_wordBits.back(), Bit(kFamilyNames)));
-    *out++ = WordShare(ListBits({kWords}));
-    *out++ = WordShare(ListBits({kGivenNames, kFamilyNames}));
+    LookUpWords(value, match, scratch);
+    const bool named = !scratch.wordBits.empty();
+    *out++ = YesNo(named && scratch.wordBits.front() != kNoWord &&
+                   Holds(scratch.wordBits.front(), Bit(kGivenNames)));
+    *out++ = YesNo(named && scratch.wordBits.back() != kNoWord &&
+                   Holds(scratch.wordBits.back(), Bit(kFamilyNames)));
+    *out++ = WordShare(ListBits({kWords}), scratch);
+    *out++ = WordShare(ListBits({kGivenNames, kFamilyNames}), scratch);
     const char last = value.empty() ? ' ' : value.back();
-    *out++ = YesNo(m_words.size() >= 2 && (last == '.' || last == '!' || last == '?'));
+    *out++ = YesNo(scratch.words.size() >= 2 && (last == '.' || last == '!' || last == '?'));
     for (int list : m_extra) {
         *out++ = ExactFolded(match, list);
     }

@@ -47,6 +47,15 @@ class Extractor {
     // The network definition's test lines: "T1 = \"label\" a, b" for every test.
     std::string DefinitionLines() const;
 
+    // What extracting one value works with beside the extractor, one per thread: its words,
+    // each without the punctuation around it (empty for a word of punctuation only), their
+    // lists (kNoWord for a word of punctuation only), and a text to build keys in.
+    struct Scratch {
+        std::vector<std::string_view> words;
+        std::vector<std::uint64_t> wordBits;
+        std::string text;
+    };
+
   private:
     // The shape, check and built-in membership tests, in the order of a test-result string.
     static const std::vector<Test>& BuiltInTests();
@@ -54,18 +63,21 @@ class Extractor {
     struct Facts;
     struct Gates;
     // Each writes its tests' results at out and returns the place after them.
-    char* ExtractShape(std::string_view value, const Facts& facts, char* out) const;
-    char* ExtractFormats(std::string_view value, const Gates& open, char* out) const;
-    char* ExtractMembership(std::string_view value, const Gates& open, char* out) const;
-    char DomainState(std::string_view value) const;
+    char* ExtractShape(std::string_view value, const Facts& facts, Scratch& scratch,
+                       char* out) const;
+    char* ExtractFormats(std::string_view value, const Gates& open, Scratch& scratch,
+                         char* out) const;
+    char* ExtractMembership(std::string_view value, const Gates& open, Scratch& scratch,
+                            char* out) const;
+    char DomainState(std::string_view value, Scratch& scratch) const;
     // Listed, or else shaped like one when mayBeShaped (its gate is open).
     char SubdivisionState(std::string_view value, const KindLists::Match& match,
                           bool mayBeShaped) const;
-    char MediaTypeState(std::string_view value, const KindLists::Match& match,
+    char MediaTypeState(std::string_view value, const KindLists::Match& match, Scratch& scratch,
                         bool mayBeShaped) const;
     // The share of the words (without punctuation) that some of the lists holds.
-    char WordShare(std::uint64_t lists) const;
-    void LookUpWords(std::string_view value, const KindLists::Match& match) const;
+    char WordShare(std::uint64_t lists, const Scratch& scratch) const;
+    void LookUpWords(std::string_view value, const KindLists::Match& match, Scratch& scratch) const;
     std::uint64_t ListBits(std::initializer_list<std::size_t> builtIns) const;
     int Bit(std::size_t builtIn) const { return m_builtIn[builtIn]; }
 
@@ -74,13 +86,7 @@ class Extractor {
     // The list index of each built-in list (-1 when the model has none), and the user lists.
     std::vector<int> m_builtIn;
     std::vector<int> m_extra;
-    // Reused for the words of a value, each without the punctuation around it (empty for a
-    // word of punctuation only): one of each per thread, so that threads share an extractor.
-    static thread_local std::vector<std::string_view> m_words;
-    // The lists of each word, or kNoWord for a word of punctuation only.
     static constexpr std::uint64_t kNoWord = ~std::uint64_t{0};
-    static thread_local std::vector<std::uint64_t> m_wordBits;
-    static thread_local std::string m_scratch;
 };
 
 }  // namespace tarnwick::kinds

@@ -6,7 +6,34 @@
 
 namespace tarnwick::kinds {
 
-thread_local std::string KindLists::m_key;
+namespace {
+
+// A value folded to small letters for a lookup: on the stack for the usual short value, so that
+// threads share the lists without a buffer each.
+class FoldedKey {
+  public:
+    explicit FoldedKey(std::string_view value) {
+        if (value.size() <= sizeof m_short) {
+            for (std::size_t i = 0; i < value.size(); ++i) {
+                m_short[i] = FoldAscii(value[i]);
+            }
+            m_key = std::string_view(m_short, value.size());
+        } else {
+            FoldCase(value, m_long);
+            m_key = m_long;
+        }
+    }
+    FoldedKey(const FoldedKey&) = delete;
+    FoldedKey& operator=(const FoldedKey&) = delete;
+    std::string_view Key() const { return m_key; }
+
+  private:
+    char m_short[64];
+    std::string m_long;
+    std::string_view m_key;
+};
+
+}  // namespace
 
 int KindLists::NewList(const std::string& name) {
     if (m_names.size() == kMaximumLists) {
@@ -27,9 +54,9 @@ void KindLists::AddValue(int list, std::string_view value) {
     if ((m_exact.Or(value, bit) & bit) == 0) {
         ++m_entries[static_cast<std::size_t>(list)];
     }
-    FoldCase(value, m_key);
+    const FoldedKey key(value);
     // Each entry once in any case, so a list that holds "de" and "DE" counts one code.
-    if ((m_folded.Or(m_key, bit) & bit) == 0) {
+    if ((m_folded.Or(key.Key(), bit) & bit) == 0) {
         CountShape(list, value);
     }
 }
@@ -106,16 +133,14 @@ KindLists::Match KindLists::Lookup(std::string_view value) const {
 }
 
 void KindLists::Prefetch(std::string_view value, bool exact) const {
-    FoldCase(value, m_key);
-    m_folded.Prefetch(m_key);
+    m_folded.Prefetch(FoldedKey(value).Key());
     if (exact) {
         m_exact.Prefetch(value);
     }
 }
 
 std::uint64_t KindLists::LookupFolded(std::string_view value) const {
-    FoldCase(value, m_key);
-    return m_folded.Find(m_key);
+    return m_folded.Find(FoldedKey(value).Key());
 }
 
 }  // namespace tarnwick::kinds

@@ -69,8 +69,6 @@ class KindLists {
     std::vector<Shapes> m_shapes;
     BitsTable m_exact;
     BitsTable m_folded;
-    // Reused for the folded key of a lookup, one per thread, so that threads share the lists.
-    static thread_local std::string m_key;
 };
 
 }  // namespace tarnwick::kinds
