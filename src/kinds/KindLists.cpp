@@ -14,9 +14,7 @@ class FoldedKey {
   public:
     explicit FoldedKey(std::string_view value) {
         if (value.size() <= sizeof m_short) {
-            for (std::size_t i = 0; i < value.size(); ++i) {
-                m_short[i] = FoldAscii(value[i]);
-            }
+            FoldCase(value, m_short);
             m_key = std::string_view(m_short, value.size());
         } else {
             FoldCase(value, m_long);

@@ -37,6 +37,10 @@ std::string_view TrimBlanks(std::string_view value) {
 
 void FoldCase(std::string_view value, std::string& into) {
     into.resize(value.size());
+    FoldCase(value, into.data());
+}
+
+void FoldCase(std::string_view value, char* into) {
     std::size_t i = 0;
     // Eight bytes at a time: a byte below 0x80 from 'A' to 'Z' gains 0x20, no other changes.
     constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
@@ -49,7 +53,7 @@ void FoldCase(std::string_view value, std::string& into) {
         const std::uint64_t pastZ = low + (0x80 - 'Z' - 1) * kOnes;
         const std::uint64_t upper = fromA & ~pastZ & ~bytes & kHigh;
         bytes |= upper >> 2;
-        std::memcpy(&into[i], &bytes, 8);
+        std::memcpy(into + i, &bytes, 8);
     }
     for (; i < value.size(); ++i) {
         into[i] = FoldAscii(value[i]);

@@ -39,6 +39,8 @@ inline char FoldAscii(char c) {
 std::string_view TrimBlanks(std::string_view value);
 // The value with its ASCII letters in lower case.
 void FoldCase(std::string_view value, std::string& into);
+// The same into value.size() bytes at into.
+void FoldCase(std::string_view value, char* into);
 // True when the text is all ASCII digits (and not empty).
 bool AllDigits(std::string_view text);
 bool AllHexDigits(std::string_view text);
