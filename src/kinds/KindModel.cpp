@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Bulwark/InputFile.h"
 #include "Bulwark/Trap.h"
 #include "kinds/KindsError.h"
+#include "kinds/ModelFiles.h"
 #include "kinds/Text.h"
 #include "network/NaiveBayesNet.h"
 
@@ -115,25 +115,19 @@ void KindModel::LoadNetwork(const std::string& path) {
     }
 }
 
-// The trained file as the library's loader takes it, through the library's reader (which
-// bounds a line): a file that ends inside a line was cut short, as an interrupted copy is,
-// and may still load with its last number cut.
+// The trained file's bytes within the caps of every model file, for the library's loader: a
+// file that ends inside a line was cut short, as an interrupted copy is, and may still load
+// with its last number cut.
 std::string KindModel::ReadTrained(const std::string& path) const {
-    InputFile file;
-    if (!file.Open(path)) {
-        throw KindsError("Cannot open file: " + path);
+    std::string text = ReadFile(path);
+    if (!text.empty() && text.back() != '\n') {
+        throw KindsError("Kinds model " + m_folder + " is incomplete: " + m_manifest.network +
+                         " is cut short inside its last line");
     }
-    std::string text;
-    std::string_view line;
-    bool more = true;
-    while (more) {
-        more = file.ReadLine(line);
-        if (!more && !line.empty()) {
-            throw KindsError("Kinds model " + m_folder + " is incomplete: " + m_manifest.network +
-                             " is cut short inside its last line");
-        }
-        text.append(line);
-        text += '\n';
+    // As the library's own reading of a file drops it.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (std::string_view(text).substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+        text.erase(0, kByteOrderMark.size());
     }
     return text;
 }

@@ -834,6 +834,10 @@ TEST(KindsModelFolderTest, RefusesATrainedFileCutShortOrDamaged) {
          damaged + "Test: T55 does not contain state: T55=n|H=_"},
         {changed, "Probabilities for: T1|H=A sum up to: 1.499\n",
          damaged + "Probabilities for: T1|H=A sum up to: 1.498999"},
+        // Read within the caps of every model file.
+        {trained + "# " + std::string(std::size_t{1} << 20, 'x') + "\n", "",
+         "Line " + std::to_string(std::count(trained.begin(), trained.end(), '\n') + 1) + " of " +
+             trainedPath + " is longer than 1048576 bytes"},
     };
     for (const Case& c : cases) {
         std::ofstream(trainedPath, std::ios::binary | std::ios::trunc) << c.trained;
