@@ -13,7 +13,8 @@
  *     (TarnwickKindsLastError and TarnwickKindsVersion return texts).
  *   - A failure writes one message to standard error and keeps it for the
  *     calling thread: TarnwickKindsLastError returns it until the thread's
- *     next failure. Null arguments return -1 without any output, with the
+ *     next failure. (A trained file that libTarnwick's loader refuses: the
+ *     loader's own line comes first, then the message naming the model.) Null arguments return -1 without any output, with the
  *     message "Null argument" kept. Every index is checked: one out of range
  *     fails with "No <what> of index <i>".
  *   - After a failure, every out-parameter holds what it held before the
@@ -28,7 +29,8 @@
  *     capacities are int; lengths are size_t; counts of values uint64_t.
  *   - Options structs begin with their size: set it to sizeof the struct of
  *     the header the host is built with, so that later versions can add
- *     fields at their end. A size the library does not know fails.
+ *     fields at their end. A size smaller than the first version's struct or
+ *     larger than this library's fails.
  *   - Values are byte strings with a length (they may hold zero bytes);
  *     other texts are zero-terminated. The library copies what it is given
  *     and never keeps, changes or frees caller memory. Texts it returns stay

@@ -11,8 +11,9 @@ using tarnwick::kinds::api::NullArgument;
 
 namespace {
 
-// The options of the first version of the struct end with valuesOnly; a host built with a
-// later header may give more, which this library does not know and refuses.
+// The options of the first version of the struct end with valuesOnly: a host gives at least
+// those, and at most this header's struct. A field added at the end is read only when the
+// size given holds it (a host built with an earlier header leaves it at its default).
 void CheckOptionsSize(const TarnwickCsvOptions* options) {
     constexpr std::size_t kFirst = offsetof(TarnwickCsvOptions, valuesOnly) + sizeof(int);
     if (options != nullptr && (options->size < kFirst || options->size > sizeof *options)) {
