@@ -199,9 +199,23 @@ std::string Counted(std::uint64_t count, const std::string& one, const std::stri
     return std::to_string(count) + ' ' + (count == 1 ? one : many);
 }
 
+// How a delimiter is given on the command line.
+std::string DelimiterWord(char delimiter) {
+    return delimiter == '\t' ? std::string("tab") : "'" + std::string(1, delimiter) + "'";
+}
+
 // What the reading met beyond plain rows, as one sentence; empty when it met nothing.
-std::string ReadingNote(const TarnwickCsvFigures& figures, const std::vector<ColumnRow>& rows) {
+std::string ReadingNote(const TarnwickCsvFigures& figures, const TarnwickCsvInput& input,
+                        const std::vector<ColumnRow>& rows) {
     std::vector<std::string> met;
+    if (input.commentLines > 0) {
+        met.push_back(Counted(input.commentLines, "comment line", "comment lines") +
+                      " (#) before the header (skipped)");
+    }
+    if (input.unterminatedLine > 0) {
+        met.push_back("a quote opened at line " + std::to_string(input.unterminatedLine) +
+                      " that never closes (the rest of the file from its row on is left out)");
+    }
     if (figures.raggedRows > 0) {
         met.push_back(Counted(figures.raggedRows, "ragged row", "ragged rows") +
                       " (missing fields count as empty, extra fields make columns of their own)");
@@ -244,6 +258,30 @@ std::string ReadingNote(const TarnwickCsvFigures& figures, const std::vector<Col
     return note;
 }
 
+// A delimiter given that left one column where another splits the rows.
+std::string DelimiterNote(const TarnwickCsvFigures& figures, const TarnwickCsvInput& input) {
+    if (input.suggestedDelimiter == 0) {
+        return {};
+    }
+    return "--delimiter " + DelimiterWord(figures.delimiter) + " leaves one column; --delimiter " +
+           DelimiterWord(input.suggestedDelimiter) + " would give " +
+           std::to_string(input.suggestedColumns);
+}
+
+void WriteNotes(const std::vector<std::string>& notes, bool table) {
+    for (const std::string& note : notes) {
+        if (note.empty()) {
+            continue;
+        }
+        if (table) {
+            std::cout << "Note: " << note << ".\n";
+        } else {
+            std::cout.flush();
+            std::cerr << "tarnwick: note: " << note << '\n';
+        }
+    }
+}
+
 }  // namespace
 
 void ConfigureColumns(CLI::App* command, ColumnsOptions& options) {
@@ -272,6 +310,19 @@ void ConfigureColumns(CLI::App* command, ColumnsOptions& options) {
         ->type_name("N")
         ->check(RowCountCheck());
     command
+        ->add_option("--encoding", options.encoding,
+                     "The text's encoding (latin1, CP1252, UTF-16LE, ... as iconv names them); "
+                     "UTF-8 when not given, or UTF-16 or UTF-32 where a byte order mark says so")
+        ->type_name("NAME");
+    command
+        ->add_option("--skip-rows", options.skipRows,
+                     "Drop the first N lines before the header (a title, a blank line)")
+        ->type_name("N")
+        ->check(UnsignedNumber("N"));
+    command->add_flag("--keep-comments", options.keepComments,
+                      "Read lines beginning with # before the header as rows; they are skipped "
+                      "otherwise, with a note");
+    command
         ->add_option("--explain", options.explain,
                      "Explain the kind of one column (its header text, or its 0-based index): "
                      "the kinds of its distinct values with their counts, and the values that "
@@ -287,9 +338,12 @@ void ConfigureColumns(CLI::App* command, ColumnsOptions& options) {
         "TSV writes \\, tab and line ends in fields as \\\\, \\t, "
         "\\n and \\r. JSON Lines gives one object per column; a byte that is not UTF-8 is "
         "written as the escape \\udc00 plus the byte. A kind of - (null in JSON) is no kind. "
-        "What the reading met (ragged rows, invalid UTF-8, over-long fields, fields beyond the "
-        "4,096th of a row, capped distinct counts) follows the table, or goes to standard error "
-        "with the other formats.");
+        "What the reading met (comment lines, an unterminated quote, ragged rows, invalid "
+        "UTF-8, over-long fields, fields beyond the 4,096th of a row, capped distinct counts, "
+        "a delimiter that leaves one column) follows the table, or goes to standard error "
+        "with the other formats. A file or standard input compressed with gzip, bzip2, xz or "
+        "zstd is decompressed; a file of another format (a workbook, an archive, Parquet, "
+        "JSON, a program, a PDF document, an image) is refused with status 1.");
 }
 
 int RunColumns(const ColumnsOptions& options) {
@@ -305,21 +359,17 @@ int RunColumns(const ColumnsOptions& options) {
     if (options.explaining) {
         return RunExplanation(model, profile, options);
     }
-    const std::string note = ReadingNote(profile.Figures(), profile.Rows());
+    const std::vector<std::string> notes = {
+        ReadingNote(profile.Figures(), profile.Input(), profile.Rows()),
+        DelimiterNote(profile.Figures(), profile.Input())};
     if (options.format == "table") {
         std::cout << TableText(model, profile.Rows());
-        if (!note.empty()) {
-            std::cout << "Note: " << note << ".\n";
-        }
     } else {
         std::cout << (options.format == "json"
                           ? JsonText(model, profile.Rows())
                           : DelimitedText(model, profile.Rows(), options.format == "csv"));
-        if (!note.empty()) {
-            std::cout.flush();
-            std::cerr << "tarnwick: note: " << note << '\n';
-        }
     }
+    WriteNotes(notes, options.format == "table");
     const LibraryConsole console(ConsoleChoice{});
     return FinishStandardOutput(console) ? kExitSuccess : kExitLibraryFailure;
 }

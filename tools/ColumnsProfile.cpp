@@ -28,9 +28,13 @@ bool Profile::Read(KindsModel& model, const ColumnsOptions& options) {
     csv.noHeader = options.noHeader ? 1 : 0;
     csv.valuesOnly = options.valuesOnly ? 1 : 0;
     csv.sampleRows = options.sample;
+    csv.encoding = options.encoding.c_str();
+    csv.skipRows = options.skipRows;
+    csv.keepComments = options.keepComments ? 1 : 0;
     int columns = 0;
     if (TarnwickProfileCsv(model.Handle(), options.file.c_str(), &csv, &m_profile) != 0 ||
-        TarnwickProfileFigures(m_profile, &m_figures, &columns) != 0) {
+        TarnwickProfileFigures(m_profile, &m_figures, &columns) != 0 ||
+        TarnwickProfileInput(m_profile, &m_input) != 0) {
         return false;
     }
     for (int i = 0; i < columns; ++i) {

@@ -37,6 +37,7 @@ class Profile {
     bool Read(KindsModel& model, const ColumnsOptions& options);
     const std::vector<ColumnRow>& Rows() const { return m_rows; }
     const TarnwickCsvFigures& Figures() const { return m_figures; }
+    const TarnwickCsvInput& Input() const { return m_input; }
     // The accumulator of column i, which the profile owns; null when the library failed.
     TarnwickColumn* Column(int i);
 
@@ -45,6 +46,7 @@ class Profile {
 
     TarnwickProfile* m_profile = nullptr;
     TarnwickCsvFigures m_figures{};
+    TarnwickCsvInput m_input{};
     std::vector<ColumnRow> m_rows;
 };
 

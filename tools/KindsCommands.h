@@ -21,6 +21,9 @@ struct ColumnsOptions {
     std::string kindsFolder;   // empty: the shipped model
     std::string explain;       // a column (header text or 0-based index) to explain
     bool explaining = false;   // --explain given (its column may be the empty header)
+    std::string encoding;      // empty: UTF-8, or what a byte order mark says
+    std::uint64_t skipRows = 0;
+    bool keepComments = false;  // lines beginning with # before the header are data
 };
 
 struct KindOptions {

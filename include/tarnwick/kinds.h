@@ -374,6 +374,19 @@ typedef struct TarnwickCsvOptions {
     uint64_t sampleRows;   /* 0: every row; otherwise the first sampleRows data rows */
     int valuesOnly;        /* 1: columns judged by their values alone, not also by their
                               header (see TarnwickColumnName) */
+    const char* encoding;  /* null or "": UTF-8, or UTF-16 or UTF-32 as a byte order mark
+                              says; else the name of the encoding to transcode from, as
+                              iconv knows it ("latin1", "CP1252", "UTF-16LE") */
+    uint64_t skipRows;     /* lines dropped before anything else is read */
+    int keepComments;      /* 1: lines beginning with # before the header are data; 0: they
+                              are skipped and counted, but for a header whose first column
+                              is named # (# followed by a delimiter) */
+    /* Null, or called after each block read from the file with the bytes read of it as
+       stored (compressed or not), its size (0 when unknown: a pipe) and the data rows so
+       far. A nonzero return stops the reading, which fails with
+       "The profile of <path> was stopped". */
+    int (*progress)(void* context, uint64_t bytesRead, uint64_t bytesTotal, uint64_t rows);
+    void* progressContext; /* passed to progress as it is */
 } TarnwickCsvOptions;
 
 /* What the reading of a CSV file met, beside the columns. */
@@ -386,6 +399,21 @@ typedef struct TarnwickCsvFigures {
     char delimiter;            /* the delimiter used */
 } TarnwickCsvFigures;
 
+/* How the file was read before its fields were: see TarnwickProfileInput. */
+typedef struct TarnwickCsvInput {
+    const char* compression;    /* "gzip", "bzip2", "xz", "zstd", or "" for none; nested
+                                   ones joined by + ("gzip+xz"), outermost first */
+    const char* encoding;       /* the encoding transcoded from, or "" for none */
+    uint64_t skippedRows;       /* lines dropped as options.skipRows asked */
+    uint64_t commentLines;      /* lines beginning with # before the header, skipped */
+    uint64_t unterminatedLine;  /* 0, or the line where a quote opened that never closed:
+                                   the rows before its row are profiled, the rest of the
+                                   file, all inside that quote, is not */
+    char suggestedDelimiter;    /* when the delimiter given left one column: one that splits
+                                   the first row into suggestedColumns fields; else 0 */
+    int suggestedColumns;
+} TarnwickCsvInput;
+
 /*
  * Profiles the CSV file at path ("-" for standard input): RFC 4180 fields
  * (quotes, doubled quotes, line breaks in quotes, CRLF), a UTF-8 BOM
@@ -394,9 +422,19 @@ typedef struct TarnwickCsvFigures {
  * row: it is skipped and counted nowhere, in a file of one column too; a
  * line of blanks or of "" is a row whose value is empty. Fields are values
  * as TarnwickColumnAdd takes them. On success *profile receives the
- * profile; on failure it is left as it was. An unterminated quote fails with
- * "Unterminated quote in <path> at line <n>"; a file that cannot be opened
- * or read with "Cannot open file: <path>" or "Cannot read file: <path>". A
+ * profile; on failure it is left as it was. A file (or standard input)
+ * compressed with gzip, bzip2, xz or zstd is decompressed, known by its
+ * first bytes whatever its name; text in UTF-16 or UTF-32 with a byte
+ * order mark, or in the encoding options name, is transcoded to UTF-8.
+ * Lines beginning with # before the header are skipped (see keepComments).
+ * An unterminated quote leaves out the rest of the file from its row on
+ * (see TarnwickCsvInput). Fails with "<path> looks like <what>, not CSV:
+ * <advice>" for a file that is no text that could be CSV (a workbook, an
+ * archive, a Parquet file, a program, a PDF document, an image, JSON,
+ * binary data), with "Cannot open file: <path> (<reason>)" or "Cannot read
+ * file: <path>", "The <compression> data of <path> is damaged or cut
+ * short", "Unknown encoding: <name>" and
+ * "Cannot decode <path> as <encoding>: invalid bytes at byte <n>". A
  * record (a row or the header) longer than 16 MiB, its line break not
  * counted, fails with "Record <r> (line <n>) of <path> is longer than
  * 16777216 bytes" (r counts the header), followed by ": its quote opened at
@@ -410,6 +448,10 @@ TARNWICK_KINDS_API int TarnwickProfileCsv(TarnwickKinds* model, const char* path
 TARNWICK_KINDS_API int TarnwickProfileDestroy(TarnwickProfile** profile);
 TARNWICK_KINDS_API int TarnwickProfileFigures(const TarnwickProfile* profile,
                                               TarnwickCsvFigures* figures, int* columns);
+/* How the profile's file was read: its compression, encoding, skipped and comment lines, an
+ * unterminated quote, a better delimiter. Texts stay valid with the profile. */
+TARNWICK_KINDS_API int TarnwickProfileInput(const TarnwickProfile* profile,
+                                            TarnwickCsvInput* input);
 /*
  * Column i of the profile: its header text (the header field, or the
  * 0-based index as text without a header) and its accumulator, which the

@@ -53,6 +53,7 @@ class Scan {
         m_fieldRoom = options.maximumField == std::numeric_limits<std::size_t>::max()
                           ? options.maximumField
                           : options.maximumField + 1;
+        m_line = m_fieldLine = options.firstLine;
     }
 
     CsvFigures Run() {
@@ -373,7 +374,7 @@ class Scan {
         m_stopped = m_options.sampleRows != 0 && m_figures.rows == m_options.sampleRows;
     }
 
-    // The end of the input: the last record needs no line break, an open quote is an error.
+    // The end of the input: the last record needs no line break; an open quote leaves it out.
     void Finish() {
         if (m_state != State::kRecordStart) {
             CheckRecordLength(m_end);
@@ -382,8 +383,9 @@ class Scan {
             case State::kRecordStart:
                 return;
             case State::kQuoted:
-                throw CsvError("Unterminated quote in " + m_name + " at line " +
-                               std::to_string(m_fieldLine));
+                // The rows before it stand; the open field swallowed the rest of the input.
+                m_figures.unterminatedLine = m_fieldLine;
+                return;
             case State::kFieldStart:
                 // After a final delimiter: one more, empty field.
                 m_fieldKept = m_fieldCount < m_options.maximumColumns;
@@ -446,6 +448,11 @@ CsvFigures CsvReader::ReadBytes(std::string_view bytes, const std::string& name,
                                 const CsvOptions& options, CsvSink& sink) {
     BytesSource source(bytes);
     return Scan(source, std::min(kBlock, bytes.size() + 1), name, options, sink).Run();
+}
+
+CsvFigures CsvReader::ReadSource(csv::Source& source, const std::string& name,
+                                 const CsvOptions& options, CsvSink& sink) {
+    return Scan(source, kBlock, name, options, sink).Run();
 }
 
 }  // namespace tarnwick::kinds

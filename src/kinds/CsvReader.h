@@ -31,15 +31,19 @@ struct CsvOptions {
     std::size_t maximumField = 65536;   // a longer field is cut to this many bytes and counted
     std::size_t maximumColumns = 4096;  // fields beyond are dropped and counted
     std::size_t maximumRecord = std::size_t{16} << 20;  // a longer record is an error
+    std::uint64_t firstLine = 1;        // the number of the first line read: the input may
+                                        // have taken lines before it (comments, skipped rows)
 };
 
 struct CsvFigures {
     std::uint64_t rows = 0, raggedRows = 0, invalidUtf8 = 0, longFields = 0, droppedFields = 0;
     char delimiter = ',';
+    // The line where a quote opened that no byte closed, 0 for none: the rows before its
+    // record were delivered, the rest of the input is that one open field and is left out.
+    std::uint64_t unterminatedLine = 0;
 };
 
-// "Cannot open file: <path>", "Cannot read file: <path>",
-// "Unterminated quote in <path> at line <n>", n being the line where the open field began,
+// "Cannot open file: <path> (<reason>)", "Cannot read file: <path>",
 // "A quote or a line break cannot be the delimiter of <path>" for such a delimiter given, or
 // "Record <r> (line <n>) of <path> is longer than <maximumRecord> bytes", r counting the
 // header, with ": its quote opened at line <m> is not closed" when a quoted field is open.
@@ -47,6 +51,10 @@ class CsvError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
 };
+
+namespace csv {
+class Source;
+}
 
 class CsvSink {
   public:
@@ -65,6 +73,9 @@ class CsvReader {
     // Reads bytes as the file called name would be read.
     CsvFigures ReadBytes(std::string_view bytes, const std::string& name, const CsvOptions& options,
                          CsvSink& sink);
+    // Reads what source gives as the file called name would be read.
+    CsvFigures ReadSource(csv::Source& source, const std::string& name, const CsvOptions& options,
+                          CsvSink& sink);
 };
 
 }  // namespace tarnwick::kinds

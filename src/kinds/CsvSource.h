@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -42,23 +43,33 @@ class BytesSource : public Source {
 class FileSource : public Source {
   public:
     explicit FileSource(const std::string& path) : m_path(path) {
+        struct stat status {};
         if (path == "-") {
             m_descriptor = STDIN_FILENO;
             m_owned = false;
-            return;
+        } else {
+            do {
+                m_descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            } while (m_descriptor < 0 && errno == EINTR);
+            const int error = m_descriptor < 0                    ? errno
+                              : fstat(m_descriptor, &status) != 0 ? errno
+                              : S_ISDIR(status.st_mode)           ? EISDIR
+                                                                  : 0;
+            if (error != 0) {
+                Close();
+                throw CsvError("Cannot open file: " + path + " (" + std::strerror(error) + ")");
+            }
         }
-        do {
-            m_descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        } while (m_descriptor < 0 && errno == EINTR);
-        struct stat status;
-        if (m_descriptor < 0 || fstat(m_descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
-            Close();
-            throw CsvError("Cannot open file: " + path);
+        if (fstat(m_descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
+            m_size = static_cast<std::uint64_t>(status.st_size);
         }
     }
     FileSource(const FileSource&) = delete;
     FileSource& operator=(const FileSource&) = delete;
     ~FileSource() override { Close(); }
+
+    // The size of a regular file, 0 for any other kind (a pipe, a terminal).
+    std::uint64_t Size() const { return m_size; }
 
     std::size_t Fill(char* into, std::size_t room) override {
         ssize_t got;
@@ -83,6 +94,7 @@ class FileSource : public Source {
     std::string m_path;
     int m_descriptor = -1;
     bool m_owned = true;
+    std::uint64_t m_size = 0;
 };
 
 }  // namespace tarnwick::kinds::csv

@@ -1,11 +1,57 @@
 #include "kinds/Profile.h"
 
+#include "kinds/CsvBytes.h"
+
 namespace tarnwick::kinds {
 
-void Profile::Read(const std::string& path, const CsvOptions& options, bool valuesOnly) {
+namespace {
+
+// The fields of the first record of text split at delimiter, quotes respected.
+std::size_t FieldsOfFirstRecord(std::string_view text, char delimiter) {
+    std::size_t fields = 1;
+    bool quoted = false;
+    for (const char c : text) {
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (!quoted && (c == '\n' || c == '\r')) {
+            break;
+        } else if (!quoted && c == delimiter) {
+            ++fields;
+        }
+    }
+    return fields;
+}
+
+}  // namespace
+
+void Profile::Read(const std::string& path, const CsvOptions& options, bool valuesOnly,
+                   const InputOptions& input, const Progress& progress) {
     m_valuesOnly = valuesOnly;
-    CsvReader reader;
-    m_figures = reader.Read(path, options, *this);
+    Input::Reading reading;
+    if (progress) {
+        reading = [this, &path, &progress](const InputFigures& figures) {
+            if (!progress(figures.bytesRead, figures.bytesTotal, m_rows)) {
+                throw CsvError("The profile of " + path + " was stopped");
+            }
+        };
+    }
+    Input source(path, input, reading);
+    CsvOptions read = options;
+    read.firstLine = options.firstLine + source.LinesTaken();
+    m_figures = CsvReader().ReadSource(source, path, read, *this);
+    m_input = source.Figures();
+    if (options.delimiter != 0 && m_columns.size() == 1) {
+        Suggest(source, options.delimiter);
+    }
+}
+
+void Profile::Suggest(const Input& input, char given) {
+    const char sniffed = csv::SniffDelimiter(input.Start(), input.StartIsWhole());
+    const std::size_t fields = FieldsOfFirstRecord(input.Start(), sniffed);
+    if (sniffed != given && fields > 1) {
+        m_suggestedDelimiter = sniffed;
+        m_suggestedColumns = fields;
+    }
 }
 
 // Columns that only later rows have count the rows before them as empty.

@@ -2,12 +2,14 @@
 #ifndef TARNWICK_KINDS_PROFILE_H
 #define TARNWICK_KINDS_PROFILE_H
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "kinds/Column.h"
 #include "kinds/CsvReader.h"
+#include "kinds/Input.h"
 
 namespace tarnwick::kinds {
 
@@ -15,19 +17,32 @@ class Profile : public CsvSink {
   public:
     explicit Profile(const KindModel& model) : m_model(model) {}
 
+    // Called after each block read from the file with its bytes read, its size (0 when
+    // unknown) and the data rows so far; false stops the reading, which then fails with
+    // "The profile of <path> was stopped".
+    using Progress =
+        std::function<bool(std::uint64_t read, std::uint64_t total, std::uint64_t rows)>;
+
     // Columns are named by their header fields, unless valuesOnly, when only their values
     // tell their kinds.
-    void Read(const std::string& path, const CsvOptions& options, bool valuesOnly = false);
+    void Read(const std::string& path, const CsvOptions& options, bool valuesOnly = false,
+              const InputOptions& input = InputOptions(), const Progress& progress = Progress());
     void Header(const std::vector<std::string_view>& fields) override;
     void Row(const std::vector<std::string_view>& fields) override;
 
     const CsvFigures& Figures() const { return m_figures; }
+    const InputFigures& InputRead() const { return m_input; }
+    // When the delimiter given left one column: one that gives more on the first record,
+    // with their number; 0 and 0 otherwise.
+    char SuggestedDelimiter() const { return m_suggestedDelimiter; }
+    std::size_t SuggestedColumns() const { return m_suggestedColumns; }
     std::size_t Size() const { return m_columns.size(); }
     const std::string& HeaderOf(std::size_t i) const { return m_headers[i]; }
     Column& ColumnAt(std::size_t i) { return *m_columns[i]; }
 
   private:
     void Widen(std::size_t columns);
+    void Suggest(const Input& input, char given);
 
     const KindModel& m_model;
     std::vector<std::string> m_headers;
@@ -35,6 +50,9 @@ class Profile : public CsvSink {
     std::uint64_t m_rows = 0;
     bool m_valuesOnly = false;
     CsvFigures m_figures;
+    InputFigures m_input;
+    char m_suggestedDelimiter = 0;
+    std::size_t m_suggestedColumns = 0;
 };
 
 }  // namespace tarnwick::kinds

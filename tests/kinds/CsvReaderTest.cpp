@@ -104,7 +104,7 @@ namespace tarnwick::kinds {
 bool operator==(const CsvFigures& a, const CsvFigures& b) {
     return a.rows == b.rows && a.raggedRows == b.raggedRows && a.invalidUtf8 == b.invalidUtf8 &&
            a.longFields == b.longFields && a.droppedFields == b.droppedFields &&
-           a.delimiter == b.delimiter;
+           a.delimiter == b.delimiter && a.unterminatedLine == b.unterminatedLine;
 }
 
 void PrintTo(const CsvFigures& f, std::ostream* out) {
@@ -384,7 +384,7 @@ struct SampleCase {
     std::uint64_t sampleRows;
     bool header;
     Rows rows;
-    std::string error;
+    std::uint64_t unterminatedLine;
     friend void PrintTo(const SampleCase& c, std::ostream* out) {
         *out << c.sampleRows << (c.header ? " with" : " without") << " header";
     }
@@ -398,46 +398,61 @@ TEST_P(SampleRows, StopTheReadingAfterThatManyDataRows) {
     options.sampleRows = GetParam().sampleRows;
     options.header = GetParam().header;
     const std::string input = "a\n1\n2\n3\n\"open\n";
-    Read read;
-    EXPECT_EQ(GetParam().error, ErrorOf([&] { read = ReadBytes(input, options); }));
+    const Read read = ReadBytes(input, options);
+    EXPECT_EQ(GetParam().unterminatedLine, read.figures.unterminatedLine);
     EXPECT_EQ(GetParam().rows, read.rows);
     EXPECT_EQ(GetParam().rows.size(), read.figures.rows);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Csv, SampleRows,
-    ::testing::Values(SampleCase{1, true, {{"1"}}, ""},
-                      SampleCase{3, true, {{"1"}, {"2"}, {"3"}}, ""},
-                      SampleCase{2, false, {{"a"}, {"1"}}, ""},
-                      SampleCase{4, true, {}, "Unterminated quote in input.csv at line 5"},
-                      SampleCase{0, true, {}, "Unterminated quote in input.csv at line 5"}));
+INSTANTIATE_TEST_SUITE_P(Csv, SampleRows,
+                         ::testing::Values(SampleCase{1, true, {{"1"}}, 0},
+                                           SampleCase{3, true, {{"1"}, {"2"}, {"3"}}, 0},
+                                           SampleCase{2, false, {{"a"}, {"1"}}, 0},
+                                           SampleCase{4, true, {{"1"}, {"2"}, {"3"}}, 5},
+                                           SampleCase{0, true, {{"1"}, {"2"}, {"3"}}, 5}));
 
 struct UnterminatedCase {
     const char* name;
     std::string input;
-    int line;
+    std::uint64_t line;
+    Rows rows;  // those before the open quote's record, without a header
     friend void PrintTo(const UnterminatedCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class UnterminatedQuote : public ::testing::TestWithParam<UnterminatedCase> {};
 
-TEST_P(UnterminatedQuote, NamesTheLineWhereTheFieldBegan) {
-    EXPECT_EQ("Unterminated quote in input.csv at line " + std::to_string(GetParam().line),
-              ErrorOf([&] { ReadBytes(GetParam().input); }));
+// The rows before the open quote's record are delivered; its record, which holds all the rest
+// of the input, is not.
+TEST_P(UnterminatedQuote, NamesTheLineWhereTheFieldBeganAndKeepsTheRowsBefore) {
+    const Read read = ReadBytes(GetParam().input, WithoutHeader());
+    EXPECT_EQ(GetParam().line, read.figures.unterminatedLine);
+    EXPECT_EQ(GetParam().rows, read.rows);
+    EXPECT_EQ(GetParam().rows.size(), read.figures.rows);
+}
+
+// Lines that the input took before the reader's first count in the line named.
+TEST(CsvUnterminatedQuote, CountsTheLinesTakenBefore) {
+    CsvOptions options;
+    options.firstLine = 4;
+    EXPECT_EQ(5u, ReadBytes("a\n\"b\n", options).figures.unterminatedLine);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Csv, UnterminatedQuote,
-    ::testing::Values(UnterminatedCase{"FirstLine", "\"a", 1},
-                      UnterminatedCase{"AfterAField", "a,b\n1,\"x\n", 2},
-                      UnterminatedCase{"AfterQuotedLineBreaks", "a,b\n\"x\ny\",1\n2,\"open\n", 4},
-                      UnterminatedCase{"CrlfLines", "a\r\n\r\n\"x\r\ny", 3},
-                      UnterminatedCase{"LoneCrLines", "a\r\rb\r\"x\rq\r", 4},
+    ::testing::Values(UnterminatedCase{"FirstLine", "\"a", 1, {}},
+                      UnterminatedCase{"AfterAField", "a,b\n1,\"x\n", 2, {{"a", "b"}}},
+                      UnterminatedCase{"AfterQuotedLineBreaks",
+                                       "a,b\n\"x\ny\",1\n2,\"open\n",
+                                       4,
+                                       {{"a", "b"}, {"x\ny", "1"}}},
+                      UnterminatedCase{"CrlfLines", "a\r\n\r\n\"x\r\ny", 3, {{"a"}}},
+                      UnterminatedCase{"LoneCrLines", "a\r\rb\r\"x\rq\r", 4, {{"a"}, {"b"}}},
                       UnterminatedCase{"BomNotALine",
                                        "\xEF\xBB\xBF"
                                        "a\n\"",
-                                       2},
-                      UnterminatedCase{"AfterADoubledQuote", "a\n\"x\"\"\n", 2}));
+                                       2,
+                                       {{"a"}}},
+                      UnterminatedCase{"AfterADoubledQuote", "a\n\"x\"\"\n", 2, {{"a"}}}));
 
 struct LongRecordCase {
     const char* name;
@@ -471,8 +486,8 @@ INSTANTIATE_TEST_SUITE_P(
         LongRecordCase{"AQuoteNeverClosed", "a\nb\n1,\"23456789\n1\n2",
                        "Record 3 (line 3) of input.csv is longer than 10 bytes: its quote "
                        "opened at line 3 is not closed"},
-        LongRecordCase{"AShortQuoteNeverClosed", "a\n\"12",
-                       "Unterminated quote in input.csv at line 2"}),
+        // Within the cap, an open quote at the end leaves its record out (with its line).
+        LongRecordCase{"AShortQuoteNeverClosed", "a\n\"12", ""}),
     [](const ::testing::TestParamInfo<LongRecordCase>& info) { return info.param.name; });
 
 // The cap is checked as the blocks come, so an input without a line break ends early.
@@ -521,8 +536,8 @@ TEST(CsvBlocks, RecordsAcrossTheEndOfABlockReadAsAnyOther) {
         // Halves of one character in two fields are two invalid fields, wherever they are.
         EXPECT_EQ(2u, read.figures.invalidUtf8) << "offset " << offset;
         // A CRLF cut by the block's end is one line break, inside quotes or not.
-        EXPECT_EQ("Unterminated quote in input.csv at line 10",
-                  ErrorOf([&] { ReadBytes(filler + "\n" + records + "\"open", options); }))
+        EXPECT_EQ(10u,
+                  ReadBytes(filler + "\n" + records + "\"open", options).figures.unterminatedLine)
             << "offset " << offset;
     }
 }
@@ -599,9 +614,11 @@ INSTANTIATE_TEST_SUITE_P(Csv, FileKinds,
 TEST(CsvFiles, ThatCannotBeOpenedOrReadAreNamed) {
     TempDir folder;
     const std::string missing = folder.Path("missing.csv");
-    EXPECT_EQ("Cannot open file: " + missing, ErrorOf([&] { ReadPath(missing); }));
-    EXPECT_EQ("Cannot open file: " + folder.Path(""), ErrorOf([&] { ReadPath(folder.Path("")); }));
-    EXPECT_EQ("Cannot open file: ", ErrorOf([&] { ReadPath(""); }));
+    EXPECT_EQ("Cannot open file: " + missing + " (No such file or directory)",
+              ErrorOf([&] { ReadPath(missing); }));
+    EXPECT_EQ("Cannot open file: " + folder.Path("") + " (Is a directory)",
+              ErrorOf([&] { ReadPath(folder.Path("")); }));
+    EXPECT_EQ("Cannot open file:  (No such file or directory)", ErrorOf([&] { ReadPath(""); }));
     // Reading a process's memory from its first address fails, although the file opens.
     EXPECT_EQ("Cannot read file: /proc/self/mem", ErrorOf([&] { ReadPath("/proc/self/mem"); }));
 }
@@ -609,7 +626,8 @@ TEST(CsvFiles, ThatCannotBeOpenedOrReadAreNamed) {
 TEST(CsvFiles, AnErrorNamesThePathRead) {
     TempDir folder;
     const std::string path = folder.Write("open.csv", "a\n\"b\n");
-    EXPECT_EQ("Unterminated quote in " + path + " at line 2", ErrorOf([&] { ReadPath(path); }));
+    EXPECT_EQ("A quote or a line break cannot be the delimiter of " + path,
+              ErrorOf([&] { ReadPath(path, WithoutHeader('"')); }));
 }
 
 long PeakKiB() {
@@ -637,8 +655,7 @@ TEST(CsvMemory, StaysBoundedByTheKeptPartOfARecord) {
     const std::string path = "/dev/fd/" + std::to_string(ends[0]);
     CsvOptions options;
     options.maximumRecord = std::numeric_limits<std::size_t>::max();
-    EXPECT_EQ("Unterminated quote in " + path + " at line 2",
-              ErrorOf([&] { ReadPath(path, options); }));
+    EXPECT_EQ(2u, ReadPath(path, options).figures.unterminatedLine);
     writer.join();
     close(ends[0]);
     EXPECT_LT(PeakKiB() - before, 64 * 1024);

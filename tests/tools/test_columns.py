@@ -258,8 +258,12 @@ class ReadingTest(WorkFolder):
         for spelling in ("\t", "\\t", "tab"):
             with self.subTest(delimiter=spelling):
                 self.assertEqual(sniffed, profiled("--delimiter", spelling, tab))
-        forced = profiled("--delimiter", ",", SEMICOLON)
-        self.assertEqual(["country;joined;email"], [column["column"] for column in forced])
+        # A delimiter that leaves one column is kept, with a hint of the one that splits it.
+        status, out, err = columns("--format", "json", "--delimiter", ",", SEMICOLON)
+        self.assertEqual((0, "tarnwick: note: --delimiter ',' leaves one column; --delimiter ';' "
+                             "would give 3\n"), (status, err))
+        self.assertEqual(["country;joined;email"],
+                         [json.loads(line)["column"] for line in out.decode().splitlines()])
 
     def test_standard_input_reads_as_the_file(self):
         data = pathlib.Path(PEOPLE).read_bytes()
@@ -309,10 +313,9 @@ class HeaderTest(WorkFolder):
 class FailureTest(WorkFolder):
     def test_the_library_refuses_with_its_message_and_status_1_and_nothing_on_standard_output(self):
         missing = self.path("missing.csv")
-        unterminated = self.write("open.csv", 'code,note\nSE,"fine"\nDK,"not closed\nFI,x\n')
         cases = [
-            ([missing], f"Cannot open file: {missing}"),
-            ([unterminated], f"Unterminated quote in {unterminated} at line 3"),
+            ([missing], f"Cannot open file: {missing} (No such file or directory)"),
+            ([self.path("")], f"Cannot open file: {self.path('')} (Is a directory)"),
             (["--kinds", self.path("no-model"), PEOPLE], self.path("no-model")),
         ]
         for fmt in ("table", "json"):
@@ -327,15 +330,19 @@ class FailureTest(WorkFolder):
         record = "Record %d (line %d) of %s is longer than 16777216 bytes"
         fifo = str(self.folder / "endless.csv")
         os.mkfifo(fifo)
+        binary = ("%s looks like binary data (it holds zero bytes), not CSV: if it is text in UTF-16 "
+                  "or UTF-32 without a byte order mark, name its encoding (such as UTF-16LE)")
         cases = [
-            (["/dev/zero"], None, record % (1, 1, "/dev/zero")),
-            (["--sample", "10", "/dev/zero"], None, record % (1, 1, "/dev/zero")),
-            (["-"], "cat /dev/zero", record % (1, 1, "-")),
-            (["-"], r'printf "a,b\n1,\"x"; exec cat /dev/zero',
+            # Zero bytes are refused at once as no text; endless text ends at the cap.
+            (["/dev/zero"], None, binary % "/dev/zero"),
+            (["--sample", "10", "/dev/zero"], None, binary % "/dev/zero"),
+            (["-"], "cat /dev/zero", binary % "Standard input"),
+            (["-"], 'exec tr "\\0" x </dev/zero', record % (1, 1, "-")),
+            (["-"], r'printf "a,b\n1,\"x"; exec tr "\0" x </dev/zero',
              record % (2, 2, "-") + ": its quote opened at line 2 is not closed"),
-            (["--sample", "5", "-"], r'printf "a\n\"b\n"; exec cat /dev/urandom',
+            (["--sample", "5", "-"], r'printf "a\n\"b\n"; exec tr -d "\0" </dev/urandom',
              None),
-            ([fifo], 'exec cat /dev/zero >"$0"', record % (1, 1, fifo)),
+            ([fifo], 'exec tr "\\0" x </dev/zero >"$0"', record % (1, 1, fifo)),
         ]
         for args, writer, message in cases:
             with self.subTest(args=args, writer=writer):

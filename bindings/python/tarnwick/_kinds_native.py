@@ -30,6 +30,10 @@ class ColumnSummary(ctypes.Structure):
     ]
 
 
+# The progress callback of a CSV profile: (context, bytes read, bytes in all, rows) -> stop.
+PROGRESS = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_uint64, ctypes.c_uint64, ctypes.c_uint64)
+
+
 class CsvOptions(ctypes.Structure):
     _fields_ = [
         ("size", ctypes.c_size_t),
@@ -37,6 +41,23 @@ class CsvOptions(ctypes.Structure):
         ("noHeader", ctypes.c_int),
         ("sampleRows", ctypes.c_uint64),
         ("valuesOnly", ctypes.c_int),
+        ("encoding", ctypes.c_char_p),
+        ("skipRows", ctypes.c_uint64),
+        ("keepComments", ctypes.c_int),
+        ("progress", PROGRESS),
+        ("progressContext", ctypes.c_void_p),
+    ]
+
+
+class CsvInput(ctypes.Structure):
+    _fields_ = [
+        ("compression", ctypes.c_char_p),
+        ("encoding", ctypes.c_char_p),
+        ("skippedRows", ctypes.c_uint64),
+        ("commentLines", ctypes.c_uint64),
+        ("unterminatedLine", ctypes.c_uint64),
+        ("suggestedDelimiter", ctypes.c_char),
+        ("suggestedColumns", ctypes.c_int),
     ]
 
 
@@ -114,6 +135,7 @@ def _declare(lib: ctypes.CDLL) -> ctypes.CDLL:
         "TarnwickProfileCsv": [handle, text, ctypes.POINTER(CsvOptions), handle_ref],
         "TarnwickProfileDestroy": [handle_ref],
         "TarnwickProfileFigures": [handle, ctypes.POINTER(CsvFigures), int_ref],
+        "TarnwickProfileInput": [handle, ctypes.POINTER(CsvInput)],
         "TarnwickProfileColumn": [handle, ctypes.c_int, value_ref, size_ref, handle_ref],
     }
     for name, argtypes in prototypes.items():

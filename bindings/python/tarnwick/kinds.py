@@ -37,13 +37,16 @@ import itertools
 import math
 import operator
 import os
+import sys
 import threading
+import time
+import warnings
 import weakref
 from typing import Any, Dict, Iterable, Iterator, List, Mapping, NamedTuple, Optional, Sequence, Tuple, Union
 
 from tarnwick import TarnwickError
 from tarnwick import _kinds_native as _native
-from tarnwick._capture import OUTPUT_MODES, Capture, route, stdout_is_descriptor_1
+from tarnwick._capture import OUTPUT_MODES, Capture, call_with_errors, route
 from tarnwick._kinds_native import NO_KIND, check
 
 Ranking = List[Tuple[Optional[str], float]]
@@ -286,18 +289,32 @@ class Model:
         values = confidences[: count * shown]
         return [list(zip(ids[offset : offset + shown], values[offset : offset + shown])) for offset in range(0, count * shown, shown)]
 
-    def profile(self, frame_or_path: Any, sample: Optional[int] = None, delimiter: Optional[str] = None, header: bool = True, values_only: bool = False) -> Any:
+    def profile(self, frame_or_path: Any, sample: Optional[int] = None, delimiter: Optional[str] = None, header: bool = True, values_only: bool = False, **reading: Any) -> Any:
         """The kind and figures of each column of a CSV file (a path, or "-" for standard
         input) or of a pandas DataFrame; see the module's text. ``sample`` profiles the
         first rows only; ``delimiter`` (sniffed when None) and ``header`` (False: the first
         row is data, columns are named by index) apply to a file. A column's header (a
         DataFrame's column label) that names kinds ("date", "country") makes them likelier,
-        as the README says; ``values_only`` judges each column by its values alone."""
+        as the README says; ``values_only`` judges each column by its values alone.
+
+        A file may be compressed (gzip, bzip2, xz, zstd) or in UTF-16 or UTF-32 with a byte
+        order mark. Keywords of its reading: ``encoding`` names the text's encoding as iconv
+        does ("latin1", "CP1252", "UTF-16LE"); ``skip_rows`` drops that many lines first;
+        lines beginning with # before the header are skipped and counted unless
+        ``keep_comments``; ``progress`` True shows the bytes read, the rows and the time left
+        on standard error, and a callable is called with (bytes read, bytes in all or 0 when
+        unknown, rows) after each block, stopping the reading by returning False. Ctrl-C
+        stops a reading at its next block and raises KeyboardInterrupt. A profile writes
+        nothing unless ``progress`` asks (a failure's message is in the exception); a
+        DataFrame's ``attrs["reading"]`` tells how the file was read, and a quote that never
+        closes is warned of."""
         sample = _row_count(sample)
         if isinstance(frame_or_path, (str, bytes, os.PathLike)):
-            return _result(self._profile_file(frame_or_path, sample, delimiter, header, values_only))
-        if delimiter is not None or header is not True:
-            raise ValueError("delimiter and header apply to a CSV file, not to a DataFrame")
+            read = _Reading(**reading)
+            rows = self._profile_file(frame_or_path, sample, delimiter, header, values_only, read)
+            return _result(rows, read.figures)
+        if delimiter is not None or header is not True or reading:
+            raise ValueError("delimiter, header, encoding, skip_rows, keep_comments and progress apply to a CSV file, not to a DataFrame")
         if not hasattr(frame_or_path, "columns") or not hasattr(frame_or_path, "iloc"):
             raise TypeError(f"profile takes a path or a pandas DataFrame, not {type(frame_or_path).__name__}")
         frame = frame_or_path if sample == 0 or sample >= len(frame_or_path) else frame_or_path.head(sample)
@@ -308,19 +325,21 @@ class Model:
                 rows.append(column.row(index, str(label)))
         return _result(rows)
 
-    def _profile_file(self, path: Any, sample: int, delimiter: Optional[str], header: bool, values_only: bool) -> List[Dict[str, Any]]:
+    def _profile_file(self, path: Any, sample: int, delimiter: Optional[str], header: bool, values_only: bool, read: "_Reading") -> List[Dict[str, Any]]:
         options = _native.CsvOptions()
         options.size = ctypes.sizeof(options)
         options.delimiter = _delimiter_byte(delimiter)
         options.noHeader = 0 if header else 1
         options.sampleRows = sample
         options.valuesOnly = 1 if values_only else 0
+        read.set(options)
         profile = ctypes.c_void_p()
         with self._using() as handle:
-            self._call("TarnwickProfileCsv", handle, os.fsencode(path), ctypes.byref(options), ctypes.byref(profile))
+            read.call(self._lib, handle, os.fsencode(path), ctypes.byref(options), ctypes.byref(profile))
             try:
                 figures, columns = _native.CsvFigures(), ctypes.c_int()
                 self._call("TarnwickProfileFigures", profile, ctypes.byref(figures), ctypes.byref(columns))
+                read.take(self._lib, profile, figures)
                 rows = []
                 for index in range(columns.value):
                     text, length, handle = ctypes.POINTER(ctypes.c_char)(), ctypes.c_size_t(), ctypes.c_void_p()
@@ -470,12 +489,126 @@ def _figures(model: Model, handle: ctypes.c_void_p, index: int, header: str) -> 
     }
 
 
-def _result(rows: List[Dict[str, Any]]) -> Any:
+def _result(rows: List[Dict[str, Any]], reading: Optional[Dict[str, Any]] = None) -> Any:
     try:
         import pandas
     except ImportError:
         return rows
-    return pandas.DataFrame(rows, columns=KEYS)
+    frame = pandas.DataFrame(rows, columns=KEYS)
+    if reading is not None:
+        frame.attrs["reading"] = reading
+    return frame
+
+
+class _Reading:
+    """A file's reading options, its progress callback and what the reading met."""
+
+    def __init__(self, encoding: Optional[str] = None, skip_rows: int = 0, keep_comments: bool = False, progress: Any = None) -> None:
+        if encoding is not None and (not isinstance(encoding, str) or not encoding):
+            raise ValueError(f"encoding must be a non-empty str or None, not {encoding!r}")
+        if not isinstance(skip_rows, int) or isinstance(skip_rows, bool) or skip_rows < 0:
+            raise ValueError(f"skip_rows must be an int of at least 0, not {skip_rows!r}")
+        if progress is not None and not isinstance(progress, bool) and not callable(progress):
+            raise ValueError(f"progress must be True, False, None or a callable, not {progress!r}")
+        self.given = {"encoding": encoding, "skip_rows": skip_rows, "keep_comments": bool(keep_comments), "progress": progress}
+        self._encoding = encoding.encode("utf-8") if encoding else None
+        self._progress = progress
+        self._display = _ProgressLine() if progress is True else None
+        self._stopped: Optional[BaseException] = None
+        self._callback = _native.PROGRESS(self._called)
+        self.figures: Optional[Dict[str, Any]] = None
+
+    def set(self, options: Any) -> None:
+        options.encoding = self._encoding
+        options.skipRows = self.given["skip_rows"]
+        options.keepComments = 1 if self.given["keep_comments"] else 0
+        # Always called, so that Ctrl-C stops a long reading at its next block.
+        options.progress = self._callback
+
+    def _called(self, _context: Any, read: int, total: int, rows: int) -> int:
+        try:
+            if callable(self._progress):
+                return 1 if self._progress(read, total, rows) is False else 0
+            if self._display is not None:
+                self._display.show(read, total, rows)
+            return 0
+        except BaseException as error:  # KeyboardInterrupt too: the reading stops, then it is raised
+            self._stopped = error
+            return 1
+
+    def call(self, lib: ctypes.CDLL, *arguments: Any) -> None:
+        """TarnwickProfileCsv, with its failure's message caught unless progress is shown."""
+        try:
+            if self._display is not None:
+                status = lib.TarnwickProfileCsv(*arguments)
+            else:
+                status, _ = call_with_errors(lib.TarnwickProfileCsv, *arguments)
+        finally:
+            if self._display is not None:
+                self._display.clear()
+        if self._stopped is not None:
+            raise self._stopped
+        check(lib, status, "TarnwickProfileCsv")
+
+    def take(self, lib: ctypes.CDLL, profile: ctypes.c_void_p, figures: Any) -> None:
+        met = _native.CsvInput()
+        check(lib, lib.TarnwickProfileInput(profile, ctypes.byref(met)), "TarnwickProfileInput")
+        self.figures = {
+            "rows": figures.rows,
+            "delimiter": figures.delimiter.decode("latin-1"),
+            "compression": met.compression.decode("utf-8") or None,
+            "encoding": met.encoding.decode("utf-8") or None,
+            "skipped_rows": met.skippedRows,
+            "comment_lines": met.commentLines,
+            "unterminated_line": met.unterminatedLine or None,
+        }
+        if met.unterminatedLine:
+            warnings.warn(
+                f"a quote opened at line {met.unterminatedLine} never closes: the rest of the file from its row on is left out",
+                stacklevel=4,
+            )
+
+
+class _ProgressLine:
+    """The tool's progress display, on sys.stderr."""
+
+    def __init__(self) -> None:
+        self._start = time.monotonic()
+        self._shown = 0.0
+
+    def show(self, read: int, total: int, rows: int) -> None:
+        now = time.monotonic()
+        if now - self._shown < 0.2:
+            return
+        self._shown = now
+        sys.stderr.write("\r" + progress_text(read, total, rows, now - self._start) + "\x1b[K")
+        sys.stderr.flush()
+
+    def clear(self) -> None:
+        if self._shown:
+            sys.stderr.write("\r\x1b[K")
+            sys.stderr.flush()
+
+
+def _size(count: float) -> str:
+    for unit in ("B", "KiB", "MiB", "GiB"):
+        if count < 1024 or unit == "GiB":
+            return f"{count:.0f} {unit}" if unit == "B" else f"{count:.1f} {unit}"
+        count /= 1024
+    return ""
+
+
+def progress_text(read: int, total: int, rows: int, elapsed: float) -> str:
+    """The progress line the tool shows: "Reading: 12.0 MiB of 96.0 MiB (12 %), 48000
+    rows, 0:07 left"."""
+    text = f"Reading: {_size(read)}"
+    if total:
+        text += f" of {_size(total)} ({100 * read // total} %)"
+    text += f", {rows} rows"
+    if total and read and elapsed >= 1:
+        left = int(elapsed * (total - read) / read)
+        text += f", {left // 60}:{left % 60:02d} left"
+    return text
 
 
 # The models this process opened, by folder: one of each, shared by every thread (a Dask
@@ -507,9 +640,9 @@ def classify(values: Union[str, bytes, Iterable[Any]], top: int = 3, kinds: Fold
     return _model(kinds).classify(values, top)
 
 
-def profile(frame_or_path: Any, kinds: Folder = None, sample: Optional[int] = None, delimiter: Optional[str] = None, header: bool = True, values_only: bool = False) -> Any:
+def profile(frame_or_path: Any, kinds: Folder = None, sample: Optional[int] = None, delimiter: Optional[str] = None, header: bool = True, values_only: bool = False, **reading: Any) -> Any:
     """``Model(kinds).profile(...)``, with the model kept open for the next call."""
-    return _model(kinds).profile(frame_or_path, sample=sample, delimiter=delimiter, header=header, values_only=values_only)
+    return _model(kinds).profile(frame_or_path, sample=sample, delimiter=delimiter, header=header, values_only=values_only, **reading)
 
 
 def _pairs(what: str, given: Optional[Mapping[str, Any]], paths: bool) -> List[bytes]:
@@ -560,7 +693,7 @@ def build(
     and puts the whole new model in its place, so a failed build leaves it as it was (once
     the model is in place it stays, even when routing the library's output then fails). ``output`` says where the library's
     training output goes, as for :class:`tarnwick.Engine` ("forward", "inherit", "quiet" or a
-    callable; None inherits when ``sys.stdout`` is descriptor 1 and forwards otherwise).
+    callable); None, the default, is "quiet": a build writes nothing unless asked.
 
     Raises :class:`tarnwick.TarnwickError` with the library's message when an id is malformed
     or given twice, a kind has too few values, a file cannot be read or the base is no model
@@ -569,7 +702,7 @@ def build(
     if output is not None and not callable(output) and output not in OUTPUT_MODES:
         raise ValueError(f"output must be one of {', '.join(OUTPUT_MODES)}, a callable or None, not {output!r}")
     if output is None:
-        output = "inherit" if stdout_is_descriptor_1() else "forward"
+        output = "quiet"
     if isinstance(drop, (str, bytes)):
         raise TypeError("drop must be an iterable of kind ids, not a single str")
     drops = []

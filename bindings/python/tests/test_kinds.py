@@ -281,32 +281,30 @@ class ProfileTest(unittest.TestCase):
     def test_failures_raise_tarnwick_error_with_the_library_message(self):
         with tempfile.TemporaryDirectory() as folder:
             missing = os.path.join(folder, "missing.csv")
-            unterminated = os.path.join(folder, "open.csv")
-            with open(unterminated, "w") as file:
-                file.write('code,note\nSE,"fine"\nDK,"not closed\nFI,x\n')
             zero = os.path.join(folder, "zero")
             os.mkdir(zero)
             os.symlink("/dev/zero", os.path.join(zero, "manifest.tsv"))
+            binary = "looks like binary data (it holds zero bytes), not CSV"
             cases = [
-                (lambda: tarnwick.kinds.profile(missing), "TarnwickProfileCsv", f"Cannot open file: {missing}"),
-                (lambda: tarnwick.kinds.profile(unterminated), "TarnwickProfileCsv", f"Unterminated quote in {unterminated} at line 3"),
-                (lambda: tarnwick.kinds.Model(os.path.join(folder, "no-model")), "TarnwickKindsOpen", os.path.join(folder, "no-model")),
-                (lambda: tarnwick.kinds.classify("GB", kinds=os.path.join(folder, "no-model")), "TarnwickKindsOpen", "no-model"),
-                # Endless inputs end at a cap.
-                (lambda: tarnwick.kinds.profile("/dev/zero"), "TarnwickProfileCsv", "Record 1 (line 1) of /dev/zero is longer than 16777216 bytes"),
-                (lambda: tarnwick.kinds.profile("/dev/zero", sample=10), "TarnwickProfileCsv", "Record 1 (line 1) of /dev/zero is longer than 16777216 bytes"),
-                (lambda: tarnwick.kinds.Model(zero), "TarnwickKindsOpen", f"Line 1 of {zero}/manifest.tsv is longer than 1048576 bytes"),
+                # A profile is quiet: its message is in the exception alone.
+                (lambda: tarnwick.kinds.profile(missing), "TarnwickProfileCsv", f"Cannot open file: {missing} (No such file or directory)", False),
+                (lambda: tarnwick.kinds.profile(folder), "TarnwickProfileCsv", f"Cannot open file: {folder} (Is a directory)", False),
+                # Opening a model leaves the library's message on standard error alone.
+                (lambda: tarnwick.kinds.Model(os.path.join(folder, "no-model")), "TarnwickKindsOpen", os.path.join(folder, "no-model"), True),
+                (lambda: tarnwick.kinds.classify("GB", kinds=os.path.join(folder, "no-model")), "TarnwickKindsOpen", "no-model", True),
+                # Endless inputs end: zero bytes are refused at once, a model's line at a cap.
+                (lambda: tarnwick.kinds.profile("/dev/zero"), "TarnwickProfileCsv", f"/dev/zero {binary}", False),
+                (lambda: tarnwick.kinds.profile("/dev/zero", sample=10), "TarnwickProfileCsv", f"/dev/zero {binary}", False),
+                (lambda: tarnwick.kinds.Model(zero), "TarnwickKindsOpen", f"Line 1 of {zero}/manifest.tsv is longer than 1048576 bytes", True),
             ]
-            for call, function, message in cases:
+            for call, function, message, written in cases:
                 with self.subTest(function=function, message=message):
-                    # The library writes its message to standard error too; the package
-                    # leaves that alone.
                     with captured() as output, self.assertRaises(tarnwick.TarnwickError) as raised:
                         call()
                     self.assertEqual(function, raised.exception.function)
                     self.assertIn(message, raised.exception.message)
                     self.assertNotIn("\n", raised.exception.message)
-                    self.assertEqual(("", raised.exception.message + "\n"), (output.out, output.err))
+                    self.assertEqual(("", raised.exception.message + "\n" if written else ""), (output.out, output.err))
 
     def test_a_sample_is_a_whole_number_the_library_can_hold(self):
         whole = tool_profile(PEOPLE)

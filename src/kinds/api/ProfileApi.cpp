@@ -24,6 +24,37 @@ void CheckOptionsSize(const TarnwickCsvOptions* options) {
     }
 }
 
+// Whether the options given hold the field that ends end bytes into the struct.
+bool Holds(const TarnwickCsvOptions* options, std::size_t end) {
+    return options != nullptr && options->size >= end;
+}
+
+tarnwick::kinds::InputOptions InputOptionsOf(const TarnwickCsvOptions* options) {
+    tarnwick::kinds::InputOptions input;
+    if (Holds(options, offsetof(TarnwickCsvOptions, encoding) + sizeof(const char*)) &&
+        options->encoding != nullptr) {
+        input.encoding = options->encoding;
+    }
+    if (Holds(options, offsetof(TarnwickCsvOptions, skipRows) + sizeof(uint64_t))) {
+        input.skipRows = options->skipRows;
+    }
+    if (Holds(options, offsetof(TarnwickCsvOptions, keepComments) + sizeof(int))) {
+        input.keepComments = options->keepComments != 0;
+    }
+    return input;
+}
+
+tarnwick::kinds::Profile::Progress ProgressOf(const TarnwickCsvOptions* options) {
+    if (!Holds(options, offsetof(TarnwickCsvOptions, progressContext) + sizeof(void*)) ||
+        options->progress == nullptr) {
+        return {};
+    }
+    return [call = options->progress, context = options->progressContext](
+               std::uint64_t read, std::uint64_t total, std::uint64_t rows) {
+        return call(context, read, total, rows) == 0;
+    };
+}
+
 }  // namespace
 
 extern "C" {
@@ -43,7 +74,7 @@ int TarnwickProfileCsv(TarnwickKinds* model, const char* path, const TarnwickCsv
             read.sampleRows = options->sampleRows;
         }
         auto made = std::make_unique<TarnwickProfile>(model->model);
-        made->profile.Read(path, read, valuesOnly);
+        made->profile.Read(path, read, valuesOnly, InputOptionsOf(options), ProgressOf(options));
         for (std::size_t i = 0; i < made->profile.Size(); ++i) {
             made->columns.push_back(std::make_unique<TarnwickColumn>(made->profile.ColumnAt(i)));
         }
@@ -77,6 +108,21 @@ int TarnwickProfileFigures(const TarnwickProfile* profile, TarnwickCsvFigures* f
     if (columns != nullptr) {
         *columns = static_cast<int>(profile->columns.size());
     }
+    return kSuccess;
+}
+
+int TarnwickProfileInput(const TarnwickProfile* profile, TarnwickCsvInput* input) {
+    if (profile == nullptr || input == nullptr) {
+        return NullArgument();
+    }
+    const tarnwick::kinds::InputFigures& read = profile->profile.InputRead();
+    input->compression = read.compression.c_str();
+    input->encoding = read.encoding.c_str();
+    input->skippedRows = read.skippedRows;
+    input->commentLines = read.commentLines;
+    input->unterminatedLine = profile->profile.Figures().unterminatedLine;
+    input->suggestedDelimiter = profile->profile.SuggestedDelimiter();
+    input->suggestedColumns = static_cast<int>(profile->profile.SuggestedColumns());
     return kSuccess;
 }
 
