@@ -614,6 +614,127 @@ TEST_F(KindsApiTest, TellsItsVersion) {
     EXPECT_STREQ(TarnwickKindsVersion(), TARNWICK_VERSION);
 }
 
+// The reading of a profile as a host sees it: what TarnwickProfileInput tells of a file that
+// was compressed, transcoded, commented or cut by an open quote, and the message of one that is
+// refused, written to standard error once and kept.
+struct ProfileInputCase {
+    const char* name;
+    std::string bytes;
+    const char* encoding;
+    std::string error;  // "@" stands for the path; "" for a profile
+    std::string compression;
+    std::string transcoded;
+    uint64_t commentLines;
+    uint64_t unterminatedLine;
+    uint64_t rows;
+    friend void PrintTo(const ProfileInputCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class ProfileInput : public KindsApiTest, public ::testing::WithParamInterface<ProfileInputCase> {};
+
+TEST_P(ProfileInput, TellsHowTheFileWasReadOrRefusesIt) {
+    const ProfileInputCase& c = GetParam();
+    TempDir folder;
+    const std::string path = folder.Write("input", c.bytes);
+    TarnwickCsvOptions options{};
+    options.size = sizeof options;
+    options.encoding = c.encoding;
+    TarnwickProfile* profile = nullptr;
+    int status = 0;
+    const auto output =
+        Capture([&] { status = TarnwickProfileCsv(m_model, path.c_str(), &options, &profile); });
+    std::string error = c.error;
+    if (const std::size_t at = error.find('@'); at != std::string::npos) {
+        error.replace(at, 1, path);
+    }
+    EXPECT_EQ(output.out, "");
+    if (!error.empty()) {
+        EXPECT_EQ(status, -1);
+        EXPECT_EQ(output.err, error + "\n");
+        EXPECT_EQ(std::string(TarnwickKindsLastError()), error);
+        return;
+    }
+    ASSERT_EQ(status, 0) << output.err;
+    EXPECT_EQ(output.err, "");
+    TarnwickCsvInput input;
+    TarnwickCsvFigures figures;
+    ASSERT_EQ(TarnwickProfileInput(profile, &input), 0);
+    ASSERT_EQ(TarnwickProfileFigures(profile, &figures, nullptr), 0);
+    EXPECT_EQ(input.compression, c.compression);
+    EXPECT_EQ(input.encoding, c.transcoded);
+    EXPECT_EQ(input.commentLines, c.commentLines);
+    EXPECT_EQ(input.unterminatedLine, c.unterminatedLine);
+    EXPECT_EQ(figures.rows, c.rows);
+    TarnwickProfileDestroy(&profile);
+}
+
+// gzip of "code\nGB\n", as gzip -n writes it.
+const std::string kGzipped(
+    "\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\x4b\xce\x4f\x49\xe5\x72"
+    "\x77\xe2\x02\x00\xf4\x4e\xfd\xbc\x08\x00\x00\x00",
+    28);
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ProfileInput,
+    ::testing::Values(
+        ProfileInputCase{"Gzip", kGzipped, nullptr, "", "gzip", "", 0, 0, 1},
+        ProfileInputCase{"Utf16",
+                         std::string("\xFF\xFE"
+                                     "c\0o\0d\0e\0\n\0G\0B\0\n\0",
+                                     18),
+                         nullptr, "", "", "UTF-16LE", 0, 0, 1},
+        ProfileInputCase{"Latin1", "name\nZo\xEB\n", "latin1", "", "", "latin1", 0, 0, 1},
+        ProfileInputCase{"Comments", "# source\n# more\ncode\nGB\n", nullptr, "", "", "", 2, 0, 1},
+        ProfileInputCase{"OpenQuote", "code\nGB\n\"FR\nDE\n", nullptr, "", "", "", 0, 3, 1},
+        ProfileInputCase{"Pdf", "%PDF-1.4\n", nullptr,
+                         "@ looks like a PDF document, not CSV: export its tables as CSV", "", "",
+                         0, 0, 0},
+        ProfileInputCase{"Cut", kGzipped.substr(0, 16), nullptr,
+                         "The gzip data of @ is damaged or cut short", "", "", 0, 0, 0},
+        ProfileInputCase{"UnknownEncoding", "code\n", "klingon", "Unknown encoding: klingon", "",
+                         "", 0, 0, 0}),
+    [](const ::testing::TestParamInfo<ProfileInputCase>& info) { return info.param.name; });
+
+// The progress callback sees the bytes of the file as stored and the rows read so far, and a
+// nonzero return stops the reading with its message.
+TEST_F(KindsApiTest, ProgressIsCalledAsTheFileIsReadAndStopsIt) {
+    TempDir folder;
+    std::string text = "code\n";
+    for (int i = 0; i < 400000; ++i) {
+        text += "GB\n";
+    }
+    const std::string path = folder.Write("long.csv", text);
+    struct Seen {
+        uint64_t calls = 0, read = 0, total = 0, rows = 0;
+        bool stop = false;
+    } seen;
+    TarnwickCsvOptions options{};
+    options.size = sizeof options;
+    options.progressContext = &seen;
+    options.progress = [](void* context, uint64_t read, uint64_t total, uint64_t rows) {
+        Seen& state = *static_cast<Seen*>(context);
+        ++state.calls;
+        state.read = read;
+        state.total = total;
+        state.rows = rows;
+        return state.stop ? 1 : 0;
+    };
+    TarnwickProfile* profile = nullptr;
+    ASSERT_EQ(TarnwickProfileCsv(m_model, path.c_str(), &options, &profile), 0);
+    TarnwickProfileDestroy(&profile);
+    EXPECT_GE(seen.calls, 2u);
+    EXPECT_EQ(seen.read, text.size());
+    EXPECT_EQ(seen.total, text.size());
+    EXPECT_GT(seen.rows, 0u);
+    seen.stop = true;
+    const auto stopped = Capture(
+        [&] { EXPECT_EQ(TarnwickProfileCsv(m_model, path.c_str(), &options, &profile), -1); });
+    EXPECT_EQ(stopped.err, "The profile of " + path + " was stopped\n");
+    EXPECT_EQ(profile, nullptr);
+    const auto null = Capture([&] { EXPECT_EQ(TarnwickProfileInput(nullptr, nullptr), -1); });
+    EXPECT_EQ(null.err, "");
+}
+
 // A model built over its own folder keeps the lists it is built from (copying a list onto
 // itself once emptied it), and a kind of the user's counts all its values.
 TEST(KindsBuildTest, AModelBuiltOverItsOwnFolderKeepsItsLists) {

@@ -356,5 +356,102 @@ class ProfileTest(unittest.TestCase):
                                       r"this package is version 0\.9\.9: install the library and the package of one version\n$")
 
 
+class ProfileInputTest(unittest.TestCase):
+    """profile(path) of compressed, encoded, commented and refused files, through the .so."""
+
+    TEXT = "code,city\nGB,London\nFR,Paris\nDE,Berlin\n"
+
+    def setUp(self):
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        self.folder = pathlib.Path(folder.name)
+
+    def save(self, name, data):
+        (self.folder / name).write_bytes(data)
+        return str(self.folder / name)
+
+    def test_compressed_and_encoded_files_give_the_plain_profile_in_silence(self):
+        import bz2
+        import gzip
+        import lzma
+
+        plain = self.TEXT.encode()
+        expected = records(tarnwick.kinds.profile(self.save("plain.csv", plain)))
+        cases = [
+            ("t.csv.gz", gzip.compress(plain), {}, "gzip", None, 0),
+            ("t.csv.bz2", bz2.compress(plain), {}, "bzip2", None, 0),
+            ("t.csv.xz", lzma.compress(plain), {}, "xz", None, 0),
+            ("t16.csv", b"\xff\xfe" + self.TEXT.encode("utf-16-le"), {}, None, "UTF-16LE", 0),
+            ("t1252.csv", plain, {"encoding": "CP1252"}, None, "CP1252", 0),
+            ("c.csv", b"# exported by hand\n" + plain, {}, None, None, 1),
+            ("s.csv", b"title\n" + plain, {"skip_rows": 1}, None, None, 0),
+        ]
+        for name, data, options, compression, encoding, comments in cases:
+            with self.subTest(name=name), captured() as output:
+                profile = tarnwick.kinds.profile(self.save(name, data), **options)
+            self.assertEqual(expected, records(profile))
+            self.assertEqual(("", ""), (output.out, output.err))
+            if pandas is not None:
+                reading = profile.attrs["reading"]
+                self.assertEqual((compression, encoding, comments, None),
+                                 (reading["compression"], reading["encoding"], reading["comment_lines"], reading["unterminated_line"]))
+
+    def test_files_of_other_formats_raise_with_what_they_look_like_and_write_nothing(self):
+        cases = [
+            ("r.pdf", b"%PDF-1.7\n", {}, "looks like a PDF document, not CSV: export its tables as CSV"),
+            ("t.json", b'[{"code": "GB"}]', {}, "looks like JSON, not CSV: convert it to CSV first, one object a row"),
+            ("t.csv", self.TEXT.encode(), {"encoding": "klingon"}, "Unknown encoding: klingon"),
+        ]
+        for name, data, options, message in cases:
+            path = self.save(name, data)
+            with self.subTest(name=name), captured() as output, self.assertRaises(tarnwick.TarnwickError) as raised:
+                tarnwick.kinds.profile(path, **options)
+            self.assertIn(message, raised.exception.message)
+            self.assertEqual(("", ""), (output.out, output.err))
+
+    def test_an_open_quote_keeps_the_rows_before_it_with_a_warning(self):
+        path = self.save("open.csv", b'code,note\nSE,"fine"\nDK,"not closed\nFI,x\n')
+        with self.assertWarnsRegex(UserWarning, "a quote opened at line 3 never closes"):
+            profile = records(tarnwick.kinds.profile(path))
+        self.assertEqual([1, 1], [row["values"] for row in profile])
+
+    def test_progress_is_called_asked_for_and_stops_the_reading(self):
+        path = self.save("long.csv", ("code\n" + "GB\n" * 600000).encode())
+        size = os.path.getsize(path)
+        seen = []
+        tarnwick.kinds.profile(path, progress=lambda read, total, rows: seen.append((read, total, rows)))
+        self.assertGreaterEqual(len(seen), 2)
+        self.assertEqual((size, size), seen[-1][:2])
+        with captured() as output, self.assertRaises(tarnwick.TarnwickError) as raised:
+            tarnwick.kinds.profile(path, progress=lambda read, total, rows: False)
+        self.assertEqual(f"The profile of {path} was stopped", raised.exception.message)
+        self.assertEqual(("", ""), (output.out, output.err))
+
+        def interrupt(read, total, rows):
+            raise KeyboardInterrupt
+
+        with self.assertRaises(KeyboardInterrupt):
+            tarnwick.kinds.profile(path, progress=interrupt)
+        # Shown, the display is cleared at the end.
+        with captured() as output:
+            tarnwick.kinds.profile(path, progress=True)
+        self.assertEqual("", output.out)
+        self.assertTrue(output.err == "" or output.err.endswith("\r\x1b[K"), repr(output.err))
+
+    def test_wrong_reading_options_raise_before_any_reading(self):
+        cases = [
+            (ValueError, dict(encoding="")),
+            (ValueError, dict(skip_rows=-1)),
+            (ValueError, dict(progress="yes")),
+            (TypeError, dict(skip_lines=1)),
+        ]
+        for error, options in cases:
+            with self.subTest(options=options), self.assertRaises(error):
+                tarnwick.kinds.profile(PEOPLE, **options)
+        if pandas is not None:
+            with self.assertRaises(ValueError):
+                tarnwick.kinds.profile(pandas.DataFrame({"a": ["x"]}), encoding="latin1")
+
+
 if __name__ == "__main__":
     unittest.main()

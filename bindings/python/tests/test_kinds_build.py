@@ -96,9 +96,11 @@ class BuildTest(ShopModel):
         self.assertEqual(1, len(self.printed))
         self.assertIn("End of training.\nNumber of sample lists processed: 1\n", self.printed[0])
         self.assertNotIn("\b", self.printed[0])
-        with captured() as output:
-            tarnwick.kinds.build(self.scratch / "quiet", values=VALUES, output="quiet").close()
-        self.assertEqual(("", ""), (output.out, output.err))
+        # Quiet unless asked: without output, a build writes nothing either.
+        for name, output_mode in [("quiet", {"output": "quiet"}), ("unasked", {})]:
+            with self.subTest(output=name), captured() as output:
+                tarnwick.kinds.build(self.scratch / name, values=VALUES, **output_mode).close()
+            self.assertEqual(("", ""), (output.out, output.err))
 
     def test_accuracy_is_each_kind_held_out_figures_with_the_background_last(self):
         figures = {}
