@@ -379,8 +379,10 @@ typedef struct TarnwickCsvOptions {
                               iconv knows it ("latin1", "CP1252", "UTF-16LE") */
     uint64_t skipRows;     /* lines dropped before anything else is read */
     int keepComments;      /* 1: lines beginning with # before the header are data; 0: they
-                              are skipped and counted, but for a header whose first column
-                              is named # (# followed by a delimiter) */
+                              are skipped and counted, but for a header whose first
+                              column's name begins with #: # followed by a delimiter
+                              ("#,name"), or by no blank in a line of several fields that
+                              the next line has at least ("#id,name" over "1,Ada") */
     /* Null, or called after each block read from the file with the bytes read of it as
        stored (compressed or not), its size (0 when unknown: a pipe) and the data rows so
        far. A nonzero return stops the reading, which fails with

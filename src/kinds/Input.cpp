@@ -58,11 +58,35 @@ class Replay : public csv::Source {
                    ", not CSV: " + refusal.advice);
 }
 
-// A comment line before the header begins with #, but a header whose first column is named #
-// does not: # is then followed by a delimiter.
-bool IsComment(std::string_view line) {
-    return !line.empty() && line[0] == '#' &&
-           (line.size() == 1 || std::string_view(",;\t|").find(line[1]) == std::string_view::npos);
+// The line at the start of text, without its line end.
+std::string_view FirstLine(std::string_view text) {
+    return text.substr(0, std::min(text.find_first_of("\r\n"), text.size()));
+}
+
+// A line that begins with # before the header is a comment, but for a header whose first
+// column's name begins with #: # followed by a delimiter ("#,name"), or by no blank in a line
+// of more than one field that the line after it has at least ("#id,name" over "1,Ada", or
+// over the ragged "1,Ada, Lady Lovelace"). next is empty when the line after it is not at
+// hand.
+bool IsComment(std::string_view line, std::string_view next) {
+    if (line.empty() || line[0] != '#') {
+        return false;
+    }
+    constexpr std::string_view kDelimiters = ",;\t|";
+    if (line.size() > 1 && kDelimiters.find(line[1]) != std::string_view::npos) {
+        return false;
+    }
+    if (line.size() < 2 || line[1] == ' ' || line[1] == '\t' || line[1] == '#' || next.empty() ||
+        next[0] == '#') {
+        return true;
+    }
+    for (const char delimiter : kDelimiters) {
+        const std::size_t fields = input::FieldsOfFirstRecord(line, delimiter);
+        if (fields > 1 && input::FieldsOfFirstRecord(next, delimiter) >= fields) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -154,11 +178,7 @@ void Input::TakeLines(const InputOptions& options) {
             ++m_figures.skippedRows;
         } else if (m_ahead[m_aheadAt] == '\r' || m_ahead[m_aheadAt] == '\n') {
             ++m_blankLines;
-        } else if (!options.keepComments && Peek(2) &&
-                   IsComment(std::string_view(m_ahead).substr(m_aheadAt, 2))) {
-            ++m_figures.commentLines;
-        } else if (!options.keepComments && m_ahead.size() - m_aheadAt == 1 &&
-                   m_ahead[m_aheadAt] == '#') {
+        } else if (!options.keepComments && m_ahead[m_aheadAt] == '#' && IsComment()) {
             ++m_figures.commentLines;
         } else {
             taking = false;
@@ -166,6 +186,19 @@ void Input::TakeLines(const InputOptions& options) {
         }
         SkipLine();
     }
+}
+
+// Whether the line at m_aheadAt, which begins with #, is a comment; only its first block and
+// the line after it, when both lie within it, are looked at.
+bool Input::IsComment() {
+    Peek(kHead);
+    const std::string_view held = std::string_view(m_ahead).substr(m_aheadAt, kHead);
+    const std::string_view line = FirstLine(held);
+    std::string_view rest = held.substr(line.size());
+    rest.remove_prefix(std::min(rest.find_first_not_of("\r\n"), rest.size()));
+    const std::string_view next = FirstLine(rest);
+    const bool whole = next.size() < rest.size() || (m_ended && held.size() < kHead);
+    return kinds::IsComment(line, whole ? next : std::string_view());
 }
 
 // Passes the line at m_aheadAt with its line end, holding no more of it than a block.

@@ -61,6 +61,7 @@ class Input : public csv::Source {
 
     void Decode(const InputOptions& options);
     void TakeLines(const InputOptions& options);
+    bool IsComment();
     void SkipLine();
     // Reads ahead until bytes are held beyond m_aheadAt; false when the input ends first.
     bool Peek(std::size_t bytes);

@@ -182,4 +182,19 @@ Refusal RefusalOfText(std::string_view text) {
     return {};
 }
 
+std::size_t FieldsOfFirstRecord(std::string_view text, char delimiter) {
+    std::size_t fields = 1;
+    bool quoted = false;
+    for (const char c : text) {
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (!quoted && (c == '\n' || c == '\r')) {
+            break;
+        } else if (!quoted && c == delimiter) {
+            ++fields;
+        }
+    }
+    return fields;
+}
+
 }  // namespace tarnwick::kinds::input

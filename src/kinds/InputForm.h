@@ -38,6 +38,9 @@ struct Refusal {
 Refusal RefusalOfBinary(std::string_view head);
 Refusal RefusalOfText(std::string_view text);
 
+// The fields of the first record of text split at delimiter, quotes respected.
+std::size_t FieldsOfFirstRecord(std::string_view text, char delimiter);
+
 }  // namespace tarnwick::kinds::input
 
 #endif

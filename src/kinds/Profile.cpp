@@ -1,28 +1,9 @@
 #include "kinds/Profile.h"
 
 #include "kinds/CsvBytes.h"
+#include "kinds/InputForm.h"
 
 namespace tarnwick::kinds {
-
-namespace {
-
-// The fields of the first record of text split at delimiter, quotes respected.
-std::size_t FieldsOfFirstRecord(std::string_view text, char delimiter) {
-    std::size_t fields = 1;
-    bool quoted = false;
-    for (const char c : text) {
-        if (c == '"') {
-            quoted = !quoted;
-        } else if (!quoted && (c == '\n' || c == '\r')) {
-            break;
-        } else if (!quoted && c == delimiter) {
-            ++fields;
-        }
-    }
-    return fields;
-}
-
-}  // namespace
 
 void Profile::Read(const std::string& path, const CsvOptions& options, bool valuesOnly,
                    const InputOptions& input, const Progress& progress) {
@@ -47,7 +28,7 @@ void Profile::Read(const std::string& path, const CsvOptions& options, bool valu
 
 void Profile::Suggest(const Input& input, char given) {
     const char sniffed = csv::SniffDelimiter(input.Start(), input.StartIsWhole());
-    const std::size_t fields = FieldsOfFirstRecord(input.Start(), sniffed);
+    const std::size_t fields = input::FieldsOfFirstRecord(input.Start(), sniffed);
     if (sniffed != given && fields > 1) {
         m_suggestedDelimiter = sniffed;
         m_suggestedColumns = fields;
