@@ -343,7 +343,10 @@ void ConfigureColumns(CLI::App* command, ColumnsOptions& options) {
         "a delimiter that leaves one column) follows the table, or goes to standard error "
         "with the other formats. A file or standard input compressed with gzip, bzip2, xz or "
         "zstd is decompressed; a file of another format (a workbook, an archive, Parquet, "
-        "JSON, a program, a PDF document, an image) is refused with status 1.");
+        "JSON, a program, a PDF document, an image) is refused with status 1. Where standard "
+        "error is a terminal, or with --progress, it shows the reading: the bytes read of the "
+        "file's size, the rows and the time left; Ctrl-C stops the reading there. --quiet "
+        "shows nothing.");
 }
 
 int RunColumns(const ColumnsOptions& options) {
@@ -377,7 +380,12 @@ int RunColumns(const ColumnsOptions& options) {
 CommandRun SetUpColumns(CLI::App& command) {
     auto options = std::make_shared<ColumnsOptions>();
     ConfigureColumns(&command, *options);
-    return [options](const Positionals&) { return RunColumns(*options); };
+    // --progress and --quiet are the options every command takes, set up without a variable.
+    return [options, &command](const Positionals&) {
+        options->progress = command.count("--progress") > 0;
+        options->quiet = command.count("--quiet") > 0;
+        return RunColumns(*options);
+    };
 }
 
 }  // namespace tarnwick_tool

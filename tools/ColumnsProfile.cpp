@@ -1,5 +1,10 @@
 #include "ColumnsProfile.h"
 
+#include <unistd.h>
+
+#include "Interruption.h"
+#include "ReadingProgress.h"
+
 namespace tarnwick_tool {
 
 // The delimiter as the command line spells it: one character, or \t or tab for a tab.
@@ -31,9 +36,15 @@ bool Profile::Read(KindsModel& model, const ColumnsOptions& options) {
     csv.encoding = options.encoding.c_str();
     csv.skipRows = options.skipRows;
     csv.keepComments = options.keepComments ? 1 : 0;
+    ReadingProgress progress(!options.quiet && (options.progress || isatty(STDERR_FILENO) != 0));
+    progress.Attach(csv);
+    const int status = TarnwickProfileCsv(model.Handle(), options.file.c_str(), &csv, &m_profile);
+    progress.Finish();
+    if (const int signal = progress.Interruption(); signal != 0) {
+        EndBy(signal);
+    }
     int columns = 0;
-    if (TarnwickProfileCsv(model.Handle(), options.file.c_str(), &csv, &m_profile) != 0 ||
-        TarnwickProfileFigures(m_profile, &m_figures, &columns) != 0 ||
+    if (status != 0 || TarnwickProfileFigures(m_profile, &m_figures, &columns) != 0 ||
         TarnwickProfileInput(m_profile, &m_input) != 0) {
         return false;
     }

@@ -24,6 +24,9 @@ struct ColumnsOptions {
     std::string encoding;      // empty: UTF-8, or what a byte order mark says
     std::uint64_t skipRows = 0;
     bool keepComments = false;  // lines beginning with # before the header are data
+    bool progress = false;      // the reading's progress shown even where standard error is no
+                                // terminal
+    bool quiet = false;         // nor where it is one
 };
 
 struct KindOptions {

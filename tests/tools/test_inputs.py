@@ -7,10 +7,15 @@ import bz2
 import gzip
 import io
 import lzma
+import os
 import pathlib
+import pty
+import select
+import signal
 import subprocess
 import sys
 import tarfile
+import time
 import unittest
 import zipfile
 
@@ -178,6 +183,99 @@ class InputTest(WorkFolder):
         commented = self.save("commented.csv", b'# a\n# b\ncode,note\n"open\n')
         self.assertIn("met 2 comment lines (#) before the header (skipped); a quote opened at line 4 ",
                       columns("--format", "tsv", commented)[2])
+
+
+ROWS = b"".join(b"%d,GB,user%d@example.org\n" % (i % 1000, i % 997) for i in range(150000))
+
+
+class ProgressTest(WorkFolder):
+    """The reading's progress on standard error: shown on a terminal or with --progress,
+    cleared at the end, and stopped by Ctrl-C."""
+
+    def run_slowly(self, args, stderr, interrupt=False):
+        """Runs columns on standard input fed in three parts 0.6 s apart, so that the second
+        part's blocks come after a display is due; with interrupt, SIGINT comes before the
+        third part. Returns the status and standard output."""
+        third = len(ROWS) // 3
+        parts = [b"id,country,email\n" + ROWS[:third], ROWS[third:2 * third], ROWS[2 * third:]]
+        with subprocess.Popen([TOOL, "columns", *args, "-"], stdin=subprocess.PIPE,
+                              stdout=subprocess.PIPE, stderr=stderr) as process:
+            for index, part in enumerate(parts):
+                if index == 2 and interrupt:
+                    process.send_signal(signal.SIGINT)
+                    time.sleep(0.2)
+                try:
+                    process.stdin.write(part)
+                    process.stdin.flush()
+                except BrokenPipeError:
+                    break
+                time.sleep(0.6)
+            try:
+                process.stdin.close()
+            except BrokenPipeError:
+                pass
+            out = process.stdout.read()
+            return process.wait(timeout=TIMEOUT), out
+
+    def terminal(self):
+        try:
+            ours, theirs = pty.openpty()
+        except OSError as error:
+            raise unittest.SkipTest(f"no terminal to be had: {error}")
+        return ours, theirs
+
+    def shown(self, ours):
+        text = b""
+        while select.select([ours], [], [], 0.5)[0]:
+            try:
+                piece = os.read(ours, 65536)
+            except OSError:
+                break
+            if not piece:
+                break
+            text += piece
+        os.close(ours)
+        return text.decode()
+
+    def test_a_terminal_shows_the_reading_and_the_display_is_cleared(self):
+        expected = columns("--format", "tsv", "-", stdin=b"id,country,email\n" + ROWS)[1]
+        for args in ([], ["--progress"]):
+            with self.subTest(args=args):
+                ours, theirs = self.terminal()
+                status, out = self.run_slowly(["--format", "tsv", *args], theirs)
+                os.close(theirs)
+                self.assertEqual((0, expected), (status, out))
+                shown = self.shown(ours)
+                self.assertRegex(shown, r"^\rReading: [0-9.]+ (B|KiB|MiB), \d+ rows\x1b\[K")
+                self.assertTrue(shown.endswith("\r\x1b[K"), repr(shown[-200:]))
+        with self.subTest("--progress off a terminal"):
+            progress = self.path("progress.txt")
+            with open(progress, "wb") as err:
+                self.assertEqual(0, self.run_slowly(["--progress"], err)[0])
+            self.assertIn("Reading: ", pathlib.Path(progress).read_text())
+
+    def test_no_display_off_a_terminal_nor_with_quiet(self):
+        for args, stderr in (([], subprocess.PIPE), (["--quiet"], None)):
+            with self.subTest(args=args):
+                if stderr is None:
+                    ours, theirs = self.terminal()
+                    self.assertEqual(0, self.run_slowly(["--quiet", "--format", "tsv"], theirs)[0])
+                    os.close(theirs)
+                    self.assertEqual("", self.shown(ours))
+                else:
+                    process = subprocess.run([TOOL, "columns", "--format", "tsv", "-"],
+                                             input=b"id,country,email\n" + ROWS,
+                                             capture_output=True, timeout=TIMEOUT, check=False)
+                    self.assertEqual((0, b""), (process.returncode, process.stderr))
+
+    def test_ctrl_c_stops_the_reading_cleanly(self):
+        ours, theirs = self.terminal()
+        status, out = self.run_slowly(["--format", "tsv"], theirs, interrupt=True)
+        os.close(theirs)
+        shown = self.shown(ours)
+        self.assertEqual((-signal.SIGINT, b""), (status, out))
+        self.assertIn("Reading: ", shown)
+        self.assertTrue(shown.endswith("\r\x1b[KThe profile of - was stopped\r\n"), repr(shown[-200:]))
 
 
 if __name__ == "__main__":
