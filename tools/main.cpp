@@ -35,7 +35,7 @@ struct CommandEntry {
 // The commands, in the order the help and the messages list them.
 const CommandEntry kCommands[] = {
     {"train", SetUpTrain},       {"analyze", SetUpAnalyze},   {"evaluate", SetUpEvaluate},
-    {"crossval", SetUpCrossval}, {"features", SetUpFeatures},   {"columns", SetUpColumns},
+    {"crossval", SetUpCrossval}, {"features", SetUpFeatures}, {"columns", SetUpColumns},
     {"kind", SetUpKind},         {"kinds", SetUpKinds},
 };
 
@@ -77,18 +77,52 @@ std::size_t EditDistance(const std::string& a, const std::string& b) {
     return d[a.size()][b.size()];
 }
 
-// The command a misspelt word most likely meant, or the empty text when none is near.
-std::string NearestCommand(const std::string& word) {
+// The name a misspelt word most likely meant, or the empty text when none is near.
+std::string Nearest(const std::string& word, const std::vector<std::string>& names) {
     std::string nearest;
     std::size_t best = 3;
-    for (const CommandEntry& entry : kCommands) {
-        const std::size_t distance = EditDistance(word, entry.name);
-        if (distance < best && distance * 3 <= std::string(entry.name).size()) {
+    for (const std::string& name : names) {
+        const std::size_t distance = EditDistance(word, name);
+        if (distance < best && distance * 3 <= name.size()) {
             best = distance;
-            nearest = entry.name;
+            nearest = name;
         }
     }
     return nearest;
+}
+
+std::string NearestCommand(const std::string& word) {
+    std::vector<std::string> names;
+    for (const CommandEntry& entry : kCommands) {
+        names.emplace_back(entry.name);
+    }
+    return Nearest(word, names);
+}
+
+// The long option of command a misspelt option (with its "=value", if any) most likely meant,
+// measured without the dashes, so a word of one dash finds it too ("-delimiter").
+std::string NearestOption(const CLI::App& command, const std::string& word) {
+    std::vector<std::string> names;
+    for (const CLI::Option* option : command.get_options()) {
+        const std::vector<std::string>& longNames = option->get_lnames();
+        names.insert(names.end(), longNames.begin(), longNames.end());
+    }
+    if (command.get_parent() == nullptr) {
+        names.insert(names.end(), {"quiet", "progress"});
+    }
+    const std::string option = word.substr(0, word.find('='));
+    const std::size_t start = option.find_first_not_of('-');
+    if (start == std::string::npos) {
+        return {};
+    }
+    const std::string nearest = Nearest(option.substr(start), names);
+    return nearest.empty() ? nearest : "--" + nearest;
+}
+
+// "unknown option: WORD", with the option it most likely meant.
+std::string UnknownOption(const CLI::App& command, const std::string& word) {
+    const std::string nearest = NearestOption(command, word);
+    return "unknown option: " + word + (nearest.empty() ? "" : ": did you mean " + nearest + "?");
 }
 
 // The first word that names a command: options of the tool stand before it.
@@ -134,7 +168,7 @@ int ArrangeWords(CLI::App& app, std::vector<std::string>& words) {
                                   " ...",
                               command);
         } else {
-            return UsageError("unknown option: " + word, "tarnwick");
+            return UsageError(UnknownOption(app, word), "tarnwick");
         }
     }
     if (global.empty() || position == words.size()) {
@@ -168,7 +202,8 @@ Positionals MoveMarkBeforePositionals(const CLI::App& app, std::vector<std::stri
     std::size_t last = position;
     for (bool deeper = true; deeper && command != nullptr && words.begin() + last + 1 < mark;) {
         deeper = false;
-        for (const CLI::App* each : command->get_subcommands([](const CLI::App*) { return true; })) {
+        for (const CLI::App* each :
+             command->get_subcommands([](const CLI::App*) { return true; })) {
             if (each->get_name() == words[last + 1]) {
                 command = each;
                 ++last;
@@ -224,8 +259,13 @@ int ReportParseError(const CLI::App& app, const CLI::ParseError& error,
                               (nearest.empty() ? "" : ": did you mean " + nearest + "?"),
                           "tarnwick");
     }
+    // The command's own sub-command ("kinds build") holds the words it did not take.
     const CLI::App* command = parsed.front();
-    const std::string name = "tarnwick " + command->get_name();
+    std::string name = "tarnwick " + command->get_name();
+    while (!command->get_subcommands().empty()) {
+        command = command->get_subcommands().front();
+        name += " " + command->get_name();
+    }
     if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr) {
         std::vector<std::string> extras = command->remaining();
         if (extras.empty()) {
@@ -238,12 +278,20 @@ int ReportParseError(const CLI::App& app, const CLI::ParseError& error,
             // A test-result string whose first test is not observed reads as a short option;
             // a word that begins with -- is taken for a long option that does not exist.
             const bool results = command->get_name() == "analyze" && word[1] != '-';
-            return UsageError("unknown option: " + word, name,
+            return UsageError(results ? "unknown option: " + word : UnknownOption(*command, word),
+                              name,
                               results ? "put -- before the test-result strings when one "
                                         "begins with -"
                                       : "");
         }
         return UsageError("unexpected argument: " + word, name);
+    }
+    // A misspelt option is left over, and what it should have given may then be missing: the
+    // misspelling is the error to name.
+    for (const std::string& word : command->remaining()) {
+        if (plain.count(word) == 0 && word.size() > 2 && word[0] == '-' && word[1] == '-') {
+            return UsageError(UnknownOption(*command, word), name);
+        }
     }
     return UsageError(error.what(), name);
 }

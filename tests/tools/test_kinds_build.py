@@ -386,16 +386,16 @@ class FailureTest(ShopTest):
     def test_wrong_usage_is_one_line_with_status_2(self):
         cases = [
             (["kinds"], "tarnwick: A subcommand is required (see 'tarnwick kinds --help')\n"),
-            (["kinds", "build"], "tarnwick: OUT is required (see 'tarnwick kinds --help')\n"),
+            (["kinds", "build"], "tarnwick: OUT is required (see 'tarnwick kinds build --help')\n"),
             (["kinds", "build", "out", "--list", "branch"],
-             "tarnwick: --list: expected ID=FILE, not branch (see 'tarnwick kinds --help')\n"),
+             "tarnwick: --list: expected ID=FILE, not branch (see 'tarnwick kinds build --help')\n"),
             (["kinds", "build", "out", "--values", "=x"],
-             "tarnwick: --values: expected ID=FILE, not =x (see 'tarnwick kinds --help')\n"),
+             "tarnwick: --values: expected ID=FILE, not =x (see 'tarnwick kinds build --help')\n"),
             (["kinds", "build", "out", "--list", "branch=-"],
              "tarnwick: --list: the FILE of branch must be a file, not standard input "
-             "(see 'tarnwick kinds --help')\n"),
+             "(see 'tarnwick kinds build --help')\n"),
             (["kinds", "build", "out", "--name", "branch="],
-             "tarnwick: --name: expected ID=TEXT, not branch= (see 'tarnwick kinds --help')\n"),
+             "tarnwick: --name: expected ID=TEXT, not branch= (see 'tarnwick kinds build --help')\n"),
             (["-q", "kinds", "build", "out", "--verbose"],
              "tarnwick: --quiet excludes --progress and --verbose "
              "(see 'tarnwick kinds build --help')\n"),

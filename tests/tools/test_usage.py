@@ -127,6 +127,27 @@ class UsageTest(unittest.TestCase):
             (["crossval", "-", "-"], "tarnwick crossval",
              "DEFINITION and SAMPLES cannot both be - (standard input)"),
             (["features"], "tarnwick features", "NETWORK is required"),
+            # A misspelt option is named with the one it most likely meant, as a command is.
+            (["columns", "--delimter", ";", "x.csv"], "tarnwick columns",
+             "unknown option: --delimter: did you mean --delimiter? ("),
+            (["columns", "--delimter=;", "x.csv"], "tarnwick columns",
+             "unknown option: --delimter=;: did you mean --delimiter? ("),
+            (["columns", "-delimiter", ";", "x.csv"], "tarnwick columns",
+             "unknown option: -delimiter: did you mean --delimiter? ("),
+            (["columns", "--skiprows", "2", "x.csv"], "tarnwick columns",
+             "unknown option: --skiprows: did you mean --skip-rows? ("),
+            (["--quite", "columns", "x.csv"], "tarnwick",
+             "unknown option: --quite: did you mean --quiet? ("),
+            (["crossval", "--fold", "3", "d", "s"], "tarnwick crossval",
+             "unknown option: --fold: did you mean --folds? ("),
+            # It is named even where it leaves an argument missing.
+            (["kind", "--explian"], "tarnwick kind",
+             "unknown option: --explian: did you mean --explain? ("),
+            # A sub-command's own option; nothing near is no guess.
+            (["kinds", "build", "--lsit", "a=b", "out"], "tarnwick kinds build",
+             "unknown option: --lsit: did you mean --list? ("),
+            (["kinds", "build", "--frob", "out"], "tarnwick kinds build",
+             "unknown option: --frob ("),
         ]
         for args, command, message in cases:
             with self.subTest(args=args):
