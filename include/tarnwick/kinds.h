@@ -431,11 +431,13 @@ typedef struct TarnwickCsvInput {
  * Lines beginning with # before the header are skipped (see keepComments).
  * An unterminated quote leaves out the rest of the file from its row on
  * (see TarnwickCsvInput). Fails with "<path> looks like <what>, not CSV:
- * <advice>" for a file that is no text that could be CSV (a workbook, an
- * archive, a Parquet file, a program, a PDF document, an image, JSON,
- * binary data), with "Cannot open file: <path> (<reason>)" or "Cannot read
- * file: <path>", "The <compression> data of <path> is damaged or cut
- * short", "Unknown encoding: <name>" and
+ * <advice>" ("Standard input looks like ..." for "-") for a file that is no
+ * text that could be CSV (a workbook, an archive, a Parquet file, a
+ * program, a PDF document, an image, JSON, binary data), with "Cannot open
+ * file: <path> (<reason>)" or "Cannot read file: <path>", "The
+ * <compression> data of <path> is damaged or cut short", "The xz data of
+ * <path> needs more than 512 MiB to decompress", "Unknown encoding: <name>"
+ * and
  * "Cannot decode <path> as <encoding>: invalid bytes at byte <n>". A
  * record (a row or the header) longer than 16 MiB, its line break not
  * counted, fails with "Record <r> (line <n>) of <path> is longer than

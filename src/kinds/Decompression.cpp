@@ -12,6 +12,9 @@ namespace tarnwick::kinds::input {
 namespace {
 
 constexpr std::size_t kCompressedBlock = std::size_t{1} << 18;
+// xz's decoder takes what the stream's header asks for; the largest presets need 65 MiB, and a
+// damaged or hostile header must not take the machine's memory.
+constexpr std::uint64_t kXzMemory = std::uint64_t{512} << 20;
 
 // What the four decoders share: the compressed bytes read ahead, and the error of data that
 // ends in the middle of a stream or breaks its format.
@@ -63,6 +66,8 @@ class Decoder : public csv::Source {
     std::size_t m_end = 0;
     bool m_ended = false;
     bool m_finished = false;
+
+    const std::string& Name() const { return m_name; }
 
   private:
     std::unique_ptr<csv::Source> m_compressed;
@@ -155,7 +160,7 @@ class Xz : public Decoder {
   public:
     Xz(std::unique_ptr<csv::Source> compressed, const std::string& name)
         : Decoder(std::move(compressed), Compression::kXz, name) {
-        if (lzma_stream_decoder(&m_stream, UINT64_MAX, LZMA_CONCATENATED) != LZMA_OK) {
+        if (lzma_stream_decoder(&m_stream, kXzMemory, LZMA_CONCATENATED) != LZMA_OK) {
             throw std::bad_alloc();
         }
     }
@@ -173,6 +178,9 @@ class Xz : public Decoder {
             static_cast<std::size_t>(reinterpret_cast<char*>(m_stream.next_out) - into);
         if (status == LZMA_STREAM_END) {
             m_finished = true;
+        } else if (status == LZMA_MEMLIMIT_ERROR) {
+            throw CsvError("The xz data of " + Name() + " needs more than " +
+                           std::to_string(kXzMemory >> 20) + " MiB to decompress");
         } else if (status != LZMA_OK || (m_ended && made == 0 && Left() == 0)) {
             Damaged();
         }

@@ -53,7 +53,8 @@ class Replay : public csv::Source {
 
 [[noreturn]] void Refuse(const std::string& name, const input::Refusal& refusal,
                          const std::string& compression) {
-    throw CsvError(name + " looks like " + refusal.looksLike +
+    throw CsvError((name == "-" ? std::string("Standard input") : name) + " looks like " +
+                   refusal.looksLike +
                    (compression.empty() ? "" : " compressed with " + compression) +
                    ", not CSV: " + refusal.advice);
 }
@@ -94,13 +95,11 @@ bool IsComment(std::string_view line, std::string_view next) {
 // The file as stored, each block counted as it is read.
 class Input::Counted : public csv::Source {
   public:
-    Counted(const std::string& path, InputFigures& figures, Reading read)
-        : m_file(path), m_figures(figures), m_read(std::move(read)) {
-        m_figures.bytesTotal = m_file.Size();
-    }
+    Counted(std::unique_ptr<csv::Source> file, InputFigures& figures, Reading read)
+        : m_file(std::move(file)), m_figures(figures), m_read(std::move(read)) {}
 
     std::size_t Fill(char* into, std::size_t room) override {
-        const std::size_t got = m_file.Fill(into, room);
+        const std::size_t got = m_file->Fill(into, room);
         m_figures.bytesRead += got;
         if (m_read) {
             m_read(m_figures);
@@ -109,13 +108,30 @@ class Input::Counted : public csv::Source {
     }
 
   private:
-    csv::FileSource m_file;
+    std::unique_ptr<csv::Source> m_file;
     InputFigures& m_figures;
     Reading m_read;
 };
 
+namespace {
+
+std::unique_ptr<csv::FileSource> Opened(const std::string& path, std::uint64_t& size) {
+    auto file = std::make_unique<csv::FileSource>(path);
+    size = file->Size();
+    return file;
+}
+
+}  // namespace
+
 Input::Input(const std::string& path, const InputOptions& options, Reading read)
-    : m_name(path), m_source(std::make_unique<Counted>(path, m_figures, std::move(read))) {
+    : Input(nullptr, path, options, std::move(read)) {}
+
+Input::Input(std::unique_ptr<csv::Source> bytes, const std::string& name,
+             const InputOptions& options, Reading read)
+    : m_name(name) {
+    std::unique_ptr<csv::Source> file =
+        bytes != nullptr ? std::move(bytes) : Opened(name, m_figures.bytesTotal);
+    m_source = std::make_unique<Counted>(std::move(file), m_figures, std::move(read));
     Decode(options);
     TakeLines(options);
     Peek(kHead);

@@ -33,13 +33,17 @@ struct InputFigures {
 
 // Fails with "<name> looks like <what>, not CSV: <advice>" for a file of another format
 // ("tips.xlsx looks like an Excel workbook (xlsx), not CSV: export or save it as CSV and
-// profile that"), and with the errors of the file, the decompression and the transcoding.
+// profile that"; "Standard input looks like ..." for "-"), and with the errors of the file,
+// the decompression and the transcoding.
 class Input : public csv::Source {
   public:
     // read: called after each block read from the file, with the figures so far.
     using Reading = std::function<void(const InputFigures&)>;
 
     Input(const std::string& path, const InputOptions& options, Reading read = Reading());
+    // The bytes of a source, read as the file called name would be (null: that file).
+    Input(std::unique_ptr<csv::Source> bytes, const std::string& name, const InputOptions& options,
+          Reading read = Reading());
     ~Input() override;
     Input(const Input&) = delete;
     Input& operator=(const Input&) = delete;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/OutputCapture.h"
@@ -694,6 +695,27 @@ INSTANTIATE_TEST_SUITE_P(
         ProfileInputCase{"UnknownEncoding", "code\n", "klingon", "Unknown encoding: klingon", "",
                          "", 0, 0, 0}),
     [](const ::testing::TestParamInfo<ProfileInputCase>& info) { return info.param.name; });
+
+// A delimiter given that leaves one column where the sniffed one splits the first row (quotes
+// respected) is named with the number of columns it gives; one that splits the row, even into
+// two at a quoted pipe, is not second-guessed.
+TEST_F(KindsApiTest, ADelimiterThatLeavesOneColumnGetsAnother) {
+    TempDir folder;
+    const std::string path = folder.Write("semicolons.csv", "a;b;\"c|d\"\n1;2;3\n");
+    for (const auto& [given, suggested, columns] :
+         {std::tuple{',', ';', 3}, std::tuple{';', '\0', 0}, std::tuple{'|', '\0', 0}}) {
+        TarnwickCsvOptions options{};
+        options.size = sizeof options;
+        options.delimiter = given;
+        TarnwickProfile* profile = nullptr;
+        ASSERT_EQ(TarnwickProfileCsv(m_model, path.c_str(), &options, &profile), 0);
+        TarnwickCsvInput input;
+        ASSERT_EQ(TarnwickProfileInput(profile, &input), 0);
+        EXPECT_EQ(input.suggestedDelimiter, suggested) << given;
+        EXPECT_EQ(input.suggestedColumns, columns) << given;
+        TarnwickProfileDestroy(&profile);
+    }
+}
 
 // The progress callback sees the bytes of the file as stored and the rows read so far, and a
 // nonzero return stops the reading with its message.

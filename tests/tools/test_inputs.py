@@ -150,7 +150,7 @@ class InputTest(WorkFolder):
                     self.assertEqual((1, b"", f"{path} {message}\n"),
                                      columns("--format", fmt, *args, path))
         with self.subTest(stdin="xlsx"):
-            self.assertEqual((1, b"", f"- looks like an Excel workbook (xlsx), not CSV: {export}\n"),
+            self.assertEqual((1, b"", f"Standard input looks like an Excel workbook (xlsx), not CSV: {export}\n"),
                              columns("-", stdin=workbook))
 
     def test_damaged_data_and_unknown_encodings_fail_with_status_1(self):
