@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -70,12 +71,19 @@ class FileSource : public Source {
 
     // The size of a regular file, 0 for any other kind (a pipe, a terminal).
     std::uint64_t Size() const { return m_size; }
+    // Called when a signal interrupts a read before it is tried again, so that a host may stop
+    // a reading that waits on a pipe (by throwing).
+    void OnInterruptedRead(std::function<void()> interrupted) {
+        m_interrupted = std::move(interrupted);
+    }
 
     std::size_t Fill(char* into, std::size_t room) override {
         ssize_t got;
-        do {
-            got = read(m_descriptor, into, room);
-        } while (got < 0 && errno == EINTR);
+        while ((got = read(m_descriptor, into, room)) < 0 && errno == EINTR) {
+            if (m_interrupted) {
+                m_interrupted();
+            }
+        }
         // A failed read is no end of the file: the rows after it would be lost unsaid.
         if (got < 0) {
             throw CsvError("Cannot read file: " + m_path);
@@ -95,6 +103,7 @@ class FileSource : public Source {
     int m_descriptor = -1;
     bool m_owned = true;
     std::uint64_t m_size = 0;
+    std::function<void()> m_interrupted;
 };
 
 }  // namespace tarnwick::kinds::csv

@@ -101,10 +101,15 @@ class Input::Counted : public csv::Source {
     std::size_t Fill(char* into, std::size_t room) override {
         const std::size_t got = m_file->Fill(into, room);
         m_figures.bytesRead += got;
+        Report();
+        return got;
+    }
+
+    // The progress, as after a block read; it may stop the reading by throwing.
+    void Report() const {
         if (m_read) {
             m_read(m_figures);
         }
-        return got;
     }
 
   private:
@@ -113,25 +118,23 @@ class Input::Counted : public csv::Source {
     Reading m_read;
 };
 
-namespace {
-
-std::unique_ptr<csv::FileSource> Opened(const std::string& path, std::uint64_t& size) {
-    auto file = std::make_unique<csv::FileSource>(path);
-    size = file->Size();
-    return file;
-}
-
-}  // namespace
-
 Input::Input(const std::string& path, const InputOptions& options, Reading read)
     : Input(nullptr, path, options, std::move(read)) {}
 
 Input::Input(std::unique_ptr<csv::Source> bytes, const std::string& name,
              const InputOptions& options, Reading read)
     : m_name(name) {
-    std::unique_ptr<csv::Source> file =
-        bytes != nullptr ? std::move(bytes) : Opened(name, m_figures.bytesTotal);
-    m_source = std::make_unique<Counted>(std::move(file), m_figures, std::move(read));
+    if (bytes != nullptr) {
+        m_source = std::make_unique<Counted>(std::move(bytes), m_figures, std::move(read));
+    } else {
+        auto file = std::make_unique<csv::FileSource>(name);
+        csv::FileSource& opened = *file;
+        m_figures.bytesTotal = opened.Size();
+        auto counted = std::make_unique<Counted>(std::move(file), m_figures, std::move(read));
+        // A signal while the reading waits on a pipe reports the progress too, which may stop it.
+        opened.OnInterruptedRead([&reporter = *counted] { reporter.Report(); });
+        m_source = std::move(counted);
+    }
     Decode(options);
     TakeLines(options);
     Peek(kHead);

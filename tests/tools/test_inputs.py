@@ -192,10 +192,11 @@ class ProgressTest(WorkFolder):
     """The reading's progress on standard error: shown on a terminal or with --progress,
     cleared at the end, and stopped by Ctrl-C."""
 
-    def run_slowly(self, args, stderr, interrupt=False):
+    def run_slowly(self, args, stderr, interrupt=None):
         """Runs columns on standard input fed in three parts 0.6 s apart, so that the second
-        part's blocks come after a display is due; with interrupt, SIGINT comes before the
-        third part. Returns the status and standard output."""
+        part's blocks come after a display is due; interrupt "busy" sends SIGINT before the
+        third part, "idle" sends it instead, the pipe held open without a byte more. Returns
+        the status and standard output."""
         third = len(ROWS) // 3
         parts = [b"id,country,email\n" + ROWS[:third], ROWS[third:2 * third], ROWS[2 * third:]]
         with subprocess.Popen([TOOL, "columns", *args, "-"], stdin=subprocess.PIPE,
@@ -204,6 +205,10 @@ class ProgressTest(WorkFolder):
                 if index == 2 and interrupt:
                     process.send_signal(signal.SIGINT)
                     time.sleep(0.2)
+                    if interrupt == "idle":
+                        status = process.wait(timeout=TIMEOUT)
+                        process.stdin.close()
+                        return status, process.stdout.read()
                 try:
                     process.stdin.write(part)
                     process.stdin.flush()
@@ -269,13 +274,17 @@ class ProgressTest(WorkFolder):
                     self.assertEqual((0, b""), (process.returncode, process.stderr))
 
     def test_ctrl_c_stops_the_reading_cleanly(self):
-        ours, theirs = self.terminal()
-        status, out = self.run_slowly(["--format", "tsv"], theirs, interrupt=True)
-        os.close(theirs)
-        shown = self.shown(ours)
-        self.assertEqual((-signal.SIGINT, b""), (status, out))
-        self.assertIn("Reading: ", shown)
-        self.assertTrue(shown.endswith("\r\x1b[KThe profile of - was stopped\r\n"), repr(shown[-200:]))
+        # At the next block, or at once where the reading waits on a pipe that gives nothing.
+        for interrupt in ("busy", "idle"):
+            with self.subTest(interrupt=interrupt):
+                ours, theirs = self.terminal()
+                status, out = self.run_slowly(["--format", "tsv"], theirs, interrupt=interrupt)
+                os.close(theirs)
+                shown = self.shown(ours)
+                self.assertEqual((-signal.SIGINT, b""), (status, out))
+                self.assertIn("Reading: ", shown)
+                self.assertTrue(shown.endswith("\r\x1b[KThe profile of - was stopped\r\n"),
+                                repr(shown[-200:]))
 
 
 if __name__ == "__main__":
