@@ -13,7 +13,9 @@
 namespace tarnwick::kinds::input {
 
 // A source of what compressed decompresses to; name is the file's, for messages: "The gzip
-// data of <name> is damaged or cut short".
+// data of <name> is damaged or cut short". A build without the compression libraries fails
+// with "<name> is compressed with gzip, which this build of the kinds library cannot read:
+// decompress it first".
 std::unique_ptr<csv::Source> Decompressing(Compression compression,
                                            std::unique_ptr<csv::Source> compressed,
                                            const std::string& name);

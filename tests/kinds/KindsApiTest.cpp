@@ -678,7 +678,13 @@ const std::string kGzipped(
 INSTANTIATE_TEST_SUITE_P(
     Kinds, ProfileInput,
     ::testing::Values(
-        ProfileInputCase{"Gzip", kGzipped, nullptr, "", "gzip", "", 0, 0, 1},
+        // A build without the compression libraries refuses compressed input, saying so.
+        TARNWICK_COMPRESSION
+            ? ProfileInputCase{"Gzip", kGzipped, nullptr, "", "gzip", "", 0, 0, 1}
+            : ProfileInputCase{"Gzip", kGzipped, nullptr,
+                               "@ is compressed with gzip, which this build of the kinds library "
+                               "cannot read: decompress it first",
+                               "", "", 0, 0, 0},
         ProfileInputCase{"Utf16",
                          std::string("\xFF\xFE"
                                      "c\0o\0d\0e\0\n\0G\0B\0\n\0",
@@ -691,7 +697,11 @@ INSTANTIATE_TEST_SUITE_P(
                          "@ looks like a PDF document, not CSV: export its tables as CSV", "", "",
                          0, 0, 0},
         ProfileInputCase{"Cut", kGzipped.substr(0, 16), nullptr,
-                         "The gzip data of @ is damaged or cut short", "", "", 0, 0, 0},
+                         TARNWICK_COMPRESSION ? "The gzip data of @ is damaged or cut short"
+                                              : "@ is compressed with gzip, which this build of "
+                                                "the kinds library cannot read: decompress it "
+                                                "first",
+                         "", "", 0, 0, 0},
         ProfileInputCase{"UnknownEncoding", "code\n", "klingon", "Unknown encoding: klingon", "",
                          "", 0, 0, 0}),
     [](const ::testing::TestParamInfo<ProfileInputCase>& info) { return info.param.name; });

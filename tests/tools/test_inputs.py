@@ -22,6 +22,14 @@ import zipfile
 from toolrun import TIMEOUT, TOOL, WorkFolder
 
 TEXT = "code,city\nGB,London\nFR,Paris\nDE,Berlin\n"
+# Whether the kinds library was built with its compression libraries (TARNWICK_BUILD_COMPRESSION).
+COMPRESSION = os.environ.get("TARNWICK_COMPRESSION", "ON").upper() not in ("OFF", "0", "FALSE")
+COMPRESSED = (b"\x1f\x8b", b"BZh", b"\xfd7zXZ", b"\x28\xb5\x2f\xfd")
+
+
+def readable(data):
+    """Whether this build reads data: compressed data only with the compression libraries."""
+    return COMPRESSION or not data.startswith(COMPRESSED)
 
 
 def columns(*args, stdin=b""):
@@ -78,11 +86,19 @@ class InputTest(WorkFolder):
         ]
         for name, data, args in cases:
             with self.subTest(name=name):
-                self.assertEqual(expected, columns("--format", "tsv", *args, self.save(name, data)))
+                path = self.save(name, data)
+                if readable(data):
+                    self.assertEqual(expected, columns("--format", "tsv", *args, path))
+                else:
+                    compression = {b"\x1f": "gzip", b"B": "bzip2", b"\xfd": "xz", b"\x28": "zstd"}[data[:1]]
+                    self.assertEqual((1, b"", f"{path} is compressed with {compression}, which this build of "
+                                              "the kinds library cannot read: decompress it first\n"),
+                                     columns("--format", "tsv", *args, path))
         for name, data in [("gzip", gzip.compress(plain)), ("xz", lzma.compress(plain)),
                            ("zstd", zstd(plain))]:
             with self.subTest(stdin=name):
-                self.assertEqual(expected, columns("--format", "tsv", "-", stdin=data))
+                if readable(data):
+                    self.assertEqual(expected, columns("--format", "tsv", "-", stdin=data))
 
     def test_a_named_encoding_gives_the_profile_of_the_text_in_utf8(self):
         text = "name,city\nZoë,Köln\nJosé,Málaga\n"
@@ -144,6 +160,8 @@ class InputTest(WorkFolder):
              "without a byte order mark, name its encoding (such as UTF-16LE)"),
         ]
         for name, content, args, message in cases:
+            if not readable(content):
+                continue
             for fmt in ("table", "json"):
                 with self.subTest(name=name, format=fmt):
                     path = self.save(name, content)
@@ -166,6 +184,8 @@ class InputTest(WorkFolder):
             (["--encoding", "klingon", plain_path], "Unknown encoding: klingon"),
         ]
         for args, message in cases:
+            if not COMPRESSION and "data of" in message:
+                continue
             with self.subTest(args=args):
                 self.assertEqual((1, b"", message + "\n"), columns("--format", "tsv", *args))
 

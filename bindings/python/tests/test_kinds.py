@@ -387,6 +387,9 @@ class ProfileInputTest(unittest.TestCase):
             ("s.csv", b"title\n" + plain, {"skip_rows": 1}, None, None, 0),
         ]
         for name, data, options, compression, encoding, comments in cases:
+            # A build without its compression libraries refuses compressed files (the tool's tests show how).
+            if compression and os.environ.get("TARNWICK_COMPRESSION", "ON").upper() in ("OFF", "0", "FALSE"):
+                continue
             with self.subTest(name=name), captured() as output:
                 profile = tarnwick.kinds.profile(self.save(name, data), **options)
             self.assertEqual(expected, records(profile))
