@@ -6,11 +6,11 @@ import re
 import os
 import threading
 import weakref
-from typing import TYPE_CHECKING, Callable, Iterable, List, Optional, Tuple, Union
+from typing import TYPE_CHECKING, Callable, Dict, Iterable, List, Optional, Tuple, Union
 
 from tarnwick import _arguments as arguments
 from tarnwick import _batch
-from tarnwick._batch import CollectorPaused as _CollectorPaused  # also tarnwick.dask's
+from tarnwick._batch import CollectorPaused as _CollectorPaused
 from tarnwick._capture import Capture, Routed, call_with_errors, failure, stdout_is_descriptor_1
 from tarnwick._definition import Declarations, read_declarations
 from tarnwick._hints import hint_for
@@ -262,16 +262,6 @@ class Engine:
             self._analyze_batch(texts, errors, lambda: _batch.rankings_into(rankings))
         return rankings
 
-    def _analyze_top(self, strings, top, errors):
-        """The first ``top`` places of each string's ranking, for tarnwick.dask: their letters
-        as one text and their confidences as one list, ``shown`` entries per string (fewer
-        than ``top`` for a network of fewer states), and the positions of refused strings.
-        Returns (letters, confidences, shown, refused)."""
-        texts = arguments.texts(strings)
-        letters, values, shown, refused = [], [], [], []
-        self._analyze_batch(texts, errors, lambda: _batch.top_places_into(top, letters, values, shown, refused))
-        return b"".join(letters).decode("latin-1"), values, (shown or [top])[0], refused
-
     def predict_proba(self, strings: Iterable[Text], errors: str = "raise") -> Union["numpy.ndarray", List[List[float]]]:
         """The confidence of every hypothesis state for each of many test-result strings.
 
@@ -434,22 +424,6 @@ class Engine:
             self._count = count
         return list(zip(letters.raw[:count].decode("latin-1"), values[:count]))
 
-    def _analyze_joined(self, joined, top, errors):
-        """The first ``top`` places of each string of a ``_batch.Joined``, for tarnwick.dask:
-        their letters (bytes) and confidences as numpy arrays of shape (strings, places shown)
-        and the positions of the refused strings. Returns (letters, confidences, refused)."""
-        rows, refused = [], []
-        self._analyze_batch(
-            joined.addresses,
-            errors,
-            lambda: _batch.top_rows_into(top, len(joined), rows, refused),
-            rank=_rank_at(),
-            text_of=joined.text,
-        )
-        if not rows:
-            return _batch.numpy.empty((len(joined), 0), _batch.numpy.uint8), _batch.numpy.empty((len(joined), 0)), refused
-        return rows[0], rows[1], refused
-
     def _analyze_batch(self, texts, errors, prepare, rank=None, text_of=None):
         """Analyses texts a chunk at a time into the engine's batch buffers. prepare() is
         called under the engine's lock and returns deliver, which is called after each chunk
@@ -565,6 +539,47 @@ class Engine:
         if self._handle is None:
             raise ValueError("the engine is closed")
         return self._handle
+
+
+# The rankings as columns, for the package's callers that rank many strings and keep only
+# their first places (tarnwick.dask): no list or tuple is made for each string.
+
+
+def top_places(engine: Engine, strings: Iterable[Text], top: int, errors: str) -> Tuple[str, List[float], int, List[int]]:
+    """The first ``top`` places of each string's ranking by ``engine``: their letters as one
+    text and their confidences as one list, ``shown`` entries per string (fewer than ``top``
+    for a network of fewer states), and the positions of the strings refused (``errors`` as
+    for :meth:`Engine.analyze_many`). Returns (letters, confidences, shown, refused)."""
+    texts = arguments.texts(strings)
+    letters, values, shown, refused = [], [], [], []
+    engine._analyze_batch(texts, errors, lambda: _batch.top_places_into(top, letters, values, shown, refused))
+    return b"".join(letters).decode("latin-1"), values, (shown or [top])[0], refused
+
+
+def top_rows(engine: Engine, joined: _batch.Joined, top: int, errors: str) -> Tuple["numpy.ndarray", "numpy.ndarray", List[int]]:
+    """The first ``top`` places of each string of ``joined`` ranked by ``engine``: their
+    letters (bytes) and confidences as numpy arrays of shape (strings, places shown), and
+    the positions of the strings refused (``errors`` as for :meth:`Engine.analyze_many`).
+    Returns (letters, confidences, refused)."""
+    rows, refused = [], []
+    engine._analyze_batch(
+        joined.addresses,
+        errors,
+        lambda: _batch.top_rows_into(top, len(joined), rows, refused),
+        rank=_rank_at(),
+        text_of=joined.text,
+    )
+    if not rows:
+        return _batch.numpy.empty((len(joined), 0), _batch.numpy.uint8), _batch.numpy.empty((len(joined), 0)), refused
+    return rows[0], rows[1], refused
+
+
+def letter_states(engine: Engine) -> Dict[str, str]:
+    """Each letter of ``engine``'s rankings with the name of its state, as a result file
+    writes a ranking. Raises ValueError when no network is loaded or two states share a
+    first letter."""
+    lookup, states = engine._state_columns()
+    return {chr(letter): states[column] for letter, column in enumerate(lookup) if column >= 0}
 
 
 def _too_many_states():

@@ -36,9 +36,9 @@ except ImportError as error:
     ) from error
 
 import tarnwick
-from tarnwick import _batch
-from tarnwick._engine import _CollectorPaused
-from tarnwick._report import Case, EvaluationReport
+from tarnwick import Case, EvaluationReport, _batch
+from tarnwick._batch import CollectorPaused
+from tarnwick._engine import letter_states, top_places, top_rows
 
 try:
     import dask.dataframe as _dataframe
@@ -100,7 +100,7 @@ def _columns(top):
 
 
 def _analyze_bag(strings, text, digest, top, errors):
-    with _CollectorPaused():
+    with CollectorPaused():
         return _rankings(list(strings), text, digest, top, errors)
 
 
@@ -108,7 +108,7 @@ def _rankings(strings, text, digest, top, errors):
     engine = _engine(text, digest)
     if top is None:
         return [ranking for ranking in engine.analyze_many(strings, errors=errors) if ranking is not None]
-    letters, values, shown, refused = engine._analyze_top(strings, top, errors)
+    letters, values, shown, refused = top_places(engine, strings, top, errors)
     refused = set(refused)
     if shown == 1 and not refused:
         return [[pair] for pair in zip(letters, values)]
@@ -144,8 +144,8 @@ def _frame_of(engine, joined, top, errors, index):
     import numpy
     import pandas
 
-    with _CollectorPaused():
-        letters, values, refused = engine._analyze_joined(joined, top, errors)
+    with CollectorPaused():
+        letters, values, refused = top_rows(engine, joined, top, errors)
     strings = len(joined)
     shown = letters.shape[1]
     names = _columns(top)
@@ -262,7 +262,7 @@ def _evaluate_part(part, text, digest, keep_cases):
             expected.append(letters)
             strings.append(results)
     engine = _engine(text, digest)
-    names = _state_names(engine)
+    names = letter_states(engine)
     report = EvaluationReport(keep_cases=keep_cases)
     if not strings:
         return report
@@ -274,7 +274,7 @@ def _evaluate_part(part, text, digest, keep_cases):
         return report
     # Without the cases only the top state of each counts: the strings go to the library in
     # one buffer, and the cases are counted by their (expected, top) pair.
-    tops, _, _ = engine._analyze_joined(_batch.Joined.of(strings), 1, "raise")
+    tops, _, _ = top_rows(engine, _batch.Joined.of(strings), 1, "raise")
     for (letters, top), times in _pairs(expected, tops[:, 0]):
         name = names[top]
         report.add(Case(letters, "", [(name, 1.0)], name in letters), times)
@@ -301,12 +301,6 @@ def _pairs(expected, tops):
     return Counter(zip(expected, tops.tobytes().decode("latin-1"))).items()
 
 
-def _state_names(engine):
-    """Each letter's state name, as a result file writes the ranking."""
-    lookup, states = engine._state_columns()  # refuses states that share a first letter
-    return {chr(letter): states[column] for letter, column in enumerate(lookup) if column >= 0}
-
-
 def evaluate(collection: Collection, network: Network, keep_cases: bool = False) -> EvaluationReport:
     """Evaluates expected answers against the rankings, across the collection's partitions.
 
@@ -324,46 +318,6 @@ def evaluate(collection: Collection, network: Network, keep_cases: bool = False)
         parts = [dask.delayed(_evaluate_part)(part, text, digest, keep_cases) for part in collection.to_delayed()]
         return dask.delayed(EvaluationReport.combine)(parts).compute()
     raise TypeError(f"collection must be a dask.bag.Bag or dask.dataframe.DataFrame, not {type(collection).__name__}")
-
-
-def _column_states(part, labels, kinds, values_only=False):
-    """Each column of the collection (labels, its columns in order) fed with the partition's
-    column of that label to an accumulator of this process's model, named by its label,
-    saved. A partition's columns are found by label, as ``compute()`` aligns them: a
-    partition lacking one gives as many empty values as it has rows, one holding a column
-    that is not the collection's gives it to no column."""
-    import tarnwick.kinds
-
-    model = tarnwick.kinds._model(kinds)
-    found = list(part.columns)
-    if found != list(labels) and len(set(found)) != len(found):
-        raise ValueError(f"a partition's columns {found!r} are not the collection's {list(labels)!r}, and some of their labels are given twice: they cannot be matched by label")
-    states = []
-    for index, label in enumerate(labels):
-        with tarnwick.kinds._Column(model, None if values_only else str(label)) as column:
-            if found == list(labels):
-                column.add_series(part.iloc[:, index])
-            elif label in found:
-                column.add_series(part[label])
-            else:
-                column.add_empty(len(part))
-            states.append(column.save())
-    return states
-
-
-def _merged_states(first, second, kinds):
-    """The saved columns of a table's first stretch and of the partition after it, merged in
-    their order."""
-    import tarnwick.kinds
-
-    model = tarnwick.kinds._model(kinds)
-    merged = []
-    for one, other in zip(first, second):
-        with tarnwick.kinds._Column(model) as column:
-            column.load(one)
-            column.load(other)
-            merged.append(column.save())
-    return merged
 
 
 def profile(collection: Collection, kinds=None, values_only=False):
@@ -388,17 +342,11 @@ def profile(collection: Collection, kinds=None, values_only=False):
     if _dataframe is None or not isinstance(collection, _dataframe.DataFrame):
         raise TypeError(f"collection must be a dask.dataframe.DataFrame, not {type(collection).__name__}")
     labels = list(collection.columns)
-    states = [dask.delayed(_column_states)(part, labels, kinds, values_only) for part in collection.to_delayed()]
+    states = [dask.delayed(tarnwick.kinds.column_states)(part, labels, kinds, values_only) for part in collection.to_delayed()]
     # One chain in partition order: merging pairs of stretches first would put a value that the
     # whole keeps beyond a stretch's kept ones, where its count is lost.
     merged = states[0]
     for state in states[1:]:
-        merged = dask.delayed(_merged_states)(merged, state, kinds)
+        merged = dask.delayed(tarnwick.kinds.merge_column_states)(merged, state, kinds)
     (merged,) = dask.compute(merged)
-    model = tarnwick.kinds._model(kinds)
-    rows = []
-    for index, label in enumerate(collection.columns):
-        with tarnwick.kinds._Column(model) as column:
-            column.load(merged[index])
-            rows.append(column.row(index, str(label)))
-    return tarnwick.kinds._result(rows)
+    return tarnwick.kinds.profile_of_states(merged, labels, kinds)

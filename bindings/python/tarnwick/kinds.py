@@ -722,3 +722,57 @@ def build(
     route(capture.written, output)
     check(lib, status, "TarnwickKindsBuild")
     return Model(out)
+
+
+def column_states(part: Any, labels: Sequence[Any], kinds: Folder = None, values_only: bool = False) -> List[bytes]:
+    """The saved state of each column of a table profiled in parts (as ``tarnwick.dask.profile``
+    does on its workers), for one part: a pandas DataFrame of some of the table's rows.
+
+    ``labels`` are the table's columns in order; each is fed with the part's column of that
+    label, found by label as ``compute()`` aligns them: a part lacking one gives as many empty
+    values as it has rows, one holding a column the table lacks gives it to no column. A part
+    whose labels differ from the table's and repeat one raises ValueError. Each column is
+    named by its label unless ``values_only``. ``kinds`` is as for :func:`profile`. Returns
+    one state (bytes) per label, for :func:`merge_column_states` and
+    :func:`profile_of_states`.
+    """
+    model = _model(kinds)
+    found = list(part.columns)
+    if found != list(labels) and len(set(found)) != len(found):
+        raise ValueError(f"a partition's columns {found!r} are not the collection's {list(labels)!r}, and some of their labels are given twice: they cannot be matched by label")
+    states = []
+    for index, label in enumerate(labels):
+        with _Column(model, None if values_only else str(label)) as column:
+            if found == list(labels):
+                column.add_series(part.iloc[:, index])
+            elif label in found:
+                column.add_series(part[label])
+            else:
+                column.add_empty(len(part))
+            states.append(column.save())
+    return states
+
+
+def merge_column_states(first: Sequence[bytes], second: Sequence[bytes], kinds: Folder = None) -> List[bytes]:
+    """The saved states of a table's first stretch of rows and of the part after it, merged
+    column by column in their order (the first's kept distinct values come first)."""
+    model = _model(kinds)
+    merged = []
+    for one, other in zip(first, second):
+        with _Column(model) as column:
+            column.load(one)
+            column.load(other)
+            merged.append(column.save())
+    return merged
+
+
+def profile_of_states(states: Sequence[bytes], labels: Sequence[Any], kinds: Folder = None) -> Any:
+    """The profile of the columns whose saved states are ``states``, each headed by its label
+    of ``labels``: what :func:`profile` returns."""
+    model = _model(kinds)
+    rows = []
+    for index, label in enumerate(labels):
+        with _Column(model) as column:
+            column.load(states[index])
+            rows.append(column.row(index, str(label)))
+    return _result(rows)

@@ -15,6 +15,7 @@ import threading
 import unittest
 
 import tarnwick
+import tarnwick._engine
 from support import FIXTURES, KIND, captured, definition
 
 WORKED = pathlib.Path(FIXTURES, "worked")
@@ -185,7 +186,7 @@ class UnknownStatesTest(unittest.TestCase):
         for strings, expected in cases:
             with self.subTest(strings=strings), captured() as output:
                 self.assertEqual(expected, self.engine.analyze_many(strings, errors="skip"))
-                letters, _, shown, refused = self.engine._analyze_top(strings, 1, "skip")
+                letters, _, shown, refused = tarnwick._engine.top_places(self.engine, strings, 1, "skip")
             self.assertEqual([index for index, ranking in enumerate(expected) if ranking is None], refused)
             self.assertEqual(("", ""), (output.out, output.err))
 
