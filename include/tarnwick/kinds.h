@@ -309,11 +309,11 @@ TARNWICK_KINDS_API int TarnwickColumnMerge(TarnwickColumn* column, const Tarnwic
  * TarnwickColumnSave sets *bytes and *size (valid until the column's next
  * call); TarnwickColumnLoad adds such bytes as TarnwickColumnMerge adds a
  * column. Bytes of another model or format are refused, and so are bytes
- * cut short or damaged: the state begins with its format tag ("TWKC4"), its
+ * cut short or damaged: the state begins with its format tag ("TWKC5"), its
  * length and a CRC-64 of the rest, all checked before anything is added
  * ("Column state is cut short: <n> of its <m> bytes", "Column state is
  * damaged: its checksum does not match", "Column state of format TWKC3;
- * this library reads format TWKC4").
+ * this library reads format TWKC5").
  */
 TARNWICK_KINDS_API int TarnwickColumnSave(TarnwickColumn* column, const char** bytes,
                                           size_t* size);
@@ -363,6 +363,68 @@ TARNWICK_KINDS_API int TarnwickColumnDistinct(TarnwickColumn* column, int i,
 TARNWICK_KINDS_API int TarnwickColumnExample(TarnwickColumn* column, int i, const char** value,
                                              size_t* length);
 
+/* How a kind's values are ordered for their minimum and maximum. */
+#define TARNWICK_ORDER_BYTES 0   /* by their bytes */
+#define TARNWICK_ORDER_NUMBER 1  /* as numbers (integer, decimal) */
+#define TARNWICK_ORDER_TIME 2    /* in time (date, time, datetime) */
+#define TARNWICK_ORDER_VERSION 3 /* by version: runs of digits as numbers */
+
+/* The lists of a column's statistics, read by TarnwickColumnStatisticsEntry. */
+#define TARNWICK_LIST_EMPTY_MARKERS 0 /* empty values as spelt ("" for blanks) */
+#define TARNWICK_LIST_TOP_VALUES 1    /* the five commonest values */
+#define TARNWICK_LIST_SHAPES 2        /* the five commonest shapes ("AAA-9999") */
+#define TARNWICK_LIST_SPELLINGS 3     /* dates and times: the three commonest spellings */
+#define TARNWICK_LIST_HISTOGRAM 4     /* equal bins from low to high: counts, no text */
+#define TARNWICK_LISTS 5
+
+/* A column's statistics beside its kind, as TarnwickColumnStatistics gives them. */
+typedef struct TarnwickColumnStats {
+    uint64_t values;         /* non-empty values */
+    uint64_t empty;          /* empty values */
+    uint64_t distinct;       /* distinct non-empty values */
+    int distinctEstimated;   /* 1: an estimate within about 2 % (more distinct values came
+                                than are kept), 0: exact */
+    int order;               /* TARNWICK_ORDER_*: the order of minimum and maximum */
+    uint64_t ordered;        /* values read in that order (all of them for bytes, versions) */
+    const char* minimum;     /* null when no value reads in the order */
+    size_t minimumLength;
+    const char* maximum;
+    size_t maximumLength;
+    double mean;             /* numbers only: mean, sample standard deviation and the */
+    double deviation;        /* quartiles, interpolated between the nearest ranks */
+    double quartiles[3];
+    int quartilesEstimated;  /* 1: read from a sketch, within 1 % of the value */
+    uint64_t shortest;       /* lengths in characters */
+    uint64_t longest;
+    int topEstimated;        /* 1: the top values are the commonest of those kept */
+    char decimalSeparator;   /* numbers only: the commonest, 0 for none */
+    char groupSeparator;
+    double low;              /* the histogram's range: numbers, or seconds from 1970 for */
+    double high;             /* dates and datetimes, of the day for times */
+    int entries[TARNWICK_LISTS]; /* the number of entries of each list */
+} TarnwickColumnStats;
+
+/*
+ * The column's statistics so far, its values ordered as values of kind
+ * (TARNWICK_NO_KIND: by their bytes); pass the kind TarnwickColumnFigures
+ * gave. Exact while the column keeps all its distinct values; beyond, the
+ * distinct count and quartiles are estimates and marked as such, and the
+ * mean and deviation are summed as the values come. Merged and loaded
+ * columns give the figures of one column fed everything. The texts stay
+ * valid until the column's next TarnwickColumnStatistics or destruction.
+ */
+TARNWICK_KINDS_API int TarnwickColumnStatistics(TarnwickColumn* column, int kind,
+                                                TarnwickColumnStats* statistics);
+
+/*
+ * Entry i (0 <= i < statistics.entries[list]) of a list of the column's last
+ * TarnwickColumnStatistics: its text (empty for the histogram) and count.
+ */
+TARNWICK_KINDS_API int TarnwickColumnStatisticsEntry(TarnwickColumn* column, int list, int i,
+                                                     const char** text, size_t* length,
+                                                     uint64_t* count);
+
+/* How a CSV file is read. Zero-initialise, then set what differs. */
 /*
  * How a CSV file is read. Zero-initialise, set size to
  * sizeof(TarnwickCsvOptions), then set what differs.

@@ -96,6 +96,7 @@ void Column::AddTrimmed(std::string_view value, std::uint64_t count) {
     if (IsEmpty(value)) {
         CheckRoom(m_empty, count, "empty values");
         m_empty += count;
+        m_statistics.AddEmpty(value, count);
         return;
     }
     // Every other count of the column is at most this one.
@@ -110,6 +111,7 @@ void Column::AddTrimmed(std::string_view value, std::uint64_t count) {
     if (m_entries.size() == kMaximumDistinct || m_arena.size() + value.size() > kMaximumKeptBytes) {
         m_capped = true;
         m_overflowValues += count;
+        m_statistics.AddBeyond(value, hash, count);
         if (IsSampled(value)) {
             m_sampledValues += count;
             Classify(value, count, m_overflow);
@@ -192,6 +194,7 @@ void Column::Merge(const Column& other) {
     m_sampledValues += other.m_sampledValues;
     m_empty += other.m_empty;
     m_capped = m_capped || other.m_capped;
+    m_statistics.Merge(other.m_statistics);
     for (const Entry& entry : other.m_entries) {
         AddTrimmed(other.ValueOf(entry), entry.count);
     }

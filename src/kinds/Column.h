@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kinds/ColumnStatistics.h"
 #include "kinds/KindModel.h"
 
 namespace tarnwick::kinds {
@@ -46,6 +47,7 @@ class Column {
     // (KindsNamedBy) are taken kHeaderWeight times likelier for each of its values.
     void Name(std::string_view name);
     const std::string& GetName() const { return m_name; }
+    const KindModel& Model() const { return m_model; }
     // The kinds its name names, of this model.
     const std::vector<int>& NamedKinds() const { return m_namedKinds; }
     // A value's kinds as this column weighs them, likeliest first (ties in the network's
@@ -63,6 +65,11 @@ class Column {
     std::string_view Example(int i) const;
     std::size_t Distinct() const { return m_entries.size(); }
     std::uint64_t CountOf(std::size_t i) const { return m_entries.at(i).count; }
+
+    // The statistics beside the kind, in the order of the kind of that id.
+    ColumnStatistics::Figures Statistics(std::string_view kindId) const {
+        return m_statistics.Describe(*this, kindId);
+    }
 
     // True for a value that stands for a missing one: blanks only, or a usual marker.
     static bool IsEmpty(std::string_view trimmed);
@@ -129,6 +136,7 @@ class Column {
     // Per state of the network: its weight from the name (empty when the name names none).
     std::vector<double> m_stateWeights;
     std::vector<double> m_weighed;
+    ColumnStatistics m_statistics;
 };
 
 }  // namespace tarnwick::kinds

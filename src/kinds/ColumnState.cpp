@@ -1,7 +1,8 @@
 // A column's state as bytes, to carry it to another process: its name, the sums beyond the kept
-// values, the counts and the kept values with their counts, in the order first seen. The
-// format tag, the length and a CRC-64 of the rest come first, so that a state cut short
-// (an interrupted transfer) or damaged is refused before any of it is read.
+// values, the counts and the kept values with their counts, in the order first seen, then the
+// statistics of what the kept values cannot tell. The format tag, the length and a CRC-64 of the
+// rest come first, so that a state cut short (an interrupted transfer) or damaged is refused before
+// any of it is read.
 #include <array>
 
 #include "kinds/Column.h"
@@ -12,7 +13,7 @@ namespace tarnwick::kinds {
 
 namespace {
 
-constexpr std::string_view kSavedMagic = "TWKC4";
+constexpr std::string_view kSavedMagic = "TWKC5";
 constexpr std::string_view kSavedFamily = "TWKC";
 constexpr std::size_t kHeader = kSavedMagic.size() + 16;
 
@@ -83,6 +84,7 @@ const std::string& Column::Save() {
         Put(m_saved, entry.length);
         m_saved += ValueOf(entry);
     }
+    m_statistics.Save(m_saved);
     std::string header(kSavedMagic);
     const std::string_view payload = std::string_view(m_saved).substr(kHeader);
     Put(header, payload.size());
@@ -153,7 +155,9 @@ void Column::Load(std::string_view bytes) {
         bytes.remove_prefix(size);
         kept += count;
     }
-    if (!bytes.empty() || kept + loaded.m_overflowValues != loaded.m_values ||
+    loaded.m_statistics.Load(bytes);
+    if (!loaded.m_statistics.Counts(loaded.m_empty, loaded.m_overflowValues) || !bytes.empty() ||
+        kept + loaded.m_overflowValues != loaded.m_values ||
         loaded.m_sampledValues > loaded.m_overflowValues) {
         throw KindsError("Column state is malformed");
     }

@@ -268,7 +268,7 @@ TEST_F(KindsApiTest, MergedAndLoadedColumnsEqualOneColumn) {
     EXPECT_EQ(refused.err, "Column state is cut short: " + std::to_string(size - 1) + " of its " +
                                std::to_string(size) +
                                " bytes\nColumn state of format TWKC9; this library reads format "
-                               "TWKC4\n");
+                               "TWKC5\n");
     TarnwickColumnSummary after;
     ASSERT_EQ(TarnwickColumnFigures(carried, &after), 0);
     EXPECT_EQ(after.values, expected.values);
@@ -916,7 +916,7 @@ TEST_F(KindsApiTest, SavedStatesCutOrDamagedAreRefusedAndChangeNothing) {
                   std::to_string(size - 2) + " of its " + std::to_string(size) +
                   " bytes\n"
                   "Column state has 2 bytes beyond its end\n"
-                  "Column state of format TWKC3; this library reads format TWKC4\n"
+                  "Column state of format TWKC3; this library reads format TWKC5\n"
                   "Column state is damaged: its checksum does not match\n");
     TarnwickColumnSummary summary;
     ASSERT_EQ(TarnwickColumnFigures(carried, &summary), 0);

@@ -32,6 +32,7 @@ struct TarnwickColumn {
     std::unique_ptr<tarnwick::kinds::Column> owned;
     tarnwick::kinds::Column* column;
     std::string example;
+    tarnwick::kinds::ColumnStatistics::Figures statistics;
 };
 
 struct TarnwickProfile {

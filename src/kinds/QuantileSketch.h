@@ -1,0 +1,59 @@
+// Quantiles of numbers beyond those a column keeps: counts in buckets of logarithmic width, so
+// that any quantile is read within a relative error of kRelativeError, and sketches of
+// partitions add up to the sketch of the whole whatever the order.
+#ifndef TARNWICK_KINDS_QUANTILESKETCH_H
+#define TARNWICK_KINDS_QUANTILESKETCH_H
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace tarnwick::kinds {
+
+class QuantileSketch {
+  public:
+    // Bucket i holds magnitudes in (g^(i-1), g^i] with g = (1 + e) / (1 - e): its middle is
+    // within e of each. Magnitudes below 1e-9 count as 0 and above 1e18 fall in the last
+    // bucket, which bounds the buckets to about 3,200 per sign.
+    static constexpr double kRelativeError = 0.01;
+
+    void Add(double value, std::uint64_t count);
+    void Merge(const QuantileSketch& other);
+    std::uint64_t Count() const { return m_count; }
+    // The value at rank q * (count - 1) of the sorted values (0 <= q <= 1); 0 when empty.
+    double Quantile(double q) const;
+    // Each bucket's middle with its count, smallest first.
+    template <class Visit>
+    void Each(Visit&& visit) const;
+
+    void Save(std::string& bytes) const;
+    // Reads what Save wrote from the front of bytes, removing it; throws on bad bytes.
+    void Load(std::string_view& bytes);
+
+  private:
+    static int BucketOf(double magnitude);
+    static double MiddleOf(int bucket);
+
+    std::map<int, std::uint64_t> m_negative;
+    std::map<int, std::uint64_t> m_positive;
+    std::uint64_t m_zero = 0;
+    std::uint64_t m_count = 0;
+};
+
+template <class Visit>
+void QuantileSketch::Each(Visit&& visit) const {
+    for (auto it = m_negative.rbegin(); it != m_negative.rend(); ++it) {
+        visit(-MiddleOf(it->first), it->second);
+    }
+    if (m_zero > 0) {
+        visit(0.0, m_zero);
+    }
+    for (const auto& [bucket, count] : m_positive) {
+        visit(MiddleOf(bucket), count);
+    }
+}
+
+}  // namespace tarnwick::kinds
+
+#endif
