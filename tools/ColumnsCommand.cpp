@@ -9,6 +9,7 @@
 
 #include "ColumnExplanation.h"
 #include "ColumnsProfile.h"
+#include "ColumnsStatistics.h"
 #include "CommandLine.h"
 #include "Commands.h"
 #include "Json.h"
@@ -124,6 +125,9 @@ std::string DelimitedText(const KindsModel& model, const std::vector<ColumnRow>&
                              "against"}) {
         line.Add(name);
     }
+    for (const char* name : StatisticsFieldNames()) {
+        line.Add(name);
+    }
     std::string text = line.Take();
     for (const ColumnRow& row : rows) {
         const TarnwickColumnSummary& summary = row.summary;
@@ -152,6 +156,7 @@ std::string DelimitedText(const KindsModel& model, const std::vector<ColumnRow>&
         line.Add(KindText(model, row.closest))
             .Add(ExactNumber(row.closestProbability))
             .Add(against);
+        AddStatisticsFields(line, row.statistics);
         text += line.Take();
     }
     return text;
@@ -190,7 +195,7 @@ std::string JsonText(const KindsModel& model, const std::vector<ColumnRow>& rows
         for (std::size_t i = 0; i < against.size(); ++i) {
             text += (i == 0 ? "" : ",") + JsonExactString(against[i]);
         }
-        text += "]}\n";
+        text += ']' + StatisticsJson(row.statistics) + "}\n";
     }
     return text;
 }
@@ -366,7 +371,8 @@ int RunColumns(const ColumnsOptions& options) {
         ReadingNote(profile.Figures(), profile.Input(), profile.Rows()),
         DelimiterNote(profile.Figures(), profile.Input())};
     if (options.format == "table") {
-        std::cout << TableText(model, profile.Rows());
+        std::cout << TableText(model, profile.Rows()) << '\n'
+                  << StatisticsTableText(profile.Rows());
     } else {
         std::cout << (options.format == "json"
                           ? JsonText(model, profile.Rows())

@@ -84,7 +84,36 @@ bool Profile::ReadColumn(int i) {
         }
         row.examples.emplace_back(value, length);
     }
+    if (!ReadStatistics(column, row.summary.kind, row.statistics)) {
+        return false;
+    }
     m_rows.push_back(std::move(row));
+    return true;
+}
+
+bool ReadStatistics(TarnwickColumn* column, int kind, ColumnStatisticsRow& row) {
+    if (TarnwickColumnStatistics(column, kind, &row.stats) != 0) {
+        return false;
+    }
+    row.hasRange = row.stats.minimum != nullptr;
+    if (row.hasRange) {
+        row.minimum.assign(row.stats.minimum, row.stats.minimumLength);
+        row.maximum.assign(row.stats.maximum, row.stats.maximumLength);
+    }
+    // The texts are copied: the library's stay valid only until the column's next call.
+    row.stats.minimum = nullptr;
+    row.stats.maximum = nullptr;
+    for (int list = 0; list < TARNWICK_LISTS; ++list) {
+        for (int i = 0; i < row.stats.entries[list]; ++i) {
+            const char* text = nullptr;
+            std::size_t length = 0;
+            std::uint64_t count = 0;
+            if (TarnwickColumnStatisticsEntry(column, list, i, &text, &length, &count) != 0) {
+                return false;
+            }
+            row.lists[list].emplace_back(std::string(text, length), count);
+        }
+    }
     return true;
 }
 

@@ -3,7 +3,9 @@
 #ifndef TARNWICK_TOOLS_COLUMNSPROFILE_H
 #define TARNWICK_TOOLS_COLUMNSPROFILE_H
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "KindsCommands.h"
@@ -13,6 +15,16 @@ namespace tarnwick_tool {
 
 // The delimiter as the command line spells it: one character, or \t or tab for a tab.
 bool ParseDelimiter(const std::string& text, char& delimiter);
+
+// A column's statistics beside its kind, copied out of the library.
+struct ColumnStatisticsRow {
+    TarnwickColumnStats stats{};
+    bool hasRange = false;
+    std::string minimum;
+    std::string maximum;
+    // Each list of TARNWICK_LIST_*: texts with their counts.
+    std::vector<std::pair<std::string, std::uint64_t>> lists[TARNWICK_LISTS];
+};
 
 // A column of the profile with everything the outputs show of it.
 struct ColumnRow {
@@ -24,7 +36,12 @@ struct ColumnRow {
     double closestProbability = 0;
     unsigned against = 0;
     std::vector<std::string> examples;
+    ColumnStatisticsRow statistics;
 };
+
+// The statistics of a column, its values ordered as values of kind; false when the library
+// failed and wrote its message.
+bool ReadStatistics(TarnwickColumn* column, int kind, ColumnStatisticsRow& row);
 
 class Profile {
   public:

@@ -424,7 +424,6 @@ TARNWICK_KINDS_API int TarnwickColumnStatisticsEntry(TarnwickColumn* column, int
                                                      const char** text, size_t* length,
                                                      uint64_t* count);
 
-/* How a CSV file is read. Zero-initialise, then set what differs. */
 /*
  * How a CSV file is read. Zero-initialise, set size to
  * sizeof(TarnwickCsvOptions), then set what differs.

@@ -6,6 +6,7 @@ import io
 import json
 import os
 import pathlib
+import re
 import subprocess
 import unittest
 
@@ -18,6 +19,12 @@ SEMICOLON = str(FIXTURES / "semicolon.csv")
 
 KEYS = ["index", "column", "kind", "name", "share", "confidence", "values", "empty", "distinct",
         "distinct_capped", "alternatives", "examples", "closest", "closest_probability", "against"]
+STATISTICS_KEYS = ["empty_markers", "distinct_estimated", "order", "ordered", "minimum", "maximum",
+                   "mean", "std", "q1", "median", "q3", "quartiles_estimated", "min_length",
+                   "max_length", "top_values", "top_estimated", "shapes", "spellings",
+                   "decimal_separator", "group_separator", "histogram"]
+STATISTICS_HEADINGS = ["#", "column", "minimum", "maximum", "mean", "std", "median", "length",
+                       "empty as", "top values", "shape", "format"]
 TABLE_HEADINGS = ["#", "column", "kind", "share", "confidence", "values", "empty", "distinct",
                   "runners-up", "examples", "why"]
 
@@ -49,6 +56,13 @@ def unescape_tsv(field):
     return "".join(out)
 
 
+def statistic(key, field):
+    """A statistics field of TSV or CSV as JSON gives it: texts as they are, lists as JSON."""
+    if key in ("order", "minimum", "maximum", "decimal_separator", "group_separator"):
+        return None if field == "" and key != "order" else field
+    return None if field == "" else json.loads(field)
+
+
 def from_rows(rows):
     """The objects of the JSON format rebuilt from the rows of the TSV or CSV format."""
     heading, *body = rows
@@ -56,7 +70,7 @@ def from_rows(rows):
                        "empty", "distinct", "distinct_capped", "alternative_1",
                        "alternative_1_share", "alternative_2", "alternative_2_share",
                        "example_1", "example_2", "example_3", "closest",
-                       "closest_probability", "against"], heading
+                       "closest_probability", "against"] + STATISTICS_KEYS, heading
     objects = []
     for row in body:
         fields = dict(zip(heading, row))
@@ -80,6 +94,7 @@ def from_rows(rows):
             "closest": None if fields["closest"] == "-" else fields["closest"],
             "closest_probability": float(fields["closest_probability"]),
             "against": fields["against"].split(";") if fields["against"] else [],
+            **{key: statistic(key, fields[key]) for key in STATISTICS_KEYS},
         })
     return objects
 
@@ -99,7 +114,7 @@ class FormatsTest(WorkFolder):
                          [column["column"] for column in profile])
         for place, column in enumerate(profile):
             with self.subTest(column=column["column"]):
-                self.assertEqual(KEYS, list(column))
+                self.assertEqual(KEYS + STATISTICS_KEYS, list(column))
                 self.assertEqual(place, column["index"])
                 self.assertEqual((10, 0, 10), (column["values"], column["empty"], column["distinct"]))
                 self.assertIs(False, column["distinct_capped"])
@@ -148,9 +163,10 @@ class FormatsTest(WorkFolder):
     def test_the_table_has_one_aligned_line_per_column_with_the_json_figures(self):
         status, out, err = columns(PEOPLE)
         self.assertEqual((0, ""), (status, err))
-        heading, *lines = out.decode("utf-8").split("\n")
-        self.assertEqual("", lines.pop())
+        kinds, statistics = out.decode("utf-8").split("\n\n")
+        heading, *lines = kinds.split("\n")
         self.assertEqual(TABLE_HEADINGS, heading.split())
+        self.assertEqual(STATISTICS_HEADINGS, re.split(r"  +", statistics.split("\n")[0].strip()))
         # Text columns start where their heading starts, numbers end where theirs ends.
         starts = {name: (heading + " ").index(" " + name + " ") + 1 for name in TABLE_HEADINGS[1:]}
         ends = {name: starts[name] + len(name) for name in TABLE_HEADINGS[1:]}
@@ -187,9 +203,11 @@ class FormatsTest(WorkFolder):
         self.assertEqual(["#", "column"], lines[0].split()[:2])
         self.assertEqual(["0", "code"], lines[1].split()[:2])
         self.assertEqual(["2", "2"], lines[3].split()[:2])
+        # The statistics follow the kinds after a blank line, one line per column.
+        self.assertEqual(["", "#", "0", "1", "2"], [line.split("  ")[0] for line in lines[4:9]])
         self.assertEqual("Note: the reading of 3 rows met 2 ragged rows (missing fields count as "
-                         "empty, extra fields make columns of their own).", lines[4])
-        self.assertEqual("", lines[5])
+                         "empty, extra fields make columns of their own).", lines[9])
+        self.assertEqual("", lines[10])
         status, out, err = columns(HEADERS)
         self.assertIn("  Two\\nlines  ", out.decode("utf-8"))
 

@@ -34,6 +34,39 @@ class ColumnSummary(ctypes.Structure):
 PROGRESS = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_uint64, ctypes.c_uint64, ctypes.c_uint64)
 
 
+# The lists of a column's statistics, as TARNWICK_LIST_* number them.
+EMPTY_MARKERS, TOP_VALUES, SHAPES, SPELLINGS, HISTOGRAM = range(5)
+# The orders of a kind's values, as TARNWICK_ORDER_* number them.
+ORDERS = ("bytes", "number", "time", "version")
+
+
+class ColumnStats(ctypes.Structure):
+    _fields_ = [
+        ("values", ctypes.c_uint64),
+        ("empty", ctypes.c_uint64),
+        ("distinct", ctypes.c_uint64),
+        ("distinctEstimated", ctypes.c_int),
+        ("order", ctypes.c_int),
+        ("ordered", ctypes.c_uint64),
+        ("minimum", ctypes.POINTER(ctypes.c_char)),
+        ("minimumLength", ctypes.c_size_t),
+        ("maximum", ctypes.POINTER(ctypes.c_char)),
+        ("maximumLength", ctypes.c_size_t),
+        ("mean", ctypes.c_double),
+        ("deviation", ctypes.c_double),
+        ("quartiles", ctypes.c_double * 3),
+        ("quartilesEstimated", ctypes.c_int),
+        ("shortest", ctypes.c_uint64),
+        ("longest", ctypes.c_uint64),
+        ("topEstimated", ctypes.c_int),
+        ("decimalSeparator", ctypes.c_char),
+        ("groupSeparator", ctypes.c_char),
+        ("low", ctypes.c_double),
+        ("high", ctypes.c_double),
+        ("entries", ctypes.c_int * 5),
+    ]
+
+
 class CsvOptions(ctypes.Structure):
     _fields_ = [
         ("size", ctypes.c_size_t),
@@ -132,6 +165,10 @@ def _declare(lib: ctypes.CDLL) -> ctypes.CDLL:
             ctypes.POINTER(ctypes.c_uint),
         ],
         "TarnwickColumnExample": [handle, ctypes.c_int, value_ref, size_ref],
+        "TarnwickColumnStatistics": [handle, ctypes.c_int, ctypes.POINTER(ColumnStats)],
+        "TarnwickColumnStatisticsEntry": [
+            handle, ctypes.c_int, ctypes.c_int, value_ref, size_ref, ctypes.POINTER(ctypes.c_uint64),
+        ],
         "TarnwickProfileCsv": [handle, text, ctypes.POINTER(CsvOptions), handle_ref],
         "TarnwickProfileDestroy": [handle_ref],
         "TarnwickProfileFigures": [handle, ctypes.POINTER(CsvFigures), int_ref],

@@ -56,6 +56,13 @@ KEYS = ["index", "column", "kind", "name", "share", "confidence", "values", "emp
         "distinct_capped", "alternatives", "examples", "closest", "closest_probability", "against"]
 """The keys of a column's profile, in the order of the tool's JSON."""
 
+STATISTICS_KEYS = [
+    "empty_markers", "distinct_estimated", "order", "ordered", "minimum", "maximum", "mean", "std",
+    "q1", "median", "q3", "quartiles_estimated", "min_length", "max_length", "top_values",
+    "top_estimated", "shapes", "spellings", "decimal_separator", "group_separator", "histogram",
+]
+"""The keys of a column's statistics, after KEYS, in the order of the tool's JSON."""
+
 # Values classified per call of the library.
 _BATCH = 4096
 
@@ -486,6 +493,56 @@ def _figures(model: Model, handle: ctypes.c_void_p, index: int, header: str) -> 
         "closest": model._id(closest.value),
         "closest_probability": probability.value,
         "against": [word for bit, word in _native.AGAINST if against.value & bit],
+        **_statistics(model, handle, summary.kind),
+    }
+
+
+def _statistics(model: Model, handle: ctypes.c_void_p, kind: int) -> Dict[str, Any]:
+    """A column's statistics, its values ordered as values of kind, as the tool's JSON gives them."""
+    stats = _native.ColumnStats()
+    model._call("TarnwickColumnStatistics", handle, kind, ctypes.byref(stats))
+    has_range = bool(stats.minimum)
+    minimum = _native.decoded(stats.minimum, stats.minimumLength) if has_range else None
+    maximum = _native.decoded(stats.maximum, stats.maximumLength) if has_range else None
+    lists = []
+    for which in range(len(stats.entries)):
+        entries = []
+        for place in range(stats.entries[which]):
+            text, length, count = ctypes.POINTER(ctypes.c_char)(), ctypes.c_size_t(), ctypes.c_uint64()
+            model._call("TarnwickColumnStatisticsEntry", handle, which, place, ctypes.byref(text), ctypes.byref(length), ctypes.byref(count))
+            entries.append((_native.decoded(text, length.value), count.value))
+        lists.append(entries)
+    numbers = stats.order == _native.ORDERS.index("number") and stats.ordered > 0
+    bins = lists[_native.HISTOGRAM]
+
+    def counted(which: int, name: str) -> List[Dict[str, Any]]:
+        return [{name: text, "count": count} for text, count in lists[which]]
+
+    def separator(byte: bytes) -> Optional[str]:
+        return None if byte in (b"", b"\0") else byte.decode("ascii")
+
+    return {
+        "empty_markers": counted(_native.EMPTY_MARKERS, "value"),
+        "distinct_estimated": bool(stats.distinctEstimated),
+        "order": _native.ORDERS[stats.order],
+        "ordered": stats.ordered,
+        "minimum": minimum,
+        "maximum": maximum,
+        "mean": stats.mean if numbers else None,
+        "std": stats.deviation if numbers else None,
+        "q1": stats.quartiles[0] if numbers else None,
+        "median": stats.quartiles[1] if numbers else None,
+        "q3": stats.quartiles[2] if numbers else None,
+        "quartiles_estimated": bool(stats.quartilesEstimated),
+        "min_length": stats.shortest,
+        "max_length": stats.longest,
+        "top_values": counted(_native.TOP_VALUES, "value"),
+        "top_estimated": bool(stats.topEstimated),
+        "shapes": counted(_native.SHAPES, "shape"),
+        "spellings": counted(_native.SPELLINGS, "spelling"),
+        "decimal_separator": separator(stats.decimalSeparator),
+        "group_separator": separator(stats.groupSeparator),
+        "histogram": {"low": stats.low, "high": stats.high, "counts": [count for _, count in bins]} if bins else None,
     }
 
 
@@ -494,7 +551,10 @@ def _result(rows: List[Dict[str, Any]], reading: Optional[Dict[str, Any]] = None
         import pandas
     except ImportError:
         return rows
-    frame = pandas.DataFrame(rows, columns=KEYS)
+    frame = pandas.DataFrame(rows, columns=KEYS + STATISTICS_KEYS)
+    # Figures a column has not (the mean of text) stay None, not NaN, as in the tool's JSON.
+    for key in ("minimum", "maximum", "mean", "std", "q1", "median", "q3", "decimal_separator", "group_separator"):
+        frame[key] = pandas.Series([row[key] for row in rows], index=frame.index, dtype=object)
     if reading is not None:
         frame.attrs["reading"] = reading
     return frame

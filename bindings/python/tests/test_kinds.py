@@ -219,7 +219,7 @@ class ProfileTest(unittest.TestCase):
             with self.subTest(path=pathlib.Path(path).name, options=options):
                 profile = tarnwick.kinds.profile(path, **options)
                 self.assertEqual(tool_profile(path, *arguments), records(profile))
-                self.assertEqual(tarnwick.kinds.KEYS, list(profile.columns) if pandas is not None else list(profile[0]))
+                self.assertEqual(tarnwick.kinds.KEYS + tarnwick.kinds.STATISTICS_KEYS, list(profile.columns) if pandas is not None else list(profile[0]))
 
     def test_the_unambiguous_columns_get_their_kind(self):
         kinds = {row["column"]: row["kind"] for row in records(tarnwick.kinds.profile(PEOPLE))}
