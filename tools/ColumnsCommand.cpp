@@ -2,8 +2,10 @@
 // kinds library's CSV profile.
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -287,6 +289,51 @@ void WriteNotes(const std::vector<std::string>& notes, bool table) {
     }
 }
 
+bool ReadSchema(const std::string& path, std::string& schema) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    if (in) {
+        text << in.rdbuf();
+    }
+    if (!in || in.bad()) {
+        std::cerr << "tarnwick: Cannot read the schema " << path << '\n';
+        return false;
+    }
+    schema = text.str();
+    return true;
+}
+
+int WriteSchema(Profile& profile) {
+    std::string schema;
+    if (!profile.Schema(schema)) {
+        return kExitLibraryFailure;
+    }
+    std::cout << schema;
+    const LibraryConsole console(ConsoleChoice{});
+    return FinishStandardOutput(console) ? kExitSuccess : kExitLibraryFailure;
+}
+
+// What no longer holds, one line each on standard output, and status 1; a line that all holds
+// and status 0 otherwise.
+int CheckSchema(Profile& profile, const ColumnsOptions& options, const std::string& schema) {
+    std::vector<std::string> failures;
+    if (!profile.Check(schema, failures)) {
+        return kExitLibraryFailure;
+    }
+    for (const std::string& failure : failures) {
+        std::cout << failure << '\n';
+    }
+    if (failures.empty()) {
+        std::cout << "The " << profile.Rows().size() << " columns of " << options.file
+                  << " hold the schema " << options.check << ".\n";
+    }
+    const LibraryConsole console(ConsoleChoice{});
+    if (!FinishStandardOutput(console)) {
+        return kExitLibraryFailure;
+    }
+    return failures.empty() ? kExitSuccess : kExitLibraryFailure;
+}
+
 }  // namespace
 
 void ConfigureColumns(CLI::App* command, ColumnsOptions& options) {
@@ -334,6 +381,14 @@ void ConfigureColumns(CLI::App* command, ColumnsOptions& options) {
                      "disagree most with the column's kind")
         ->type_name("COLUMN")
         ->each([&options](const std::string&) { options.explaining = true; });
+    command->add_flag("--schema", options.schema,
+                      "Write the columns as a Table Schema (JSON: each field's name, type, format "
+                      "and constraints from its kind and values, its kind in tarnwick:kind)");
+    command
+        ->add_option("--check", options.check,
+                     "Check the columns against the Table Schema in file SCHEMA: name each "
+                     "column whose kind, presence or constraint no longer holds, with status 1")
+        ->type_name("SCHEMA");
     AddKindsOptions(command, options.kindsFolder);
     command->footer(
         "With --explain, the column's kind and figures, the kinds of its distinct values "
@@ -359,6 +414,15 @@ int RunColumns(const ColumnsOptions& options) {
         return UsageError("--explain writes a table, or JSON with --format json",
                           "tarnwick columns");
     }
+    const int choices =
+        (options.explaining ? 1 : 0) + (options.schema ? 1 : 0) + (options.check.empty() ? 0 : 1);
+    if (choices > 1) {
+        return UsageError("--explain, --schema and --check exclude each other", "tarnwick columns");
+    }
+    std::string schema;
+    if (!options.check.empty() && !ReadSchema(options.check, schema)) {
+        return kExitLibraryFailure;
+    }
     KindsModel model;
     Profile profile;
     if (!model.Open(options.kindsFolder) || !profile.Read(model, options)) {
@@ -366,6 +430,9 @@ int RunColumns(const ColumnsOptions& options) {
     }
     if (options.explaining) {
         return RunExplanation(model, profile, options);
+    }
+    if (options.schema || !options.check.empty()) {
+        return options.schema ? WriteSchema(profile) : CheckSchema(profile, options, schema);
     }
     const std::vector<std::string> notes = {
         ReadingNote(profile.Figures(), profile.Input(), profile.Rows()),

@@ -64,6 +64,32 @@ TarnwickColumn* Profile::Column(int i) {
                                                                                      : nullptr;
 }
 
+bool Profile::Schema(std::string& schema) {
+    const char* text = nullptr;
+    std::size_t length = 0;
+    if (TarnwickProfileSchema(m_profile, &text, &length) != 0) {
+        return false;
+    }
+    schema.assign(text, length);
+    return true;
+}
+
+bool Profile::Check(const std::string& schema, std::vector<std::string>& failures) {
+    int count = 0;
+    if (TarnwickProfileCheck(m_profile, schema.data(), schema.size(), &count) != 0) {
+        return false;
+    }
+    for (int i = 0; i < count; ++i) {
+        const char* text = nullptr;
+        std::size_t length = 0;
+        if (TarnwickProfileFailure(m_profile, i, &text, &length) != 0) {
+            return false;
+        }
+        failures.emplace_back(text, length);
+    }
+    return true;
+}
+
 bool Profile::ReadColumn(int i) {
     ColumnRow row;
     row.index = i;

@@ -57,6 +57,10 @@ class Profile {
     const TarnwickCsvInput& Input() const { return m_input; }
     // The accumulator of column i, which the profile owns; null when the library failed.
     TarnwickColumn* Column(int i);
+    // The columns' Table Schema, and what of a schema no longer holds for them; false when the
+    // library failed and wrote its message.
+    bool Schema(std::string& schema);
+    bool Check(const std::string& schema, std::vector<std::string>& failures);
 
   private:
     bool ReadColumn(int i);

@@ -27,6 +27,8 @@ struct ColumnsOptions {
     bool progress = false;      // the reading's progress shown even where standard error is no
                                 // terminal
     bool quiet = false;         // nor where it is one
+    bool schema = false;        // write the columns' Table Schema instead of their profile
+    std::string check;          // a Table Schema to check the columns against, or empty
 };
 
 struct KindOptions {

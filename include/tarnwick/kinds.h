@@ -527,6 +527,45 @@ TARNWICK_KINDS_API int TarnwickProfileColumn(TarnwickProfile* profile, int i,
                                              const char** header, size_t* headerLength,
                                              TarnwickColumn** column);
 
+/*
+ * An empty profile of the model, for columns a host feeds itself (a data
+ * frame's): TarnwickProfileAddColumn adds one, named header (of length
+ * bytes; see TarnwickColumnName) unless valuesOnly, and gives its
+ * accumulator, which the profile owns. Such columns count no CSV figures.
+ */
+TARNWICK_KINDS_API int TarnwickProfileCreate(TarnwickKinds* model, TarnwickProfile** profile);
+TARNWICK_KINDS_API int TarnwickProfileAddColumn(TarnwickProfile* profile, const char* header,
+                                                size_t length, int valuesOnly,
+                                                TarnwickColumn** column);
+
+/*
+ * The profile's columns as a Table Schema (Frictionless): JSON text with one
+ * field a line, each with its name, type and format from the column's kind,
+ * its constraints (required when no value is empty, unique when no value
+ * repeats, enum for at most 10 distinct values each met twice on average,
+ * minimum and maximum of numbers, dates and times, pattern where one shape
+ * covers every value), its kind id in "tarnwick:kind" (null for no kind) and
+ * that kind's share in "tarnwick:share"; the empty markers met are the
+ * schema's missingValues. *schema stays valid until the profile's next
+ * TarnwickProfileSchema.
+ */
+TARNWICK_KINDS_API int TarnwickProfileSchema(TarnwickProfile* profile, const char** schema,
+                                             size_t* length);
+
+/*
+ * Checks the profile against a Table Schema of length bytes: *failures
+ * receives the number of things that no longer hold (a column missing or not
+ * in the schema, a kind other than its "tarnwick:kind", a share below its
+ * "tarnwick:share", a constraint broken), 0 when all hold; failure i is one
+ * sentence naming its column, from TarnwickProfileFailure (valid until the
+ * profile's next TarnwickProfileCheck). A schema that is not JSON or has no
+ * list of named fields fails, naming what is wrong.
+ */
+TARNWICK_KINDS_API int TarnwickProfileCheck(TarnwickProfile* profile, const char* schema,
+                                            size_t length, int* failures);
+TARNWICK_KINDS_API int TarnwickProfileFailure(TarnwickProfile* profile, int i, const char** text,
+                                              size_t* length);
+
 #ifdef __cplusplus
 }
 #endif

@@ -195,6 +195,7 @@ void ColumnStatistics::Accumulate(std::string_view value, std::uint64_t hash, st
         AddCapped(m_spellings, time.spelling, count, kSpellingsKept, m_otherSpellings);
         m_monthFirst += time.monthFirst ? count : 0;
         m_dayFirst += time.dayFirst ? count : 0;
+        m_unpadded += time.unpadded ? count : 0;
     }
 }
 
@@ -236,6 +237,7 @@ void ColumnStatistics::Merge(const ColumnStatistics& other) {
     m_timeCount += other.m_timeCount;
     m_monthFirst += other.m_monthFirst;
     m_dayFirst += other.m_dayFirst;
+    m_unpadded += other.m_unpadded;
     m_sketch.Merge(other.m_sketch);
     m_distinct.Merge(other.m_distinct);
     for (const auto& [shape, count] : other.m_shapes) {
@@ -280,6 +282,7 @@ void ColumnStatistics::Save(std::string& bytes) const {
     state::Put(bytes, m_timeCount);
     state::Put(bytes, m_monthFirst);
     state::Put(bytes, m_dayFirst);
+    state::Put(bytes, m_unpadded);
     m_sketch.Save(bytes);
     m_distinct.Save(bytes);
     SaveCounts(bytes, m_shapes);
@@ -311,6 +314,7 @@ void ColumnStatistics::Load(std::string_view& bytes) {
         loaded.m_timeCount = state::Take(bytes);
         loaded.m_monthFirst = state::Take(bytes);
         loaded.m_dayFirst = state::Take(bytes);
+        loaded.m_unpadded = state::Take(bytes);
         loaded.m_sketch.Load(bytes);
         loaded.m_distinct.Load(bytes);
         LoadCounts(bytes, loaded.m_shapes, kShapesKept);
@@ -405,6 +409,7 @@ ColumnStatistics::Figures ColumnStatistics::Describe(const Column& column,
         range = &all.m_times;
         figures.ordered = all.m_timeCount;
         figures.spellings = Commonest(all.m_spellings, kSpellings);
+        figures.unpadded = all.m_unpadded;
     }
     if (range->any) {
         figures.minimum = range->low;

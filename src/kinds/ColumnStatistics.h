@@ -64,6 +64,8 @@ class ColumnStatistics {
         bool topEstimated = false;
         std::vector<Counted> shapes;
         std::vector<Counted> spellings;
+        // Dates and times with a day, month or hour of one digit where its spelling has two.
+        std::uint64_t unpadded = 0;
         char decimalSeparator = 0;
         char groupSeparator = 0;
         // Of numbers, dates and times: kHistogramBins counts of equal bins from low to high
@@ -122,6 +124,7 @@ class ColumnStatistics {
     // Numeric dates that read only month first, or only day first.
     std::uint64_t m_monthFirst = 0;
     std::uint64_t m_dayFirst = 0;
+    std::uint64_t m_unpadded = 0;
     QuantileSketch m_sketch;
     DistinctSketch m_distinct;
     // Shapes and spellings, up to a bound; the occurrences of others beyond it.

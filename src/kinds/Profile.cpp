@@ -35,6 +35,15 @@ void Profile::Suggest(const Input& input, char given) {
     }
 }
 
+Column& Profile::AddColumn(std::string_view header, bool named) {
+    m_columns.push_back(std::make_unique<Column>(m_model));
+    m_headers.emplace_back(header);
+    if (named) {
+        m_columns.back()->Name(header);
+    }
+    return *m_columns.back();
+}
+
 // Columns that only later rows have count the rows before them as empty.
 void Profile::Widen(std::size_t columns) {
     while (m_columns.size() < columns) {

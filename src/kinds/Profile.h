@@ -39,6 +39,8 @@ class Profile : public CsvSink {
     std::size_t Size() const { return m_columns.size(); }
     const std::string& HeaderOf(std::size_t i) const { return m_headers[i]; }
     Column& ColumnAt(std::size_t i) { return *m_columns[i]; }
+    // A column a host feeds itself, after those read; named by its header unless !named.
+    Column& AddColumn(std::string_view header, bool named);
 
   private:
     void Widen(std::size_t columns);

@@ -279,8 +279,11 @@ bool ReadDate(const std::vector<Token>& tokens, std::size_t begin, std::size_t e
         return false;
     }
     for (std::size_t t = begin; t < end; ++t) {
-        reading.spelling.append(directives[t - begin].empty() ? tokens[t].text
-                                                              : directives[t - begin]);
+        const std::string_view directive = directives[t - begin];
+        reading.spelling.append(directive.empty() ? tokens[t].text : directive);
+        if ((directive == "%d" || directive == "%m") && tokens[t].text.size() == 1) {
+            reading.unpadded = true;
+        }
     }
     days = DaysFromCivil(year, month, day);
     reading.hasDate = true;
@@ -340,6 +343,7 @@ bool ReadClock(const std::vector<Token>& tokens, std::size_t begin, TimeReading&
     std::size_t i = begin;
     const std::string_view hourDigits = tokens[i].text;
     int hours = NumberOf(hourDigits);
+    reading.unpadded = reading.unpadded || hourDigits.size() == 1;
     const int minutes = NumberOf(tokens[i + 2].text);
     i += 3;
     double second = 0;

@@ -34,6 +34,8 @@ struct TimeReading {
     // Only the month first reading holds ("04/13/2024"), or only the day first ("13/04/2024").
     bool monthFirst = false;
     bool dayFirst = false;
+    // A day, month or hour of one digit where the directive's own form has two ("5/3/2024").
+    bool unpadded = false;
 };
 
 // A date, a time of day or both, in the spellings tables commonly hold. Numbers read either

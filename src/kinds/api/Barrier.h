@@ -39,6 +39,8 @@ struct TarnwickProfile {
     explicit TarnwickProfile(const tarnwick::kinds::KindModel& model) : profile(model) {}
     tarnwick::kinds::Profile profile;
     std::vector<std::unique_ptr<TarnwickColumn>> columns;
+    std::string schema;
+    std::vector<std::string> failures;
 };
 
 namespace tarnwick::kinds::api {
