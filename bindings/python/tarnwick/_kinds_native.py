@@ -174,6 +174,11 @@ def _declare(lib: ctypes.CDLL) -> ctypes.CDLL:
         "TarnwickProfileFigures": [handle, ctypes.POINTER(CsvFigures), int_ref],
         "TarnwickProfileInput": [handle, ctypes.POINTER(CsvInput)],
         "TarnwickProfileColumn": [handle, ctypes.c_int, value_ref, size_ref, handle_ref],
+        "TarnwickProfileCreate": [handle, handle_ref],
+        "TarnwickProfileAddColumn": [handle, value, size, ctypes.c_int, handle_ref],
+        "TarnwickProfileSchema": [handle, value_ref, size_ref],
+        "TarnwickProfileCheck": [handle, value, size, int_ref],
+        "TarnwickProfileFailure": [handle, ctypes.c_int, value_ref, size_ref],
     }
     for name, argtypes in prototypes.items():
         function = getattr(lib, name)

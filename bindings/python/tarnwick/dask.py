@@ -342,7 +342,14 @@ def profile(collection: Collection, kinds=None, values_only=False):
     if _dataframe is None or not isinstance(collection, _dataframe.DataFrame):
         raise TypeError(f"collection must be a dask.dataframe.DataFrame, not {type(collection).__name__}")
     labels = list(collection.columns)
-    states = [dask.delayed(tarnwick.kinds.column_states)(part, labels, kinds, values_only) for part in collection.to_delayed()]
+    # A float or datetime column is spelt as integers or dates when the whole column may be,
+    # as in one process: that is asked of every partition first.
+    typed = [index for index, dtype in enumerate(collection.dtypes) if dtype.kind in "fM"]
+    respell = {}
+    if typed:
+        parts = dask.compute(*[dask.delayed(tarnwick.kinds.respelt_columns)(part, labels, typed) for part in collection.to_delayed()])
+        respell = {index: all(part[place] for part in parts) for place, index in enumerate(typed)}
+    states = [dask.delayed(tarnwick.kinds.column_states)(part, labels, kinds, values_only, respell) for part in collection.to_delayed()]
     # One chain in partition order: merging pairs of stretches first would put a value that the
     # whole keeps beyond a stretch's kept ones, where its count is lost.
     merged = states[0]

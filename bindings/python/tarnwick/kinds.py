@@ -19,10 +19,19 @@ Your own kinds, and why a value got its kind::
 ``column``, ``kind``, ``name``, ``share``, ``confidence``, ``values``, ``empty``,
 ``distinct``, ``distinct_capped``, ``alternatives``, ``examples``, ``closest``,
 ``closest_probability`` and ``against`` (the kind the column was weighed for, the
-probability that it is of it, and what counted against it), the keys of
-``tarnwick columns --format json`` with the same values (a list of dicts when pandas is not
-installed). A kind of None is no kind. A file is read by the library's own CSV reader, as
-the tool reads it; a DataFrame's values are taken as their text, None and NaN as empty.
+probability that it is of it, and what counted against it), then the statistics
+(``STATISTICS_KEYS``: ``minimum``, ``maximum``, ``mean``, ``top_values``, ``shapes``, ...),
+the keys of ``tarnwick columns --format json`` with the same values (a list of dicts when
+pandas is not installed). A kind of None is no kind. A file is read by the library's own CSV
+reader, as the tool reads it; a DataFrame's values are taken as their text, None and NaN as
+empty, except where pandas changed their type on reading: a float column of whole numbers
+(which a missing value makes of integers) is taken as integers, a datetime column without
+times of day as dates, as the file spelt them.
+
+Schemas and checks, for CI::
+
+    schema = tarnwick.kinds.profile("orders.csv").to_schema()   # a Table Schema, as a dict
+    tarnwick.kinds.check(schema, "orders-2025.csv")              # [] or what no longer holds
 
 The library is looked for at the path in ``TARNWICK_KINDS_LIBRARY``, then as the core
 library is (the installed prefix, next to the package, the system's library path). Every
@@ -34,6 +43,7 @@ import contextlib
 import ctypes
 import dataclasses
 import itertools
+import json
 import math
 import operator
 import os
@@ -47,7 +57,8 @@ from typing import Any, Dict, Iterable, Iterator, List, Mapping, NamedTuple, Opt
 from tarnwick import TarnwickError
 from tarnwick import _kinds_native as _native
 from tarnwick._capture import OUTPUT_MODES, Capture, call_with_errors, route
-from tarnwick._kinds_native import NO_KIND, check
+from tarnwick._kinds_native import NO_KIND
+from tarnwick._kinds_native import check as _checked
 
 Ranking = List[Tuple[Optional[str], float]]
 Folder = Union[None, str, bytes, "os.PathLike[str]"]
@@ -160,7 +171,7 @@ class Model:
         self._users = 0
         self._handle = ctypes.c_void_p()
         path = os.fsencode(folder) if folder not in (None, "", b"") else None
-        check(self._lib, self._lib.TarnwickKindsOpen(path, ctypes.byref(self._handle)), "TarnwickKindsOpen")
+        _checked(self._lib, self._lib.TarnwickKindsOpen(path, ctypes.byref(self._handle)), "TarnwickKindsOpen")
         count = ctypes.c_int()
         self._call("TarnwickKindsCount", self._handle, ctypes.byref(count))
         self._ids: List[str] = []
@@ -172,7 +183,7 @@ class Model:
             self._names.append(name.value.decode("utf-8", "surrogateescape"))
 
     def _call(self, function: str, *args: Any) -> None:
-        check(self._lib, getattr(self._lib, function)(*args), function)
+        _checked(self._lib, getattr(self._lib, function)(*args), function)
 
     def _open_handle(self) -> ctypes.c_void_p:
         if not self._handle:
@@ -314,45 +325,71 @@ class Model:
         stops a reading at its next block and raises KeyboardInterrupt. A profile writes
         nothing unless ``progress`` asks (a failure's message is in the exception); a
         DataFrame's ``attrs["reading"]`` tells how the file was read, and a quote that never
-        closes is warned of."""
-        sample = _row_count(sample)
-        if isinstance(frame_or_path, (str, bytes, os.PathLike)):
-            read = _Reading(**reading)
-            rows = self._profile_file(frame_or_path, sample, delimiter, header, values_only, read)
-            return _result(rows, read.figures)
-        if delimiter is not None or header is not True or reading:
-            raise ValueError("delimiter, header, encoding, skip_rows, keep_comments and progress apply to a CSV file, not to a DataFrame")
-        if not hasattr(frame_or_path, "columns") or not hasattr(frame_or_path, "iloc"):
-            raise TypeError(f"profile takes a path or a pandas DataFrame, not {type(frame_or_path).__name__}")
-        frame = frame_or_path if sample == 0 or sample >= len(frame_or_path) else frame_or_path.head(sample)
-        rows = []
-        for index, label in enumerate(frame.columns):
-            with _Column(self, None if values_only else str(label)) as column:
-                column.add_series(frame.iloc[:, index])
-                rows.append(column.row(index, str(label)))
-        return _result(rows)
+        closes is warned of. The result's ``to_schema()`` gives the columns' Table Schema."""
+        return self._profiled(frame_or_path, sample, delimiter, header, values_only, reading, _rows_and_schema)
 
-    def _profile_file(self, path: Any, sample: int, delimiter: Optional[str], header: bool, values_only: bool, read: "_Reading") -> List[Dict[str, Any]]:
-        options = _native.CsvOptions()
-        options.size = ctypes.sizeof(options)
-        options.delimiter = _delimiter_byte(delimiter)
-        options.noHeader = 0 if header else 1
-        options.sampleRows = sample
-        options.valuesOnly = 1 if values_only else 0
-        read.set(options)
+    def check(self, schema: Any, frame_or_path: Any, sample: Optional[int] = None, delimiter: Optional[str] = None, header: bool = True, values_only: bool = False, **reading: Any) -> List[str]:
+        """What of a Table Schema (a dict as ``to_schema()`` gives it, or the path of its
+        JSON file) no longer holds for a CSV file or DataFrame profiled as ``profile`` does:
+        one sentence per column whose kind, presence or constraint changed, as
+        ``tarnwick columns --check`` prints them; an empty list when all holds."""
+        if isinstance(schema, Mapping):
+            text = json.dumps(schema).encode("utf-8")
+        elif isinstance(schema, (str, bytes, os.PathLike)):
+            with open(schema, "rb") as file:
+                text = file.read()
+        else:
+            raise TypeError(f"schema must be a dict or the path of a JSON file, not {type(schema).__name__}")
+
+        def failures(model: "Model", profile: ctypes.c_void_p, _reading: Any) -> List[str]:
+            count = ctypes.c_int()
+            status, _ = call_with_errors(model._lib.TarnwickProfileCheck, profile, text, len(text), ctypes.byref(count))
+            _checked(model._lib, status, "TarnwickProfileCheck")
+            found = []
+            for place in range(count.value):
+                failure, length = ctypes.POINTER(ctypes.c_char)(), ctypes.c_size_t()
+                model._call("TarnwickProfileFailure", profile, place, ctypes.byref(failure), ctypes.byref(length))
+                found.append(_native.decoded(failure, length.value))
+            return found
+
+        return self._profiled(frame_or_path, sample, delimiter, header, values_only, reading, failures)
+
+    def _profiled(self, data: Any, sample: Optional[int], delimiter: Optional[str], header: bool, values_only: bool, reading: Dict[str, Any], work: Any) -> Any:
+        """work(model, profile, what the reading met) on the library's profile of a CSV file
+        or a DataFrame."""
+        sample = _row_count(sample)
+        is_file = isinstance(data, (str, bytes, os.PathLike))
+        read = _Reading(**reading) if is_file else None
+        if not is_file:
+            if delimiter is not None or header is not True or reading:
+                raise ValueError("delimiter, header, encoding, skip_rows, keep_comments and progress apply to a CSV file, not to a DataFrame")
+            if not hasattr(data, "columns") or not hasattr(data, "iloc"):
+                raise TypeError(f"profile takes a path or a pandas DataFrame, not {type(data).__name__}")
         profile = ctypes.c_void_p()
         with self._using() as handle:
-            read.call(self._lib, handle, os.fsencode(path), ctypes.byref(options), ctypes.byref(profile))
+            if read is not None:
+                options = _native.CsvOptions()
+                options.size = ctypes.sizeof(options)
+                options.delimiter = _delimiter_byte(delimiter)
+                options.noHeader = 0 if header else 1
+                options.sampleRows = sample
+                options.valuesOnly = 1 if values_only else 0
+                read.set(options)
+                read.call(self._lib, handle, os.fsencode(data), ctypes.byref(options), ctypes.byref(profile))
+            else:
+                self._call("TarnwickProfileCreate", handle, ctypes.byref(profile))
             try:
-                figures, columns = _native.CsvFigures(), ctypes.c_int()
-                self._call("TarnwickProfileFigures", profile, ctypes.byref(figures), ctypes.byref(columns))
-                read.take(self._lib, profile, figures)
-                rows = []
-                for index in range(columns.value):
-                    text, length, handle = ctypes.POINTER(ctypes.c_char)(), ctypes.c_size_t(), ctypes.c_void_p()
-                    self._call("TarnwickProfileColumn", profile, index, ctypes.byref(text), ctypes.byref(length), ctypes.byref(handle))
-                    rows.append(_figures(self, handle, index, _native.decoded(text, length.value)))
-                return rows
+                if read is not None:
+                    figures, columns = _native.CsvFigures(), ctypes.c_int()
+                    self._call("TarnwickProfileFigures", profile, ctypes.byref(figures), ctypes.byref(columns))
+                    read.take(self._lib, profile, figures)
+                else:
+                    frame = data if sample == 0 or sample >= len(data) else data.head(sample)
+                    for index, label in enumerate(frame.columns):
+                        encoded, column = _native.encoded(str(label)), ctypes.c_void_p()
+                        self._call("TarnwickProfileAddColumn", profile, encoded, len(encoded), 1 if values_only else 0, ctypes.byref(column))
+                        _add_series(self, column, frame.iloc[:, index])
+                return work(self, profile, read.figures if read is not None else None)
             finally:
                 self._lib.TarnwickProfileDestroy(ctypes.byref(profile))
 
@@ -426,18 +463,9 @@ class _Column:
         with self._model._using():
             self._model._lib.TarnwickColumnDestroy(ctypes.byref(self._handle))
 
-    def add_series(self, series: Any) -> None:
+    def add_series(self, series: Any, respell: Optional[bool] = None) -> None:
         """Adds a Series' values in order, in one call: their bytes packed in one buffer."""
-        missing = series.isna().tolist()
-        encoded = [b"" if gone else _native.encoded(value) for value, gone in zip(series.tolist(), missing)]
-        if not encoded:
-            return
-        ends = array.array("Q", itertools.accumulate(map(len, encoded)))
-        packed = b"".join(encoded)
-        buffer = ctypes.cast(ctypes.c_char_p(packed), ctypes.POINTER(ctypes.c_char))
-        offsets = (ctypes.c_uint64 * len(ends)).from_buffer(ends)
-        with self._model._using():
-            self._model._call("TarnwickColumnAddPacked", self._handle, buffer, offsets, None, len(encoded))
+        _add_series(self._model, self._handle, series, respell)
 
     def add_empty(self, count: int) -> None:
         """Adds count empty values."""
@@ -457,6 +485,43 @@ class _Column:
     def row(self, index: int, header: str) -> Dict[str, Any]:
         with self._model._using():
             return _figures(self._model, self._handle, index, header)
+
+
+def _add_series(model: Model, handle: ctypes.c_void_p, series: Any, respell: Optional[bool] = None) -> None:
+    """Adds a Series' values to a column in order, in one call: their bytes packed in one
+    buffer; ``respell`` as for ``_spelt``."""
+    missing = series.isna().tolist()
+    encoded = [b"" if gone else _native.encoded(value) for value, gone in zip(_spelt(series, respell), missing)]
+    if not encoded:
+        return
+    ends = array.array("Q", itertools.accumulate(map(len, encoded)))
+    packed = b"".join(encoded)
+    buffer = ctypes.cast(ctypes.c_char_p(packed), ctypes.POINTER(ctypes.c_char))
+    offsets = (ctypes.c_uint64 * len(ends)).from_buffer(ends)
+    with model._using():
+        model._call("TarnwickColumnAddPacked", handle, buffer, offsets, None, len(encoded))
+
+
+def _respells(series: Any) -> bool:
+    """Whether a float Series holds whole numbers only, or a datetime Series dates only (also
+    when it holds no value)."""
+    present = series[~series.isna()]
+    if series.dtype.kind == "f":
+        return bool(((present % 1 == 0) & (present.abs() < 2**53)).all())
+    return series.dtype.kind == "M" and bool((present == present.dt.normalize()).all())
+
+
+def _spelt(series: Any, respell: Optional[bool] = None) -> List[Any]:
+    """A Series' values as a CSV file of them spells them, where pandas changed their type on
+    reading: whole numbers that a missing value turned into floats as integers ("3", not
+    "3.0"), and dates parsed without a time of day as dates ("2024-01-05", not
+    "2024-01-05 00:00:00"). ``respell`` decides it for a part of a column (None: this
+    Series' own values decide)."""
+    if series.dtype.kind in "fM" and (_respells(series) if respell is None else respell):
+        if series.dtype.kind == "f":
+            return [value if value != value else str(int(value)) for value in series.tolist()]
+        return series.dt.strftime("%Y-%m-%d").tolist()
+    return series.tolist()
 
 
 def _figures(model: Model, handle: ctypes.c_void_p, index: int, header: str) -> Dict[str, Any]:
@@ -546,12 +611,87 @@ def _statistics(model: Model, handle: ctypes.c_void_p, kind: int) -> Dict[str, A
     }
 
 
-def _result(rows: List[Dict[str, Any]], reading: Optional[Dict[str, Any]] = None) -> Any:
+def _rows_and_schema(model: Model, profile: ctypes.c_void_p, reading: Optional[Dict[str, Any]] = None) -> Any:
+    """The rows of a library profile's columns, with their Table Schema and what the reading
+    of its file met."""
+    columns = ctypes.c_int()
+    model._call("TarnwickProfileFigures", profile, None, ctypes.byref(columns))
+    rows = []
+    for index in range(columns.value):
+        text, length, handle = ctypes.POINTER(ctypes.c_char)(), ctypes.c_size_t(), ctypes.c_void_p()
+        model._call("TarnwickProfileColumn", profile, index, ctypes.byref(text), ctypes.byref(length), ctypes.byref(handle))
+        rows.append(_figures(model, handle, index, _native.decoded(text, length.value)))
+    schema, length = ctypes.POINTER(ctypes.c_char)(), ctypes.c_size_t()
+    model._call("TarnwickProfileSchema", profile, ctypes.byref(schema), ctypes.byref(length))
+    return _result(rows, reading, _native.decoded(schema, length.value))
+
+
+def _profile_of_states(model: Model, labels: Sequence[Any], states: Sequence[bytes]) -> Any:
+    """The profile, with its schema, of columns carried as saved states, one per label."""
+    profile = ctypes.c_void_p()
+    with model._using() as handle:
+        model._call("TarnwickProfileCreate", handle, ctypes.byref(profile))
+        try:
+            for label, state in zip(labels, states):
+                # Unnamed: the state carries the column's name, if it had one.
+                encoded, handle = _native.encoded(str(label)), ctypes.c_void_p()
+                model._call("TarnwickProfileAddColumn", profile, encoded, len(encoded), 1, ctypes.byref(handle))
+                model._call("TarnwickColumnLoad", handle, state, len(state))
+            return _rows_and_schema(model, profile)
+        finally:
+            model._lib.TarnwickProfileDestroy(ctypes.byref(profile))
+
+
+class ProfileRows(list):
+    """A profile as a list of dicts, where pandas is not installed, with its Table Schema."""
+
+    _schema: Optional[str] = None
+
+    def to_schema(self) -> Dict[str, Any]:
+        return _schema_of(self._schema)
+
+
+def _schema_of(text: Optional[str]) -> Dict[str, Any]:
+    if text is None:
+        raise TarnwickError("to_schema", "this profile has no schema: it was not made by tarnwick.kinds.profile")
+    return json.loads(text)
+
+
+_frame_class: Any = None
+
+
+def _profile_frame() -> Any:
+    """The class of a profile as a pandas DataFrame: one that keeps its Table Schema."""
+    global _frame_class
+    if _frame_class is None:
+        import pandas
+
+        class ProfileFrame(pandas.DataFrame):
+            """A profile, one row per column, with ``to_schema()``: the columns' Table Schema
+            as a dict, as ``tarnwick columns --schema`` writes it."""
+
+            _metadata = ["_schema"]
+
+            @property
+            def _constructor(self) -> Any:
+                return ProfileFrame
+
+            def to_schema(self) -> Dict[str, Any]:
+                return _schema_of(getattr(self, "_schema", None))
+
+        _frame_class = ProfileFrame
+    return _frame_class
+
+
+def _result(rows: List[Dict[str, Any]], reading: Optional[Dict[str, Any]] = None, schema: Optional[str] = None) -> Any:
     try:
         import pandas
     except ImportError:
-        return rows
-    frame = pandas.DataFrame(rows, columns=KEYS + STATISTICS_KEYS)
+        listed = ProfileRows(rows)
+        listed._schema = schema
+        return listed
+    frame = _profile_frame()(rows, columns=KEYS + STATISTICS_KEYS)
+    frame._schema = schema
     # Figures a column has not (the mean of text) stay None, not NaN, as in the tool's JSON.
     for key in ("minimum", "maximum", "mean", "std", "q1", "median", "q3", "decimal_separator", "group_separator"):
         frame[key] = pandas.Series([row[key] for row in rows], index=frame.index, dtype=object)
@@ -608,11 +748,11 @@ class _Reading:
                 self._display.clear()
         if self._stopped is not None:
             raise self._stopped
-        check(lib, status, "TarnwickProfileCsv")
+        _checked(lib, status, "TarnwickProfileCsv")
 
     def take(self, lib: ctypes.CDLL, profile: ctypes.c_void_p, figures: Any) -> None:
         met = _native.CsvInput()
-        check(lib, lib.TarnwickProfileInput(profile, ctypes.byref(met)), "TarnwickProfileInput")
+        _checked(lib, lib.TarnwickProfileInput(profile, ctypes.byref(met)), "TarnwickProfileInput")
         self.figures = {
             "rows": figures.rows,
             "delimiter": figures.delimiter.decode("latin-1"),
@@ -705,6 +845,11 @@ def profile(frame_or_path: Any, kinds: Folder = None, sample: Optional[int] = No
     return _model(kinds).profile(frame_or_path, sample=sample, delimiter=delimiter, header=header, values_only=values_only, **reading)
 
 
+def check(schema: Any, frame_or_path: Any, kinds: Folder = None, sample: Optional[int] = None, delimiter: Optional[str] = None, header: bool = True, values_only: bool = False, **reading: Any) -> List[str]:
+    """``Model(kinds).check(schema, ...)``, with the model kept open for the next call."""
+    return _model(kinds).check(schema, frame_or_path, sample=sample, delimiter=delimiter, header=header, values_only=values_only, **reading)
+
+
 def _pairs(what: str, given: Optional[Mapping[str, Any]], paths: bool) -> List[bytes]:
     """{id: file or text} as the library's "ID=FILE" texts."""
     if given is None:
@@ -780,11 +925,11 @@ def build(
         if status != 0:
             capture.errors()
     route(capture.written, output)
-    check(lib, status, "TarnwickKindsBuild")
+    _checked(lib, status, "TarnwickKindsBuild")
     return Model(out)
 
 
-def column_states(part: Any, labels: Sequence[Any], kinds: Folder = None, values_only: bool = False) -> List[bytes]:
+def column_states(part: Any, labels: Sequence[Any], kinds: Folder = None, values_only: bool = False, respell: Optional[Mapping[int, bool]] = None) -> List[bytes]:
     """The saved state of each column of a table profiled in parts (as ``tarnwick.dask.profile``
     does on its workers), for one part: a pandas DataFrame of some of the table's rows.
 
@@ -792,9 +937,11 @@ def column_states(part: Any, labels: Sequence[Any], kinds: Folder = None, values
     label, found by label as ``compute()`` aligns them: a part lacking one gives as many empty
     values as it has rows, one holding a column the table lacks gives it to no column. A part
     whose labels differ from the table's and repeat one raises ValueError. Each column is
-    named by its label unless ``values_only``. ``kinds`` is as for :func:`profile`. Returns
-    one state (bytes) per label, for :func:`merge_column_states` and
-    :func:`profile_of_states`.
+    named by its label unless ``values_only``. ``kinds`` is as for :func:`profile`.
+    ``respell`` says, by column index, whether a float or datetime column is taken as integers
+    or dates (:func:`respelt_columns` of every part tells; None: each part's own values decide,
+    as :func:`profile` does for a whole frame). Returns one state (bytes) per label, for
+    :func:`merge_column_states` and :func:`profile_of_states`.
     """
     model = _model(kinds)
     found = list(part.columns)
@@ -803,10 +950,11 @@ def column_states(part: Any, labels: Sequence[Any], kinds: Folder = None, values
     states = []
     for index, label in enumerate(labels):
         with _Column(model, None if values_only else str(label)) as column:
+            respelt = (respell or {}).get(index)
             if found == list(labels):
-                column.add_series(part.iloc[:, index])
+                column.add_series(part.iloc[:, index], respelt)
             elif label in found:
-                column.add_series(part[label])
+                column.add_series(part[label], respelt)
             else:
                 column.add_empty(len(part))
             states.append(column.save())
@@ -828,11 +976,20 @@ def merge_column_states(first: Sequence[bytes], second: Sequence[bytes], kinds: 
 
 def profile_of_states(states: Sequence[bytes], labels: Sequence[Any], kinds: Folder = None) -> Any:
     """The profile of the columns whose saved states are ``states``, each headed by its label
-    of ``labels``: what :func:`profile` returns."""
-    model = _model(kinds)
-    rows = []
-    for index, label in enumerate(labels):
-        with _Column(model) as column:
-            column.load(states[index])
-            rows.append(column.row(index, str(label)))
-    return _result(rows)
+    of ``labels``: what :func:`profile` returns, its ``to_schema()`` included."""
+    return _profile_of_states(_model(kinds), labels, states)
+
+
+def respelt_columns(part: Any, labels: Sequence[Any], indexes: Sequence[int]) -> List[bool]:
+    """For the float or datetime columns of a table at ``indexes`` (of ``labels``, found in the
+    part as :func:`column_states` finds them), whether this part's values may be taken as
+    integers or dates; a column the part lacks has only empty values, which may. A column is
+    taken so when every part says it may, for :func:`column_states`' ``respell``."""
+    found = list(part.columns)
+    spelt = []
+    for index in indexes:
+        if found == list(labels):
+            spelt.append(_respells(part.iloc[:, index]))
+        else:
+            spelt.append(labels[index] not in found or _respells(part[labels[index]]))
+    return spelt

@@ -456,5 +456,79 @@ class ProfileInputTest(unittest.TestCase):
                 tarnwick.kinds.profile(pandas.DataFrame({"a": ["x"]}), encoding="latin1")
 
 
+TYPED = str(KINDS_FIXTURES / "typed.csv")
+
+
+def tool_text(*args):
+    """Status and standard output of a tool run."""
+    if not TOOL:
+        raise unittest.SkipTest("TARNWICK_TOOL names no tool to compare with")
+    done = subprocess.run([TOOL, *args], capture_output=True, timeout=60, check=False)
+    return done.returncode, done.stdout.decode("utf-8")
+
+
+class SchemaTest(unittest.TestCase):
+    def test_a_profiles_schema_is_the_tools_and_checks_as_the_tool_does(self):
+        with tempfile.TemporaryDirectory() as folder:
+            changed = os.path.join(folder, "changed.csv")
+            with open(TYPED) as source, open(changed, "w") as file:
+                file.write(source.read().replace(",a,", ",c,").replace("\n6,", "\n5,"))
+            for path in (PEOPLE, TYPED):
+                with self.subTest(path=pathlib.Path(path).name):
+                    schema = tarnwick.kinds.profile(path).to_schema()
+                    status, text = tool_text("columns", "--schema", path)
+                    self.assertEqual((0, json.loads(text)), (status, schema))
+                    self.assertEqual([], tarnwick.kinds.check(schema, path))
+                    schema_path = os.path.join(folder, "schema.json")
+                    with open(schema_path, "w") as file:
+                        file.write(text)
+                    self.assertEqual([], tarnwick.kinds.check(schema_path, path))
+            failures = tarnwick.kinds.check(tarnwick.kinds.profile(TYPED).to_schema(), changed)
+            status, text = tool_text("columns", "--check", schema_path, changed)
+            self.assertEqual((1, text.splitlines()), (status, failures))
+            self.assertEqual(['column "id" repeats values; the schema says every value is unique',
+                              'column "grade" has the value "c", which is not one of the schema\'s enum'], failures)
+
+    @unittest.skipIf(pandas is None, "needs pandas")
+    def test_a_dataframes_schema_checks_the_frame_and_its_file(self):
+        frame = pandas.read_csv(TYPED, dtype=str, keep_default_na=False)
+        schema = tarnwick.kinds.profile(frame).to_schema()
+        self.assertEqual(tarnwick.kinds.profile(TYPED).to_schema(), schema)
+        self.assertEqual([], tarnwick.kinds.check(schema, frame))
+        self.assertEqual(['column "price" of the schema is missing'], tarnwick.kinds.check(schema, frame.drop(columns=["price"])))
+
+    def test_a_schema_that_is_no_schema_raises(self):
+        with self.assertRaises(TypeError):
+            tarnwick.kinds.check(["fields"], PEOPLE)
+        with captured() as output, self.assertRaises(tarnwick.TarnwickError) as raised:
+            tarnwick.kinds.check({"fields": "none"}, PEOPLE)
+        self.assertIn("The schema has no list of fields", str(raised.exception))
+        # As a profile writes nothing, a check does not: the message is in the exception.
+        self.assertEqual(("", ""), (output.out, output.err))
+
+
+@unittest.skipIf(pandas is None, "needs pandas")
+class TypedFrameTest(unittest.TestCase):
+    def test_a_frame_pandas_typed_profiles_as_the_file_it_was_read_from(self):
+        # Whole numbers with a missing one become floats, dates become Timestamps: their
+        # column keeps the kind and figures of the file's own spellings.
+        text = ("count,day,at,ratio\n"
+                "1,2024-01-05,2024-01-05 10:00:00,0.5\n"
+                ",2024-02-01,,1.25\n"
+                "3,2024-03-01,2024-03-01 11:00:30,\n"
+                "12,,2024-03-02 00:00:00,2.0\n")
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "typed.csv")
+            with open(path, "w") as file:
+                file.write(text)
+            frame = pandas.read_csv(path, parse_dates=["day", "at"])
+            self.assertEqual(["float64", "datetime64[ns]", "datetime64[ns]", "float64"], [str(t) for t in frame.dtypes])
+            profile = records(tarnwick.kinds.profile(frame))
+            self.assertEqual(["integer", "date", "datetime", "decimal"], [row["kind"] for row in profile])
+            expected = tool_profile(path)
+            # The ratio's whole 2.0 is pandas' own spelling, as the file has it.
+            self.assertEqual(expected, profile)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -90,6 +90,17 @@ class DaskProfileTest(unittest.TestCase):
         self.assertEqual([2, 2], expected["empty"].tolist())
         self.assertSameProfile(expected, tarnwick.dask.profile(self.pieces(frame, [2, 3, 6])))
 
+    def test_typed_columns_spell_and_give_their_schema_as_in_one_process(self):
+        # Partitions of whole numbers only, or of dates only, beside others that are not.
+        frame = pandas.DataFrame({
+            "count": [1.0, math.nan, 3.0, 4.5, 5.0, 6.0],
+            "day": pandas.to_datetime(["2024-01-05", None, "2024-01-07", "2024-01-08 10:00", "2024-01-09", "2024-01-10"]),
+        })
+        expected = tarnwick.kinds.profile(frame)
+        profile = tarnwick.dask.profile(self.pieces(frame, [3, 5]))
+        self.assertSameProfile(expected, profile)
+        self.assertEqual(expected.to_schema(), profile.to_schema())
+
     def test_the_example_finds_the_tool_python_and_dask_in_agreement(self):
         if not os.environ.get("TARNWICK_TOOL"):
             self.skipTest("TARNWICK_TOOL names no tool to compare with")
