@@ -19,29 +19,6 @@ constexpr std::size_t kDisagreeing = 10;
 // The most distinct values a column keeps (TarnwickColumnDistinct's bound).
 constexpr std::uint64_t kKeptDistinct = 65536;
 
-// A distinct value of the column, classified.
-struct DistinctValue {
-    std::string value;
-    std::uint64_t count = 0;
-    int kind = TARNWICK_NO_KIND;  // its likeliest kind
-    double kindConfidence = 0;
-    double columnConfidence = 0;  // its confidence in the column's kind
-};
-
-// What the values of one kind add up to in a column.
-struct KindTally {
-    int kind = TARNWICK_NO_KIND;
-    std::uint64_t distinct = 0;
-    std::uint64_t values = 0;
-};
-
-// Why a column got its kind: the kinds of its distinct values, and those that disagree most.
-struct ColumnExplanation {
-    std::vector<int> named;                  // the kinds its header names
-    std::vector<KindTally> kinds;            // most values first
-    std::vector<DistinctValue> disagreeing;  // lowest confidence in the column's kind first
-};
-
 // The column that --explain names: its header text, else its 0-based index; -1 when none,
 // and in headed the columns of that header when more than one has it.
 int FindColumn(const std::vector<ColumnRow>& rows, const std::string& named,
@@ -69,6 +46,8 @@ int FindColumn(const std::vector<ColumnRow>& rows, const std::string& named,
 int ExplainedKind(const ColumnRow& row) {
     return row.summary.kind != TARNWICK_NO_KIND ? row.summary.kind : row.closest;
 }
+
+}  // namespace
 
 bool Explain(KindsModel& model, TarnwickColumn* column, const ColumnRow& row,
              ColumnExplanation& explanation) {
@@ -134,6 +113,8 @@ bool Explain(KindsModel& model, TarnwickColumn* column, const ColumnRow& row,
     }
     return true;
 }
+
+namespace {
 
 std::string ExplanationTable(const KindsModel& model, const ColumnRow& row, const std::string& file,
                              const ColumnExplanation& explanation) {

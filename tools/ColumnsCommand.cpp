@@ -11,6 +11,7 @@
 
 #include "ColumnExplanation.h"
 #include "ColumnsProfile.h"
+#include "ColumnsReport.h"
 #include "ColumnsStatistics.h"
 #include "CommandLine.h"
 #include "Commands.h"
@@ -344,9 +345,10 @@ void ConfigureColumns(CLI::App* command, ColumnsOptions& options) {
     command->add_option("FILE", options.file, "CSV file (- for standard input)")->required();
     command
         ->add_option("--format", options.format,
-                     "table (the default), tsv, csv or json (JSON Lines)")
+                     "table (the default), tsv, csv, json (JSON Lines) or html (a page to "
+                     "look at: one card per column)")
         ->type_name("FORMAT")
-        ->check(CLI::IsMember({"table", "tsv", "csv", "json"}));
+        ->check(CLI::IsMember({"table", "tsv", "csv", "json", "html"}));
     command
         ->add_option("--delimiter", options.delimiter,
                      "Field delimiter (\\t or tab for a tab); sniffed from the first lines "
@@ -437,7 +439,13 @@ int RunColumns(const ColumnsOptions& options) {
     const std::vector<std::string> notes = {
         ReadingNote(profile.Figures(), profile.Input(), profile.Rows()),
         DelimiterNote(profile.Figures(), profile.Input())};
-    if (options.format == "table") {
+    if (options.format == "html") {
+        std::string page;
+        if (!ReportPage(model, profile, options, notes, page)) {
+            return kExitLibraryFailure;
+        }
+        std::cout << page;
+    } else if (options.format == "table") {
         std::cout << TableText(model, profile.Rows()) << '\n'
                   << StatisticsTableText(profile.Rows());
     } else {
