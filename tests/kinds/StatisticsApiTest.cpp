@@ -376,4 +376,58 @@ TEST_F(StatisticsApiTest, BadArgumentsAndStatesFailWithAMessage) {
     TarnwickColumnDestroy(&column);
 }
 
+// A host's own columns in a profile: its schema, and the check of another profile against it.
+TEST_F(StatisticsApiTest, AProfileOfAHostsColumnsWritesAndChecksItsSchema) {
+    const auto profileOf = [&](const std::vector<std::vector<std::string>>& columns) {
+        TarnwickProfile* profile = nullptr;
+        EXPECT_EQ(TarnwickProfileCreate(m_model, &profile), 0);
+        const char* names[] = {"id", "when"};
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            TarnwickColumn* column = nullptr;
+            EXPECT_EQ(TarnwickProfileAddColumn(profile, names[c], std::string(names[c]).size(), 0,
+                                               &column),
+                      0);
+            for (const std::string& value : columns[c]) {
+                TarnwickColumnAdd(column, value.data(), value.size(), 1);
+            }
+        }
+        return profile;
+    };
+    TarnwickProfile* original =
+        profileOf({{"1", "2", "3"}, {"2024-01-05", "2024-01-06", "2024-01-07"}});
+    const char* schema = nullptr;
+    size_t length = 0;
+    ASSERT_EQ(TarnwickProfileSchema(original, &schema, &length), 0);
+    const std::string text(schema, length);
+    EXPECT_NE(std::string::npos, text.find("{\"name\": \"id\", \"type\": \"integer\""));
+    EXPECT_NE(std::string::npos, text.find("\"tarnwick:kind\": \"date\""));
+    int failures = -1;
+    ASSERT_EQ(TarnwickProfileCheck(original, text.data(), text.size(), &failures), 0);
+    EXPECT_EQ(0, failures);
+    TarnwickProfile* changed = profileOf({{"1", "1", "30"}});
+    ASSERT_EQ(TarnwickProfileCheck(changed, text.data(), text.size(), &failures), 0);
+    std::vector<std::string> found;
+    for (int i = 0; i < failures; ++i) {
+        const char* failure = nullptr;
+        ASSERT_EQ(TarnwickProfileFailure(changed, i, &failure, &length), 0);
+        found.emplace_back(failure, length);
+    }
+    EXPECT_EQ(List({"column \"id\" repeats values; the schema says every value is unique",
+                    "column \"id\" has the maximum \"30\", above the schema's maximum",
+                    "column \"when\" of the schema is missing"}),
+              found);
+    const auto refused = Capture([&] {
+        const char* failure = nullptr;
+        EXPECT_EQ(-1, TarnwickProfileFailure(changed, 3, &failure, &length));
+        EXPECT_EQ(-1, TarnwickProfileCheck(changed, "{", 1, &failures));
+        EXPECT_EQ(-1, TarnwickProfileCheck(nullptr, "{}", 2, &failures));
+        EXPECT_EQ(-1, TarnwickProfileAddColumn(changed, nullptr, 2, 0, nullptr));
+    });
+    EXPECT_EQ("No failure of index 3\nThe schema is not valid JSON: a key expected at byte 1\n",
+              refused.err);
+    EXPECT_EQ("", refused.out);
+    TarnwickProfileDestroy(&original);
+    TarnwickProfileDestroy(&changed);
+}
+
 }  // namespace

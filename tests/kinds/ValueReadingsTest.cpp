@@ -1,0 +1,253 @@
+// What the statistics read in values: numbers with their separators, dates and times with
+// their spellings, version order, shapes; the sketches beyond the kept values; and the JSON
+// reader of schemas.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "kinds/DistinctSketch.h"
+#include "kinds/JsonValue.h"
+#include "kinds/KindsError.h"
+#include "kinds/QuantileSketch.h"
+#include "kinds/ValueReadings.h"
+
+namespace tarnwick::kinds {
+namespace {
+
+TEST(ValueReadingsTest, NumbersReadWithTheirSeparators) {
+    struct Case {
+        std::string text;
+        double value;
+        char decimal;
+        char group;
+    };
+    const std::vector<Case> cases = {
+        {"1,234.5", 1234.5, '.', ','},
+        {"1.234,5", 1234.5, ',', '.'},
+        {"1,234", 1234, 0, ','},
+        {"12,5", 12.5, ',', 0},
+        {"1234,567", 1234.567, ',', 0},
+        {"-0.5e1", -5, '.', 0},
+        {"+3", 3, 0, 0},
+        {"1 000 000", 1e6, 0, ' '},
+        {".5", 0.5, '.', 0},
+        {"1'234.25", 1234.25, '.', '\''},
+        {"5.", 5, '.', 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        NumberReading reading;
+        ASSERT_TRUE(ReadNumberValue(c.text, reading));
+        EXPECT_DOUBLE_EQ(c.value, reading.value);
+        EXPECT_EQ(c.decimal, reading.decimal);
+        EXPECT_EQ(c.group, reading.group);
+    }
+    for (const std::string text : {"", "-", "1,23,4", "1..2", "abc", "1e", "1.2.3", "--1",
+                                   "1,2.3,4", "1e99999", "12a", "1,000,00", ",5,"}) {
+        NumberReading reading;
+        EXPECT_FALSE(ReadNumberValue(text, reading)) << text;
+    }
+}
+
+TEST(ValueReadingsTest, DatesAndTimesReadWithTheirSpellings) {
+    struct Case {
+        std::string text;
+        bool monthFirst;
+        std::string spelling;
+        double key;
+        bool unpadded;
+    };
+    const double day = 86400;
+    const double march5 = 19787 * day;  // 2024-03-05
+    const std::vector<Case> cases = {
+        {"2024-03-05", false, "%Y-%m-%d", march5, false},
+        {"05/03/2024", false, "%d/%m/%Y", march5, false},
+        {"03/05/2024", true, "%m/%d/%Y", march5, false},
+        {"05.03.24", false, "%d.%m.%y", march5, false},
+        {"5 Mar 2024", false, "%d %b %Y", march5, true},
+        {"March 5, 2024", false, "%B %d, %Y", march5, true},
+        {"Tue, 05 March 2024", false, "%a, %d %B %Y", march5, false},
+        {"2024-Mar-05", false, "%Y-%b-%d", march5, false},
+        {"20240305", false, "%Y%m%d", march5, false},
+        {"2024-03-05T10:00:00Z", false, "%Y-%m-%dT%H:%M:%SZ", march5 + 36000, false},
+        {"2024-03-05 10:00:00.250+02:00", false, "%Y-%m-%d %H:%M:%S.%f%z", march5 + 36000.25 - 7200,
+         false},
+        {"05/Mar/2024:10:45:58 +0100", false, "%d/%b/%Y:%H:%M:%S %z", march5 + 38758 - 3600, false},
+        {"9:05 PM", false, "%I:%M %p", 21 * 3600 + 300, true},
+        {"12:00am", false, "%I:%M%p", 0, false},
+        {"23:59:60", false, "%H:%M:%S", 86400, false},
+        {"20240305T1347Z", false, "%Y%m%dT%H%MZ", march5 + 13 * 3600 + 47 * 60, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TimeReading reading;
+        ASSERT_TRUE(ReadTimeValue(c.text, c.monthFirst, reading));
+        EXPECT_EQ(c.spelling, reading.spelling);
+        EXPECT_DOUBLE_EQ(c.key, reading.key);
+        EXPECT_EQ(c.unpadded, reading.unpadded);
+    }
+    for (const std::string text :
+         {"2024-02-30", "25:00", "hello", "12/13/14/15", "13/13/2024", "2024-03-05T", "10:00 XM",
+          "5 Smarch 2024", "1:2", "0:00 PM", "2024-03-05 10:00 +15"}) {
+        TimeReading reading;
+        EXPECT_FALSE(ReadTimeValue(text, false, reading)) << text;
+    }
+}
+
+TEST(ValueReadingsTest, DayAndMonthSayWhichWayRoundTheyRead) {
+    struct Case {
+        std::string text;
+        bool ambiguous;
+        bool monthFirst;
+        bool dayFirst;
+    };
+    for (const Case& c : std::vector<Case>{{"03/04/2024", true, false, false},
+                                           {"04/13/2024", false, true, false},
+                                           {"13/04/2024", false, false, true},
+                                           {"2024-04-13", false, false, false}}) {
+        TimeReading reading;
+        ASSERT_TRUE(ReadTimeValue(c.text, false, reading)) << c.text;
+        EXPECT_EQ(c.ambiguous, reading.ambiguous) << c.text;
+        EXPECT_EQ(c.monthFirst, reading.monthFirst) << c.text;
+        EXPECT_EQ(c.dayFirst, reading.dayFirst) << c.text;
+    }
+}
+
+TEST(ValueReadingsTest, VersionsOrderByTheirNumbers) {
+    struct Case {
+        std::string a;
+        std::string b;
+        int order;
+    };
+    for (const Case& c : std::vector<Case>{{"1.9.2", "1.10.0", -1},
+                                           {"v1.2", "1.2", 0},
+                                           {"1.2", "1.2.1", -1},
+                                           {"1.02", "1.2", 0},
+                                           {"2.0.0-rc1", "2.0.0", 1},
+                                           {"10", "9", 1},
+                                           {"1.a", "1.b", -1}}) {
+        const int order = CompareVersions(c.a, c.b);
+        EXPECT_EQ(c.order, (order > 0) - (order < 0)) << c.a << " " << c.b;
+        const int reverse = CompareVersions(c.b, c.a);
+        EXPECT_EQ(-c.order, (reverse > 0) - (reverse < 0)) << c.b << " " << c.a;
+    }
+}
+
+TEST(ValueReadingsTest, ShapesClassEachCharacter) {
+    std::string shape;
+    for (const auto& [value, expected] : std::vector<std::pair<std::string, std::string>>{
+             {"ABC-1234", "AAA-9999"},
+             {"Åre 9", "aaa 9"},
+             {"a_b@x.io", "a_a@a.aa"},
+             {std::string(41, 'x'), std::string(40, 'a') + "..."},
+             {"", ""}}) {
+        ShapeOf(value, shape);
+        EXPECT_EQ(expected, shape) << value;
+    }
+}
+
+TEST(QuantileSketchTest, QuantilesStayWithinTheErrorAndPartsAddUpToTheWhole) {
+    QuantileSketch whole;
+    QuantileSketch first;
+    QuantileSketch second;
+    std::vector<double> values;
+    for (int i = 0; i < 10000; ++i) {
+        const double value = (i % 2 == 0 ? 1 : -1) * std::exp((i % 997) / 50.0);
+        values.push_back(value);
+        whole.Add(value, 1);
+        (i < 3000 ? first : second).Add(value, 1);
+    }
+    whole.Add(0, 5);
+    second.Add(0, 5);
+    values.insert(values.end(), 5, 0.0);
+    std::sort(values.begin(), values.end());
+    first.Merge(second);
+    for (double q : {0.0, 0.1, 0.25, 0.5, 0.75, 0.9, 1.0}) {
+        const double exact = values[static_cast<std::size_t>(q * (values.size() - 1))];
+        EXPECT_NEAR(exact, whole.Quantile(q), std::fabs(exact) * QuantileSketch::kRelativeError)
+            << q;
+        EXPECT_EQ(whole.Quantile(q), first.Quantile(q)) << q;
+    }
+    std::string saved;
+    whole.Save(saved);
+    std::string_view bytes = saved;
+    QuantileSketch loaded;
+    loaded.Load(bytes);
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_EQ(whole.Count(), loaded.Count());
+    EXPECT_EQ(whole.Quantile(0.5), loaded.Quantile(0.5));
+    std::string_view cut = std::string_view(saved).substr(0, saved.size() - 1);
+    EXPECT_THROW(loaded.Load(cut), KindsError);
+}
+
+TEST(DistinctSketchTest, EstimatesWithinAFewPerCentAndMergesAsOne) {
+    for (const int distinct : {10, 1000, 100000}) {
+        DistinctSketch whole;
+        DistinctSketch part;
+        for (int i = 0; i < distinct; ++i) {
+            // splitmix64's finaliser: hashes spread over all bits, as the column's are.
+            std::uint64_t hash = static_cast<std::uint64_t>(i) + 0x9E3779B97F4A7C15ULL;
+            hash = (hash ^ (hash >> 30)) * 0xBF58476D1CE4E5B9ULL;
+            hash = (hash ^ (hash >> 27)) * 0x94D049BB133111EBULL;
+            hash ^= hash >> 31;
+            whole.Add(hash);
+            whole.Add(hash);
+            if (i % 3 == 0) {
+                part.Add(hash);
+            }
+        }
+        EXPECT_NEAR(distinct, whole.Estimate(), distinct * 0.05) << distinct;
+        DistinctSketch merged = part;
+        merged.Merge(whole);
+        EXPECT_EQ(whole.Estimate(), merged.Estimate()) << distinct;
+    }
+}
+
+TEST(JsonValueTest, ReadsTheValuesOfJson) {
+    const JsonValue value = JsonValue::Parse(
+        R"( {"a": [1, -2.5e1, true, false, null], "b": "x\"\\\/\n\u00e9\ud83d\ude00", "c": {}} )");
+    ASSERT_TRUE(value.Is(JsonValue::Type::kObject));
+    const JsonValue* a = value.Find("a");
+    ASSERT_NE(nullptr, a);
+    ASSERT_EQ(5u, a->items.size());
+    EXPECT_EQ(1, a->items[0].number);
+    EXPECT_EQ(-25, a->items[1].number);
+    EXPECT_TRUE(a->items[2].boolean);
+    EXPECT_TRUE(a->items[3].Is(JsonValue::Type::kBoolean));
+    EXPECT_TRUE(a->items[4].Is(JsonValue::Type::kNull));
+    EXPECT_EQ("x\"\\/\n\xC3\xA9\xF0\x9F\x98\x80", value.Find("b")->text);
+    EXPECT_TRUE(value.Find("c")->Is(JsonValue::Type::kObject));
+    EXPECT_EQ(nullptr, value.Find("d"));
+    EXPECT_EQ("\"a\\\"b\\\\\\u0001\xC3\xA9\xC3\xBF\"", JsonQuoted("a\"b\\\x01\xC3\xA9\xFF"));
+    EXPECT_EQ("0.1", JsonNumberText(0.1));
+}
+
+TEST(JsonValueTest, RefusesWhatIsNotJsonNamingWhereItStops) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"", "a value expected at byte 0"},
+        {"{\"a\" 1}", "':' expected at byte 5"},
+        {"[1,]", "a value expected at byte 3"},
+        {"{1: 2}", "a key expected at byte 1"},
+        {"\"abc", "an unterminated string at byte 4"},
+        {"\"\\q\"", "a bad escape at byte 3"},
+        {"\"\\u12G4\"", "a bad \\u escape at byte 6"},
+        {"\"\x01\"", "a control character in a string at byte 2"},
+        {"[1] 2", "text after the value at byte 4"},
+        {"nul", "a value expected at byte 0"},
+        {"1e999", "a value expected at byte 0"},
+        {std::string(100, '['), "nested too deep at byte 65"},
+    };
+    for (const auto& [text, what] : cases) {
+        try {
+            JsonValue::Parse(text);
+            ADD_FAILURE() << text;
+        } catch (const KindsError& error) {
+            EXPECT_EQ("The schema is not valid JSON: " + what, error.what()) << text;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tarnwick::kinds
