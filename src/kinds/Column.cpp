@@ -111,7 +111,7 @@ void Column::AddTrimmed(std::string_view value, std::uint64_t count) {
     if (m_entries.size() == kMaximumDistinct || m_arena.size() + value.size() > kMaximumKeptBytes) {
         m_capped = true;
         m_overflowValues += count;
-        m_statistics.AddBeyond(value, hash, count);
+        m_statistics.AddBeyond(*this, value, hash, count);
         if (IsSampled(value)) {
             m_sampledValues += count;
             Classify(value, count, m_overflow);

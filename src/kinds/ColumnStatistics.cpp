@@ -4,6 +4,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "kinds/Checks.h"
 #include "kinds/Column.h"
 #include "kinds/StateBytes.h"
 #include "kinds/Text.h"
@@ -16,8 +17,15 @@ namespace {
 // Shapes and spellings of the values beyond the kept ones, kept per column up to these.
 constexpr std::size_t kShapesKept = 256;
 constexpr std::size_t kSpellingsKept = 64;
+// The most shapes of kept values counted, and one value in this many beyond the kept ones has
+// its shape counted (a power of two).
+constexpr std::size_t kShapesCounted = 4096;
+constexpr std::uint64_t kShapeSampling = 8;
 
 using CountMap = std::map<std::string, std::uint64_t>;
+
+constexpr std::string_view kDecimals = ".,";
+constexpr std::string_view kGroups = ",._' ";
 
 // The first few of counts, commonest first, equal counts in the order of their texts.
 template <class Map>
@@ -151,8 +159,41 @@ void ColumnStatistics::AddCapped(CountMap& counts, std::string_view text, std::u
     }
 }
 
+unsigned ColumnStatistics::OrdersOf(const Column& column) {
+    std::uint64_t all = 0;
+    std::uint64_t numbers = 0;
+    std::uint64_t times = 0;
+    std::uint64_t versions = 0;
+    for (std::size_t i = 0; i < column.Distinct(); ++i) {
+        const std::string_view value = column.Example(static_cast<int>(i));
+        const std::uint64_t count = column.CountOf(i);
+        all += count;
+        NumberReading number;
+        TimeReading time;
+        const bool isNumber = ReadNumberValue(value, number);
+        numbers += isNumber ? count : 0;
+        times += (!isNumber || (value.size() == 8 && AllDigits(value))) &&
+                         ReadTimeValue(value, false, time)
+                     ? count
+                     : 0;
+        // A version that is no number: "1.2" is a decimal before it is a version.
+        versions += !isNumber && IsVersion(value) ? count : 0;
+    }
+    const auto followed = [&](std::uint64_t part) { return part * 10 >= all; };
+    return (followed(numbers) ? kNumbers : 0) | (followed(times) ? kTimes : 0) |
+           (followed(versions) ? kVersions : 0);
+}
+
+void ColumnStatistics::AddBeyond(const Column& column, std::string_view value, std::uint64_t hash,
+                                 std::uint64_t count) {
+    if (m_count == 0) {
+        m_followed = OrdersOf(column);
+    }
+    Accumulate(value, hash, count, false, m_followed, true);
+}
+
 void ColumnStatistics::Accumulate(std::string_view value, std::uint64_t hash, std::uint64_t count,
-                                  bool monthFirst) {
+                                  bool monthFirst, unsigned follow, bool beyond) {
     const std::uint64_t length = CodePoints(value);
     m_shortest = m_count == 0 ? length : std::min(m_shortest, length);
     m_longest = std::max(m_longest, length);
@@ -160,19 +201,18 @@ void ColumnStatistics::Accumulate(std::string_view value, std::uint64_t hash, st
     m_distinct.Add(hash);
     // Bytes and versions compare values themselves; equal ones keep the first seen.
     WidenBytes(m_bytes, value, value);
-    if (!m_versions.any) {
-        Widen(m_versions, value, 0);
-    } else if (CompareVersions(value, m_versions.low) < 0) {
-        m_versions.low.assign(value);
-    } else if (CompareVersions(value, m_versions.high) > 0) {
-        m_versions.high.assign(value);
+    if ((follow & kVersions) != 0) {
+        WidenVersions(value);
     }
-    static thread_local std::string shape;
-    ShapeOf(value, shape);
-    AddCapped(m_shapes, shape, count, kShapesKept, m_otherShapes);
+    if (beyond && (hash & (kShapeSampling - 1)) == 0) {
+        CountShape(value, count);
+    }
+    if ((follow & (kNumbers | kTimes)) == 0) {
+        return;
+    }
     NumberReading number;
     const bool isNumber = ReadNumberValue(value, number);
-    if (isNumber) {
+    if (isNumber && (follow & kNumbers) != 0) {
         m_numberCount += count;
         const long double n = number.value;
         m_sum += n * count;
@@ -180,15 +220,15 @@ void ColumnStatistics::Accumulate(std::string_view value, std::uint64_t hash, st
         Widen(m_numbers, value, number.value);
         m_sketch.Add(number.value, count);
         if (number.decimal != 0) {
-            m_separators[std::string("d") + number.decimal] += count;
+            m_decimals[kDecimals.find(number.decimal)] += count;
         }
         if (number.group != 0) {
-            m_separators[std::string("g") + number.group] += count;
+            m_groups[kGroups.find(number.group)] += count;
         }
     }
     // Whole numbers other than eight digits (20240105) are no dates.
     TimeReading time;
-    if ((!isNumber || (value.size() == 8 && AllDigits(value))) &&
+    if ((follow & kTimes) != 0 && (!isNumber || (value.size() == 8 && AllDigits(value))) &&
         ReadTimeValue(value, monthFirst, time)) {
         m_timeCount += count;
         Widen(m_times, value, time.key);
@@ -196,6 +236,32 @@ void ColumnStatistics::Accumulate(std::string_view value, std::uint64_t hash, st
         m_monthFirst += time.monthFirst ? count : 0;
         m_dayFirst += time.dayFirst ? count : 0;
         m_unpadded += time.unpadded ? count : 0;
+    }
+}
+
+void ColumnStatistics::WidenVersions(std::string_view value) {
+    if (!m_versions.any) {
+        Widen(m_versions, value, 0);
+    } else if (CompareVersions(value, m_versions.low) < 0) {
+        m_versions.low.assign(value);
+    } else if (CompareVersions(value, m_versions.high) > 0) {
+        m_versions.high.assign(value);
+    }
+}
+
+void ColumnStatistics::CountShape(std::string_view value, std::uint64_t count) {
+    m_shapesSampled += count;
+    char buffer[kShapeSize];
+    const std::string_view shape(buffer, ShapeOf(value, buffer));
+    if (m_lastShape.count != nullptr && shape == m_lastShape.shape) {
+        *m_lastShape.count += count;
+    } else if (m_shapes.size() < kShapesKept || m_shapes.count(std::string(shape)) != 0) {
+        std::uint64_t& counted = m_shapes[std::string(shape)];
+        counted += count;
+        m_lastShape.shape = shape;
+        m_lastShape.count = &counted;
+    } else {
+        m_otherShapes += count;
     }
 }
 
@@ -213,6 +279,8 @@ void ColumnStatistics::Merge(const ColumnStatistics& other) {
     if (other.m_count == 0) {
         return;
     }
+    m_followed = m_count == 0 ? other.m_followed : m_followed | other.m_followed;
+    m_shapesSampled += other.m_shapesSampled;
     m_shortest = m_count == 0 ? other.m_shortest : std::min(m_shortest, other.m_shortest);
     m_longest = std::max(m_longest, other.m_longest);
     m_count += other.m_count;
@@ -248,8 +316,11 @@ void ColumnStatistics::Merge(const ColumnStatistics& other) {
         AddCapped(m_spellings, spelling, count, kSpellingsKept, m_otherSpellings);
     }
     m_otherSpellings += other.m_otherSpellings;
-    for (const auto& [separator, count] : other.m_separators) {
-        m_separators[separator] += count;
+    for (std::size_t i = 0; i < kDecimals.size(); ++i) {
+        m_decimals[i] += other.m_decimals[i];
+    }
+    for (std::size_t i = 0; i < kGroups.size(); ++i) {
+        m_groups[i] += other.m_groups[i];
     }
 }
 
@@ -267,6 +338,8 @@ void ColumnStatistics::Save(std::string& bytes) const {
     if (m_count == 0) {
         return;
     }
+    state::Put(bytes, m_followed);
+    state::Put(bytes, m_shapesSampled);
     state::Put(bytes, m_shortest);
     state::Put(bytes, m_longest);
     for (const Extremes* extremes : {&m_bytes, &m_versions, &m_numbers, &m_times}) {
@@ -289,7 +362,12 @@ void ColumnStatistics::Save(std::string& bytes) const {
     state::Put(bytes, m_otherShapes);
     SaveCounts(bytes, m_spellings);
     state::Put(bytes, m_otherSpellings);
-    SaveCounts(bytes, m_separators);
+    for (std::uint64_t count : m_decimals) {
+        state::Put(bytes, count);
+    }
+    for (std::uint64_t count : m_groups) {
+        state::Put(bytes, count);
+    }
 }
 
 void ColumnStatistics::Load(std::string_view& bytes) {
@@ -298,6 +376,12 @@ void ColumnStatistics::Load(std::string_view& bytes) {
     LoadCounts(bytes, loaded.m_markers, 64);
     loaded.m_count = state::Take(bytes);
     if (loaded.m_count != 0) {
+        const std::uint64_t followed = state::Take(bytes);
+        if (followed > kAll) {
+            throw KindsError("Column state is malformed");
+        }
+        loaded.m_followed = static_cast<unsigned>(followed);
+        loaded.m_shapesSampled = state::Take(bytes);
         loaded.m_shortest = state::Take(bytes);
         loaded.m_longest = state::Take(bytes);
         for (Extremes* extremes :
@@ -321,10 +405,16 @@ void ColumnStatistics::Load(std::string_view& bytes) {
         loaded.m_otherShapes = state::Take(bytes);
         LoadCounts(bytes, loaded.m_spellings, kSpellingsKept);
         loaded.m_otherSpellings = state::Take(bytes);
-        LoadCounts(bytes, loaded.m_separators, 16);
+        for (std::uint64_t& count : loaded.m_decimals) {
+            count = state::Take(bytes);
+        }
+        for (std::uint64_t& count : loaded.m_groups) {
+            count = state::Take(bytes);
+        }
         if (loaded.m_numberCount > loaded.m_count || loaded.m_timeCount > loaded.m_count ||
             loaded.m_sketch.Count() != loaded.m_numberCount ||
-            loaded.m_shortest > loaded.m_longest || !loaded.m_bytes.any) {
+            loaded.m_shapesSampled > loaded.m_count || loaded.m_shortest > loaded.m_longest ||
+            !loaded.m_bytes.any) {
             throw KindsError("Column state is malformed");
         }
     }
@@ -356,11 +446,17 @@ ColumnStatistics::Figures ColumnStatistics::Describe(const Column& column,
     // Everything beyond the kept values, with the kept ones added.
     ColumnStatistics all = *this;
     std::vector<Keyed> keyed;
-    std::vector<Counted> top;
+    std::string shape;
+    std::unordered_map<std::string, std::uint64_t> shapes;
     for (std::size_t i = 0; i < kept; ++i) {
         const std::string_view value = column.Example(static_cast<int>(i));
         const std::uint64_t count = column.CountOf(i);
-        all.Accumulate(value, HashBytes(value), count, monthFirst > dayFirst);
+        all.Accumulate(value, HashBytes(value), count, monthFirst > dayFirst, kAll, false);
+        ShapeOf(value, shape);
+        // Values of a thousand shapes have no commonest one worth the memory of all of them.
+        if (shapes.size() < kShapesCounted || shapes.count(shape) != 0) {
+            shapes[shape] += count;
+        }
         if (figures.order == Order::kNumber) {
             NumberReading number;
             if (ReadNumberValue(value, number)) {
@@ -374,7 +470,6 @@ ColumnStatistics::Figures ColumnStatistics::Describe(const Column& column,
                 keyed.push_back({time.key, count});
             }
         }
-        top.push_back({std::string(value), count});
     }
     figures.values = all.m_count;
     if (figures.values == 0) {
@@ -382,22 +477,37 @@ ColumnStatistics::Figures ColumnStatistics::Describe(const Column& column,
     }
     figures.distinct = kept;
     if (capped) {
-        DistinctSketch distinct = m_distinct;
-        for (std::size_t i = 0; i < kept; ++i) {
-            distinct.Add(HashBytes(column.Example(static_cast<int>(i))));
-        }
+        // The values beyond the kept ones, with the kept ones added.
         figures.distinct = std::max<std::uint64_t>(
-            kept, static_cast<std::uint64_t>(std::llround(distinct.Estimate())));
+            kept, static_cast<std::uint64_t>(std::llround(all.m_distinct.Estimate())));
         figures.distinctEstimated = true;
     }
     figures.shortest = all.m_shortest;
     figures.longest = all.m_longest;
-    std::stable_sort(top.begin(), top.end(),
-                     [](const Counted& a, const Counted& b) { return a.count > b.count; });
-    top.resize(std::min(top.size(), kTop));
-    figures.top = std::move(top);
+    // The commonest kept values, equal counts in the order first seen.
+    std::vector<std::uint32_t> top(kept);
+    for (std::size_t i = 0; i < kept; ++i) {
+        top[i] = static_cast<std::uint32_t>(i);
+    }
+    const std::size_t shown = std::min(kept, kTop);
+    std::partial_sort(top.begin(), top.begin() + static_cast<std::ptrdiff_t>(shown), top.end(),
+                      [&](std::uint32_t a, std::uint32_t b) {
+                          return column.CountOf(a) != column.CountOf(b)
+                                     ? column.CountOf(a) > column.CountOf(b)
+                                     : a < b;
+                      });
+    for (std::size_t i = 0; i < shown; ++i) {
+        figures.top.push_back(
+            {std::string(column.Example(static_cast<int>(top[i]))), column.CountOf(top[i])});
+    }
     figures.topEstimated = capped;
-    figures.shapes = Commonest(all.m_shapes, kTop);
+    // The shapes beyond the kept values, counted one in kShapeSampling, stand for them all.
+    for (const auto& [beyondShape, count] : m_shapes) {
+        shapes[beyondShape] += static_cast<std::uint64_t>(
+            std::llround(static_cast<double>(count) * static_cast<double>(m_count) /
+                         static_cast<double>(m_shapesSampled)));
+    }
+    figures.shapes = Commonest(shapes, kTop);
     const Extremes* range = &all.m_bytes;
     figures.ordered = figures.values;
     if (figures.order == Order::kVersion) {
@@ -416,14 +526,18 @@ ColumnStatistics::Figures ColumnStatistics::Describe(const Column& column,
         figures.maximum = range->high;
     }
     if (figures.order == Order::kNumber && figures.ordered > 0) {
-        std::uint64_t decimals = 0;
-        std::uint64_t groups = 0;
-        for (const auto& [separator, count] : all.m_separators) {
-            std::uint64_t& most = separator[0] == 'd' ? decimals : groups;
-            if (count > most) {
-                most = count;
-                (separator[0] == 'd' ? figures.decimalSeparator : figures.groupSeparator) =
-                    separator[1];
+        std::uint64_t most = 0;
+        for (std::size_t i = 0; i < kDecimals.size(); ++i) {
+            if (all.m_decimals[i] > most) {
+                most = all.m_decimals[i];
+                figures.decimalSeparator = kDecimals[i];
+            }
+        }
+        most = 0;
+        for (std::size_t i = 0; i < kGroups.size(); ++i) {
+            if (all.m_groups[i] > most) {
+                most = all.m_groups[i];
+                figures.groupSeparator = kGroups[i];
             }
         }
     }

@@ -77,10 +77,12 @@ class ColumnStatistics {
 
     // An empty value, as it was spelt after trimming.
     void AddEmpty(std::string_view trimmed, std::uint64_t count);
-    // A value the column does not keep.
-    void AddBeyond(std::string_view value, std::uint64_t hash, std::uint64_t count) {
-        Accumulate(value, hash, count, false);
-    }
+    // A value the column does not keep. The first one decides from the kept values which orders
+    // the values beyond them are followed in: numbers, times and versions each when at least a
+    // tenth of the kept values read so (bytes always); their shapes are counted one in eight,
+    // chosen by the hash, and scaled.
+    void AddBeyond(const Column& column, std::string_view value, std::uint64_t hash,
+                   std::uint64_t count);
     void Merge(const ColumnStatistics& other);
     // Whether these statistics count that many empty values and values beyond the kept ones.
     bool Counts(std::uint64_t empty, std::uint64_t beyond) const;
@@ -100,9 +102,18 @@ class ColumnStatistics {
         double highKey = 0;
     };
 
+    // The orders followed beyond the kept values, as bits.
+    static constexpr unsigned kNumbers = 1;
+    static constexpr unsigned kTimes = 2;
+    static constexpr unsigned kVersions = 4;
+    static constexpr unsigned kAll = kNumbers | kTimes | kVersions;
+    static unsigned OrdersOf(const Column& column);
+    // A value into the sums; its shape too when beyond (the kept ones' are counted apart).
     void Accumulate(std::string_view value, std::uint64_t hash, std::uint64_t count,
-                    bool monthFirst);
+                    bool monthFirst, unsigned follow, bool beyond);
     static void Widen(Extremes& extremes, std::string_view value, double key);
+    void CountShape(std::string_view value, std::uint64_t count);
+    void WidenVersions(std::string_view value);
     static void WidenBytes(Extremes& extremes, std::string_view low, std::string_view high);
     static void WidenExtremes(Extremes& into, const Extremes& from);
     static void AddCapped(std::map<std::string, std::uint64_t>& counts, std::string_view text,
@@ -130,10 +141,28 @@ class ColumnStatistics {
     // Shapes and spellings, up to a bound; the occurrences of others beyond it.
     std::map<std::string, std::uint64_t> m_shapes;
     std::uint64_t m_otherShapes = 0;
+    // The occurrences beyond the kept values whose shapes were counted, and the orders followed.
+    std::uint64_t m_shapesSampled = 0;
+    unsigned m_followed = 0;
     std::map<std::string, std::uint64_t> m_spellings;
     std::uint64_t m_otherSpellings = 0;
-    // Occurrences of each separator, as a decimal one and as one of thousands.
-    std::map<std::string, std::uint64_t> m_separators;
+    // Occurrences of each decimal separator (kDecimals) and separator of thousands (kGroups).
+    std::uint64_t m_decimals[2] = {0, 0};
+    std::uint64_t m_groups[5] = {0, 0, 0, 0, 0};
+    // The shape last counted and its count in m_shapes, which the next value most often
+    // shares; a copy starts without it, as it points into the other's map.
+    struct ShapeCache {
+        ShapeCache() = default;
+        ShapeCache(const ShapeCache&) {}
+        ShapeCache& operator=(const ShapeCache&) {
+            shape.clear();
+            count = nullptr;
+            return *this;
+        }
+        std::string shape;
+        std::uint64_t* count = nullptr;
+    };
+    ShapeCache m_lastShape;
 };
 
 }  // namespace tarnwick::kinds

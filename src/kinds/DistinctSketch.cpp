@@ -8,7 +8,7 @@
 namespace tarnwick::kinds {
 
 void DistinctSketch::Add(std::uint64_t hash) {
-    m_used = true;
+    m_registers.resize(kRegisters);
     const std::size_t index = hash >> (64 - kBits);
     const std::uint64_t rest = (hash << kBits) | (std::uint64_t{1} << (kBits - 1));
     const auto rank = static_cast<std::uint8_t>(__builtin_clzll(rest) + 1);
@@ -16,13 +16,19 @@ void DistinctSketch::Add(std::uint64_t hash) {
 }
 
 void DistinctSketch::Merge(const DistinctSketch& other) {
-    m_used = m_used || other.m_used;
+    if (other.IsEmpty()) {
+        return;
+    }
+    m_registers.resize(kRegisters);
     for (std::size_t i = 0; i < m_registers.size(); ++i) {
         m_registers[i] = std::max(m_registers[i], other.m_registers[i]);
     }
 }
 
 double DistinctSketch::Estimate() const {
+    if (IsEmpty()) {
+        return 0;
+    }
     const double registers = static_cast<double>(m_registers.size());
     double sum = 0;
     std::size_t zeros = 0;
@@ -39,8 +45,8 @@ double DistinctSketch::Estimate() const {
 }
 
 void DistinctSketch::Save(std::string& bytes) const {
-    bytes.push_back(m_used ? 1 : 0);
-    if (m_used) {
+    bytes.push_back(IsEmpty() ? 0 : 1);
+    if (!IsEmpty()) {
         bytes.append(reinterpret_cast<const char*>(m_registers.data()), m_registers.size());
     }
 }
@@ -50,21 +56,21 @@ void DistinctSketch::Load(std::string_view& bytes) {
         throw KindsError("Column state is cut short or malformed");
     }
     DistinctSketch loaded;
-    loaded.m_used = bytes[0] == 1;
+    const bool used = bytes[0] == 1;
     bytes.remove_prefix(1);
-    if (loaded.m_used) {
-        if (bytes.size() < loaded.m_registers.size()) {
+    if (used) {
+        if (bytes.size() < kRegisters) {
             throw KindsError("Column state is cut short or malformed");
         }
-        for (std::size_t i = 0; i < loaded.m_registers.size(); ++i) {
-            loaded.m_registers[i] = static_cast<std::uint8_t>(bytes[i]);
-            if (loaded.m_registers[i] > 64 - kBits + 1) {
+        loaded.m_registers.assign(bytes.begin(), bytes.begin() + kRegisters);
+        for (std::uint8_t rank : loaded.m_registers) {
+            if (rank > 64 - kBits + 1) {
                 throw KindsError("Column state is malformed");
             }
         }
-        bytes.remove_prefix(loaded.m_registers.size());
+        bytes.remove_prefix(kRegisters);
     }
-    *this = loaded;
+    *this = std::move(loaded);
 }
 
 }  // namespace tarnwick::kinds

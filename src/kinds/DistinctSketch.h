@@ -4,10 +4,10 @@
 #ifndef TARNWICK_KINDS_DISTINCTSKETCH_H
 #define TARNWICK_KINDS_DISTINCTSKETCH_H
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarnwick::kinds {
 
@@ -15,17 +15,19 @@ class DistinctSketch {
   public:
     static constexpr int kBits = 12;
 
+    static constexpr std::size_t kRegisters = std::size_t{1} << kBits;
+
     void Add(std::uint64_t hash);
     void Merge(const DistinctSketch& other);
     double Estimate() const;
-    bool IsEmpty() const { return !m_used; }
+    bool IsEmpty() const { return m_registers.empty(); }
 
     void Save(std::string& bytes) const;
     void Load(std::string_view& bytes);
 
   private:
-    std::array<std::uint8_t, std::size_t{1} << kBits> m_registers{};
-    bool m_used = false;
+    // Empty until the first hash: most columns keep all their values and never need it.
+    std::vector<std::uint8_t> m_registers;
 };
 
 }  // namespace tarnwick::kinds

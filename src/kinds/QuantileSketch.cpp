@@ -16,41 +16,78 @@ constexpr double kLargest = 1e18;
 const int kLastBucket = static_cast<int>(std::ceil(std::log(kLargest) / kLogGrowth));
 const int kFirstBucket = static_cast<int>(std::ceil(std::log(kSmallest) / kLogGrowth));
 
-void SaveBuckets(std::string& bytes, const std::map<int, std::uint64_t>& buckets) {
-    state::Put(bytes, buckets.size());
-    for (const auto& [bucket, count] : buckets) {
-        state::Put(bytes, static_cast<std::uint64_t>(static_cast<std::int64_t>(bucket)));
-        state::Put(bytes, count);
+const std::size_t kBuckets = static_cast<std::size_t>(kLastBucket - kFirstBucket + 1);
+
+void SaveBuckets(std::string& bytes, const std::vector<std::uint64_t>& buckets) {
+    std::uint64_t used = 0;
+    for (std::uint64_t count : buckets) {
+        used += count > 0 ? 1 : 0;
+    }
+    state::Put(bytes, used);
+    for (std::size_t b = 0; b < buckets.size(); ++b) {
+        if (buckets[b] > 0) {
+            state::Put(bytes, b);
+            state::Put(bytes, buckets[b]);
+        }
     }
 }
 
-std::uint64_t LoadBuckets(std::string_view& bytes, std::map<int, std::uint64_t>& buckets) {
-    const std::uint64_t size = state::Take(bytes);
-    if (size > bytes.size() / 16) {
+std::uint64_t LoadBuckets(std::string_view& bytes, std::vector<std::uint64_t>& buckets) {
+    const std::uint64_t used = state::Take(bytes);
+    if (used > bytes.size() / 16) {
         throw KindsError("Column state is cut short or malformed");
     }
     std::uint64_t total = 0;
-    for (std::uint64_t i = 0; i < size; ++i) {
-        const auto bucket = static_cast<std::int64_t>(state::Take(bytes));
+    for (std::uint64_t i = 0; i < used; ++i) {
+        const std::uint64_t bucket = state::Take(bytes);
         const std::uint64_t count = state::Take(bytes);
-        if (bucket < kFirstBucket || bucket > kLastBucket || count == 0) {
+        if (bucket >= kBuckets || count == 0) {
             throw KindsError("Column state is malformed");
         }
-        buckets[static_cast<int>(bucket)] += count;
+        buckets.resize(kBuckets);
+        buckets[bucket] += count;
         total += count;
     }
     return total;
 }
 
-}  // namespace
-
-int QuantileSketch::BucketOf(double magnitude) {
-    const int bucket = static_cast<int>(std::ceil(std::log(magnitude) / kLogGrowth));
-    return std::clamp(bucket, kFirstBucket, kLastBucket);
+void AddBuckets(std::vector<std::uint64_t>& into, const std::vector<std::uint64_t>& from) {
+    if (from.empty()) {
+        return;
+    }
+    into.resize(kBuckets);
+    for (std::size_t b = 0; b < kBuckets; ++b) {
+        into[b] += from[b];
+    }
 }
 
-double QuantileSketch::MiddleOf(int bucket) {
-    return 2 * std::pow(kGrowth, bucket) / (kGrowth + 1);
+// The bounds of a bucket, (g^(i-1), g^i]; the end buckets take every magnitude beyond them.
+double LowOf(int bucket) {
+    return bucket == kFirstBucket ? 0 : std::pow(kGrowth, bucket - 1);
+}
+
+double HighOf(int bucket) {
+    return bucket == kLastBucket ? HUGE_VAL : std::pow(kGrowth, bucket);
+}
+
+}  // namespace
+
+std::size_t QuantileSketch::BucketOf(double magnitude) {
+    // The logarithm finds the bucket but for rounding; its bounds decide, so that a magnitude
+    // has one bucket however it was found.
+    int bucket = std::clamp(static_cast<int>(std::ceil(std::log(magnitude) / kLogGrowth)),
+                            kFirstBucket, kLastBucket);
+    while (magnitude <= LowOf(bucket)) {
+        --bucket;
+    }
+    while (magnitude > HighOf(bucket)) {
+        ++bucket;
+    }
+    return static_cast<std::size_t>(bucket - kFirstBucket);
+}
+
+double QuantileSketch::MiddleOf(std::size_t bucket) {
+    return 2 * std::pow(kGrowth, static_cast<int>(bucket) + kFirstBucket) / (kGrowth + 1);
 }
 
 void QuantileSketch::Add(double value, std::uint64_t count) {
@@ -58,18 +95,22 @@ void QuantileSketch::Add(double value, std::uint64_t count) {
     const double magnitude = std::fabs(value);
     if (magnitude < kSmallest) {
         m_zero += count;
-    } else {
-        (value < 0 ? m_negative : m_positive)[BucketOf(magnitude)] += count;
+        return;
     }
+    std::vector<std::uint64_t>& buckets = value < 0 ? m_negative : m_positive;
+    buckets.resize(kBuckets);
+    if (!(magnitude > m_lastLow && magnitude <= m_lastHigh)) {
+        m_lastBucket = BucketOf(magnitude);
+        const int bucket = static_cast<int>(m_lastBucket) + kFirstBucket;
+        m_lastLow = LowOf(bucket);
+        m_lastHigh = HighOf(bucket);
+    }
+    buckets[m_lastBucket] += count;
 }
 
 void QuantileSketch::Merge(const QuantileSketch& other) {
-    for (const auto& [bucket, count] : other.m_negative) {
-        m_negative[bucket] += count;
-    }
-    for (const auto& [bucket, count] : other.m_positive) {
-        m_positive[bucket] += count;
-    }
+    AddBuckets(m_negative, other.m_negative);
+    AddBuckets(m_positive, other.m_positive);
     m_zero += other.m_zero;
     m_count += other.m_count;
 }

@@ -5,9 +5,9 @@
 #define TARNWICK_KINDS_QUANTILESKETCH_H
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarnwick::kinds {
 
@@ -32,25 +32,35 @@ class QuantileSketch {
     void Load(std::string_view& bytes);
 
   private:
-    static int BucketOf(double magnitude);
-    static double MiddleOf(int bucket);
+    // The index of a magnitude's bucket in m_negative and m_positive, and its middle.
+    static std::size_t BucketOf(double magnitude);
+    static double MiddleOf(std::size_t bucket);
 
-    std::map<int, std::uint64_t> m_negative;
-    std::map<int, std::uint64_t> m_positive;
+    // Counts by bucket, smallest magnitude first; empty until a value of that sign comes.
+    std::vector<std::uint64_t> m_negative;
+    std::vector<std::uint64_t> m_positive;
     std::uint64_t m_zero = 0;
     std::uint64_t m_count = 0;
+    // The magnitudes of the bucket last added to, which the next value often falls in too.
+    double m_lastLow = 0;
+    double m_lastHigh = -1;
+    std::size_t m_lastBucket = 0;
 };
 
 template <class Visit>
 void QuantileSketch::Each(Visit&& visit) const {
-    for (auto it = m_negative.rbegin(); it != m_negative.rend(); ++it) {
-        visit(-MiddleOf(it->first), it->second);
+    for (std::size_t b = m_negative.size(); b-- > 0;) {
+        if (m_negative[b] > 0) {
+            visit(-MiddleOf(b), m_negative[b]);
+        }
     }
     if (m_zero > 0) {
         visit(0.0, m_zero);
     }
-    for (const auto& [bucket, count] : m_positive) {
-        visit(MiddleOf(bucket), count);
+    for (std::size_t b = 0; b < m_positive.size(); ++b) {
+        if (m_positive[b] > 0) {
+            visit(MiddleOf(b), m_positive[b]);
+        }
     }
 }
 

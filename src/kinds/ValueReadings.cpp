@@ -34,9 +34,47 @@ bool ReadGroupedDigits(std::string_view whole, char& group, std::string& digits)
     return group == 0 || run == 3;
 }
 
+// The commonest spelling, a sign, up to 15 digits and at most one '.', read without a copy:
+// both the digits and the power of ten are exact doubles, so their quotient is the correctly
+// rounded value, as from_chars gives it.
+bool ReadPlainNumber(std::string_view value, NumberReading& reading) {
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::size_t i = !value.empty() && (value[0] == '-' || value[0] == '+') ? 1 : 0;
+    std::uint64_t digits = 0;
+    std::size_t count = 0;
+    std::size_t fraction = 0;
+    bool dot = false;
+    for (; i < value.size(); ++i) {
+        const char c = value[i];
+        if (IsDigit(c)) {
+            digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+            fraction += dot ? 1 : 0;
+            if (++count > 15) {
+                return false;
+            }
+        } else if (c == '.' && !dot) {
+            dot = true;
+        } else {
+            return false;
+        }
+    }
+    if (count == 0) {
+        return false;
+    }
+    const double magnitude = static_cast<double>(digits) / kPowers[fraction];
+    reading.value = !value.empty() && value[0] == '-' ? -magnitude : magnitude;
+    reading.decimal = dot ? '.' : 0;
+    reading.group = 0;
+    return true;
+}
+
 }  // namespace
 
 bool ReadNumberValue(std::string_view value, NumberReading& reading) {
+    if (ReadPlainNumber(value, reading)) {
+        return true;
+    }
     std::string clean;
     if (!value.empty() && (value.front() == '+' || value.front() == '-')) {
         if (value.front() == '-') {
@@ -107,10 +145,32 @@ struct Token {
     std::string_view text;
 };
 
-void Tokenize(std::string_view value, std::vector<Token>& tokens) {
+// The most tokens and runs of letters a date and time has ("Tue, 05 March 2024 10:00:00.250
+// +02:00" has 21 and 2): a value with more is none, found before it is all read.
+constexpr std::size_t kMostTokens = 24;
+constexpr std::size_t kMostWords = 4;
+
+// At most kMostTokens tokens, kept where they are read: no allocation per value.
+class Tokens {
+  public:
+    std::size_t size() const { return m_size; }
+    const Token& operator[](std::size_t i) const { return m_tokens[i]; }
+    void clear() { m_size = 0; }
+    void push_back(const Token& token) { m_tokens[m_size++] = token; }
+
+  private:
+    std::array<Token, kMostTokens> m_tokens;
+    std::size_t m_size = 0;
+};
+
+bool Tokenize(std::string_view value, Tokens& tokens) {
     tokens.clear();
+    std::size_t words = 0;
     std::size_t i = 0;
     while (i < value.size()) {
+        if (tokens.size() == kMostTokens) {
+            return false;
+        }
         const std::size_t begin = i;
         const char type = IsDigit(value[i]) ? 'd' : IsAsciiLetter(value[i]) ? 'l' : 'o';
         ++i;
@@ -119,7 +179,11 @@ void Tokenize(std::string_view value, std::vector<Token>& tokens) {
             ++i;
         }
         tokens.push_back({type, value.substr(begin, i - begin)});
+        if (type == 'l' && ++words > kMostWords) {
+            return false;
+        }
     }
+    return true;
 }
 
 int NumberOf(std::string_view digits) {
@@ -180,7 +244,7 @@ int YearOf(std::string_view digits, std::string_view& directive) {
 }
 
 // Tokens [begin, end) as a date; its directives replace its numbers and words in the spelling.
-bool ReadDate(const std::vector<Token>& tokens, std::size_t begin, std::size_t end, bool monthFirst,
+bool ReadDate(const Tokens& tokens, std::size_t begin, std::size_t end, bool monthFirst,
               TimeReading& reading, long long& days) {
     std::vector<std::string_view> directives(end - begin);
     std::size_t i = begin;
@@ -294,13 +358,12 @@ bool IsTwoDigits(const Token& token) {
     return token.type == 'd' && token.text.size() == 2;
 }
 
-bool IsOther(const std::vector<Token>& tokens, std::size_t i, char c) {
+bool IsOther(const Tokens& tokens, std::size_t i, char c) {
     return i < tokens.size() && tokens[i].type == 'o' && tokens[i].text[0] == c;
 }
 
 // A zone from token i on: "Z", "UTC", "GMT", or +HH, +HHMM, +HH:MM; its offset in seconds.
-bool ReadZone(const std::vector<Token>& tokens, std::size_t i, std::string& spelling,
-              double& offset) {
+bool ReadZone(const Tokens& tokens, std::size_t i, std::string& spelling, double& offset) {
     if (i + 1 == tokens.size() && tokens[i].type == 'l' &&
         (tokens[i].text == "Z" || tokens[i].text == "UTC" || tokens[i].text == "GMT")) {
         spelling.append(tokens[i].text);
@@ -338,8 +401,8 @@ bool ReadZone(const std::vector<Token>& tokens, std::size_t i, std::string& spel
 
 // Tokens from begin to the end as a time of day: H:MM[:SS[.fff]], then "AM"/"PM" and a zone,
 // each after an optional blank. The seconds of the day go to seconds, the zone's to offset.
-bool ReadClock(const std::vector<Token>& tokens, std::size_t begin, TimeReading& reading,
-               double& seconds, double& offset) {
+bool ReadClock(const Tokens& tokens, std::size_t begin, TimeReading& reading, double& seconds,
+               double& offset) {
     std::size_t i = begin;
     const std::string_view hourDigits = tokens[i].text;
     int hours = NumberOf(hourDigits);
@@ -405,7 +468,7 @@ bool ReadClock(const std::vector<Token>& tokens, std::size_t begin, TimeReading&
 }
 
 // ISO 8601's basic form: "20000603T134714Z", "20000603T1347+0100".
-bool ReadCompactDateTime(const std::vector<Token>& tokens, TimeReading& reading) {
+bool ReadCompactDateTime(const Tokens& tokens, TimeReading& reading) {
     if (tokens.size() < 3 || tokens[0].type != 'd' || tokens[0].text.size() != 8 ||
         tokens[1].text != "T" || tokens[2].type != 'd' ||
         (tokens[2].text.size() != 4 && tokens[2].text.size() != 6)) {
@@ -440,8 +503,10 @@ bool ReadTimeValue(std::string_view value, bool monthFirst, TimeReading& reading
     if (value.size() < 4 || value.size() > 48) {
         return false;
     }
-    static thread_local std::vector<Token> tokens;
-    Tokenize(value, tokens);
+    Tokens tokens;
+    if (!Tokenize(value, tokens)) {
+        return false;
+    }
     if (ReadCompactDateTime(tokens, reading)) {
         return true;
     }
@@ -527,8 +592,8 @@ int CompareVersions(std::string_view a, std::string_view b) {
     return (i < a.size()) - (j < b.size());
 }
 
-void ShapeOf(std::string_view value, std::string& shape) {
-    shape.clear();
+std::size_t ShapeOf(std::string_view value, char* shape) {
+    std::size_t length = 0;
     std::size_t characters = 0;
     for (std::size_t i = 0; i < value.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(value[i]);
@@ -536,19 +601,27 @@ void ShapeOf(std::string_view value, std::string& shape) {
             continue;
         }
         if (characters++ == kShapeLength) {
-            shape.append("...");
-            return;
+            shape[length++] = '.';
+            shape[length++] = '.';
+            shape[length++] = '.';
+            return length;
         }
         if (c >= 0x80 || IsLower(static_cast<char>(c))) {
-            shape.push_back('a');
+            shape[length++] = 'a';
         } else if (IsUpper(static_cast<char>(c))) {
-            shape.push_back('A');
+            shape[length++] = 'A';
         } else if (IsDigit(static_cast<char>(c))) {
-            shape.push_back('9');
+            shape[length++] = '9';
         } else {
-            shape.push_back(static_cast<char>(c));
+            shape[length++] = static_cast<char>(c);
         }
     }
+    return length;
+}
+
+void ShapeOf(std::string_view value, std::string& shape) {
+    char buffer[kShapeSize];
+    shape.assign(buffer, ShapeOf(value, buffer));
 }
 
 }  // namespace tarnwick::kinds

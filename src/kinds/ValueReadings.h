@@ -51,6 +51,9 @@ int CompareVersions(std::string_view a, std::string_view b);
 // then "...".
 constexpr std::size_t kShapeLength = 40;
 void ShapeOf(std::string_view value, std::string& shape);
+// The same into a buffer of kShapeSize bytes; its length.
+constexpr std::size_t kShapeSize = kShapeLength + 3;
+std::size_t ShapeOf(std::string_view value, char* shape);
 
 }  // namespace tarnwick::kinds
 

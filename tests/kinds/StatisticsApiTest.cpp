@@ -323,8 +323,16 @@ TEST_F(StatisticsApiTest, BeyondTheKeptValuesEstimatesStayWithinTheirErrors) {
     EXPECT_EQ("1", read.minimum);
     EXPECT_EQ("200000", read.maximum);
     EXPECT_EQ(1, read.stats.topEstimated);
-    EXPECT_EQ(List({"999999 100001", "99999 90000", "9999 9000", "999 900", "99 90"}),
-              read.lists[TARNWICK_LIST_SHAPES]);
+    // Shapes beyond the kept values are counted one in eight and scaled: within a few per cent.
+    const std::vector<std::pair<std::string, double>> shapes = {
+        {"999999", 100001}, {"99999", 90000}, {"9999", 9000}, {"999", 900}, {"99", 90}};
+    ASSERT_EQ(shapes.size(), read.lists[TARNWICK_LIST_SHAPES].size());
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        const std::string& entry = read.lists[TARNWICK_LIST_SHAPES][i];
+        EXPECT_EQ(shapes[i].first, entry.substr(0, entry.find(' ')));
+        EXPECT_NEAR(shapes[i].second, std::stod(entry.substr(entry.find(' ') + 1)),
+                    shapes[i].second * 0.03);
+    }
     TarnwickColumnDestroy(&column);
 }
 
