@@ -214,9 +214,8 @@ void ColumnStatistics::Accumulate(std::string_view value, std::uint64_t hash, st
     const bool isNumber = ReadNumberValue(value, number);
     if (isNumber && (follow & kNumbers) != 0) {
         m_numberCount += count;
-        const long double n = number.value;
-        m_sum += n * count;
-        m_squares += n * n * count;
+        m_sum.Add(number.value, count);
+        m_squares.AddSquare(number.value, count);
         Widen(m_numbers, value, number.value);
         m_sketch.Add(number.value, count);
         if (number.decimal != 0) {
@@ -300,8 +299,8 @@ void ColumnStatistics::Merge(const ColumnStatistics& other) {
     WidenExtremes(m_numbers, other.m_numbers);
     WidenExtremes(m_times, other.m_times);
     m_numberCount += other.m_numberCount;
-    m_sum += other.m_sum;
-    m_squares += other.m_squares;
+    m_sum.Merge(other.m_sum);
+    m_squares.Merge(other.m_squares);
     m_timeCount += other.m_timeCount;
     m_monthFirst += other.m_monthFirst;
     m_dayFirst += other.m_dayFirst;
@@ -350,8 +349,8 @@ void ColumnStatistics::Save(std::string& bytes) const {
         state::PutDouble(bytes, extremes->highKey);
     }
     state::Put(bytes, m_numberCount);
-    state::PutDouble(bytes, static_cast<double>(m_sum));
-    state::PutDouble(bytes, static_cast<double>(m_squares));
+    m_sum.Save(bytes);
+    m_squares.Save(bytes);
     state::Put(bytes, m_timeCount);
     state::Put(bytes, m_monthFirst);
     state::Put(bytes, m_dayFirst);
@@ -393,8 +392,8 @@ void ColumnStatistics::Load(std::string_view& bytes) {
             extremes->highKey = state::TakeDouble(bytes);
         }
         loaded.m_numberCount = state::Take(bytes);
-        loaded.m_sum = state::TakeDouble(bytes);
-        loaded.m_squares = state::TakeDouble(bytes);
+        loaded.m_sum.Load(bytes);
+        loaded.m_squares.Load(bytes);
         loaded.m_timeCount = state::Take(bytes);
         loaded.m_monthFirst = state::Take(bytes);
         loaded.m_dayFirst = state::Take(bytes);
@@ -582,9 +581,9 @@ ColumnStatistics::Figures ColumnStatistics::Describe(const Column& column,
             figures.quartiles[q] = QuantileOf(keyed, figures.ordered, 0.25 * (q + 1));
         }
     } else {
-        const long double mean = all.m_sum / figures.ordered;
+        const long double mean = all.m_sum.Value() / figures.ordered;
         figures.mean = static_cast<double>(mean);
-        const long double spread = all.m_squares - mean * mean * figures.ordered;
+        const long double spread = all.m_squares.Value() - mean * mean * figures.ordered;
         figures.deviation =
             figures.ordered > 1
                 ? static_cast<double>(std::sqrt(std::max<long double>(0, spread) / (n - 1)))

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "kinds/DistinctSketch.h"
+#include "kinds/ExactSum.h"
 #include "kinds/QuantileSketch.h"
 
 namespace tarnwick::kinds {
@@ -129,8 +130,8 @@ class ColumnStatistics {
     Extremes m_numbers;
     Extremes m_times;
     std::uint64_t m_numberCount = 0;
-    long double m_sum = 0;
-    long double m_squares = 0;
+    ExactSum m_sum;
+    ExactSum m_squares;
     std::uint64_t m_timeCount = 0;
     // Numeric dates that read only month first, or only day first.
     std::uint64_t m_monthFirst = 0;

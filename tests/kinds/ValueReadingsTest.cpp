@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kinds/DistinctSketch.h"
+#include "kinds/ExactSum.h"
 #include "kinds/JsonValue.h"
 #include "kinds/KindsError.h"
 #include "kinds/QuantileSketch.h"
@@ -203,6 +204,66 @@ TEST(DistinctSketchTest, EstimatesWithinAFewPerCentAndMergesAsOne) {
         merged.Merge(whole);
         EXPECT_EQ(whole.Estimate(), merged.Estimate()) << distinct;
     }
+}
+
+TEST(ExactSumTest, AnyGroupingAndOrderOfTheSameAdditionsGivesTheSameSum) {
+    std::vector<double> values;
+    for (int i = 0; i < 3000; ++i) {
+        values.push_back((i % 3 == 0 ? -1 : 1) * std::pow(1.37, i % 97 - 40) * (i % 11 + 0.1));
+    }
+    values.push_back(1e300);
+    values.push_back(-1e300);
+    values.push_back(4.9e-324);
+    ExactSum forward;
+    ExactSum backward;
+    ExactSum squares;
+    ExactSum backwardSquares;
+    for (double value : values) {
+        forward.Add(value, 1);
+        squares.AddSquare(value, 1);
+    }
+    ExactSum parts[3];
+    ExactSum partSquares[3];
+    for (std::size_t i = values.size(); i-- > 0;) {
+        backward.Add(values[i], 1);
+        backwardSquares.AddSquare(values[i], 1);
+        parts[i % 3].Add(values[i], 1);
+        partSquares[i % 3].AddSquare(values[i], 1);
+    }
+    parts[0].Merge(parts[1]);
+    parts[0].Merge(parts[2]);
+    partSquares[2].Merge(partSquares[0]);
+    partSquares[2].Merge(partSquares[1]);
+    EXPECT_EQ(forward.Value(), backward.Value());
+    EXPECT_EQ(forward.Value(), parts[0].Value());
+    EXPECT_EQ(squares.Value(), backwardSquares.Value());
+    EXPECT_EQ(squares.Value(), partSquares[2].Value());
+    // A value added with a count is that many additions of it.
+    ExactSum counted;
+    ExactSum repeated;
+    for (int i = 0; i < 5; ++i) {
+        repeated.Add(0.1, 1);
+        repeated.AddSquare(0.1, 1);
+    }
+    counted.Add(0.1, 5);
+    counted.AddSquare(0.1, 5);
+    EXPECT_EQ(repeated.Value(), counted.Value());
+    // Exactly: what a double sum loses, this keeps.
+    ExactSum exact;
+    exact.Add(1e16, 1);
+    exact.Add(1, 1);
+    exact.Add(-1e16, 1);
+    EXPECT_EQ(1.0L, exact.Value());
+    ExactSum large;
+    large.Add(3.5, std::uint64_t{1} << 63);
+    EXPECT_EQ(std::ldexp(3.5L, 63), large.Value());
+    std::string saved;
+    forward.Save(saved);
+    std::string_view bytes = saved;
+    ExactSum loaded;
+    loaded.Load(bytes);
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_EQ(forward.Value(), loaded.Value());
 }
 
 TEST(JsonValueTest, ReadsTheValuesOfJson) {

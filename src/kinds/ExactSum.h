@@ -1,0 +1,47 @@
+// A sum of doubles kept exactly, in chunks of 32 bits over the whole range of doubles and
+// their squares, so that any grouping and order of the same additions (partitions merged, a
+// value added three times or once with a count of three) gives the same sum to the last bit.
+#ifndef TARNWICK_KINDS_EXACTSUM_H
+#define TARNWICK_KINDS_EXACTSUM_H
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarnwick::kinds {
+
+class ExactSum {
+  public:
+    // Adds value times count, or the square of value times count; value is finite.
+    void Add(double value, std::uint64_t count);
+    void AddSquare(double value, std::uint64_t count);
+    void Merge(const ExactSum& other);
+    // The sum, rounded from its highest chunk down: the same for the same exact sum.
+    long double Value() const;
+
+    void Save(std::string& bytes) const;
+    void Load(std::string_view& bytes);
+
+  private:
+    // Chunk 0's lowest bit stands for 2^kLowest; the squares of the smallest doubles reach
+    // below 2^-2200, those of the largest times 2^64 below 2^2180.
+    static constexpr int kLowest = -2260;
+    static constexpr std::size_t kChunks = 140;
+
+    // Adds (or takes away) a product of 32-bit factors times 2^exponent.
+    void AddScaled(std::uint64_t magnitude, int exponent, bool negative);
+    // Carries every chunk but the last into the next until each is within [0, 2^32).
+    static void Carry(std::vector<std::int64_t>& chunks);
+    std::vector<std::int64_t> Carried() const;
+
+    // Empty until the first addition. Each addition adds less than 2^33 to a chunk, so that
+    // chunks carry only once in kCarryEvery additions and when read.
+    static constexpr std::uint64_t kCarryEvery = std::uint64_t{1} << 28;
+    std::vector<std::int64_t> m_chunks;
+    std::uint64_t m_additions = 0;
+};
+
+}  // namespace tarnwick::kinds
+
+#endif
