@@ -25,14 +25,7 @@ void ExactSum::Add(double value, std::uint64_t count) {
     }
     int exponent = 0;
     const std::uint64_t mantissa = MantissaOf(value, exponent);
-    // Factors of 32 bits, so that each product fits 64 bits.
-    const std::uint64_t m[2] = {mantissa & 0xffffffffU, mantissa >> 32};
-    const std::uint64_t c[2] = {count & 0xffffffffU, count >> 32};
-    for (int i = 0; i < 2; ++i) {
-        for (int k = 0; k < 2; ++k) {
-            AddScaled(m[i] * c[k], exponent + 32 * (i + k), value < 0);
-        }
-    }
+    AddTimes(mantissa, count, exponent, value < 0);
 }
 
 void ExactSum::AddSquare(double value, std::uint64_t count) {
@@ -41,17 +34,25 @@ void ExactSum::AddSquare(double value, std::uint64_t count) {
     }
     int exponent = 0;
     const std::uint64_t mantissa = MantissaOf(value, exponent);
-    const std::uint64_t m[2] = {mantissa & 0xffffffffU, mantissa >> 32};
+    // The square of 53 bits in three terms that each fit 64 bits.
+    const std::uint64_t low = mantissa & 0xffffffffU;
+    const std::uint64_t high = mantissa >> 32;
+    AddTimes(low * low, count, 2 * exponent, false);
+    AddTimes(2 * low * high, count, 2 * exponent + 32, false);
+    AddTimes(high * high, count, 2 * exponent + 64, false);
+}
+
+void ExactSum::AddTimes(std::uint64_t term, std::uint64_t count, int exponent, bool negative) {
+    if (count == 1) {
+        AddScaled(term, exponent, negative);
+        return;
+    }
+    // Factors of 32 bits, so that each product fits 64 bits.
+    const std::uint64_t t[2] = {term & 0xffffffffU, term >> 32};
     const std::uint64_t c[2] = {count & 0xffffffffU, count >> 32};
     for (int i = 0; i < 2; ++i) {
-        for (int j = 0; j < 2; ++j) {
-            const std::uint64_t product = m[i] * m[j];
-            const std::uint64_t p[2] = {product & 0xffffffffU, product >> 32};
-            for (int h = 0; h < 2; ++h) {
-                for (int k = 0; k < 2; ++k) {
-                    AddScaled(p[h] * c[k], 2 * exponent + 32 * (i + j + h + k), false);
-                }
-            }
+        for (int k = 0; k < 2; ++k) {
+            AddScaled(t[i] * c[k], exponent + 32 * (i + k), negative);
         }
     }
 }

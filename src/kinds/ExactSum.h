@@ -29,7 +29,8 @@ class ExactSum {
     static constexpr int kLowest = -2260;
     static constexpr std::size_t kChunks = 140;
 
-    // Adds (or takes away) a product of 32-bit factors times 2^exponent.
+    // Adds (or takes away) term times count times 2^exponent, and magnitude times 2^exponent.
+    void AddTimes(std::uint64_t term, std::uint64_t count, int exponent, bool negative);
     void AddScaled(std::uint64_t magnitude, int exponent, bool negative);
     // Carries every chunk but the last into the next until each is within [0, 2^32).
     static void Carry(std::vector<std::int64_t>& chunks);

@@ -62,12 +62,25 @@ void AddBuckets(std::vector<std::uint64_t>& into, const std::vector<std::uint64_
 }
 
 // The bounds of a bucket, (g^(i-1), g^i]; the end buckets take every magnitude beyond them.
+// Computed once: the powers of g, kFirstBucket - 1 to kLastBucket.
+const std::vector<double>& Powers() {
+    static const std::vector<double> powers = [] {
+        std::vector<double> computed;
+        for (int bucket = kFirstBucket - 1; bucket <= kLastBucket; ++bucket) {
+            computed.push_back(std::pow(kGrowth, bucket));
+        }
+        return computed;
+    }();
+    return powers;
+}
+
 double LowOf(int bucket) {
-    return bucket == kFirstBucket ? 0 : std::pow(kGrowth, bucket - 1);
+    return bucket == kFirstBucket ? 0 : Powers()[static_cast<std::size_t>(bucket - kFirstBucket)];
 }
 
 double HighOf(int bucket) {
-    return bucket == kLastBucket ? HUGE_VAL : std::pow(kGrowth, bucket);
+    return bucket == kLastBucket ? HUGE_VAL
+                                 : Powers()[static_cast<std::size_t>(bucket - kFirstBucket + 1)];
 }
 
 }  // namespace
