@@ -1,7 +1,11 @@
 // The kinds library through its C interface: classifying distinct values, beside a pass
 // that only reads the same values (their hashes), and a column fed a million values.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -86,6 +90,84 @@ void BM_KindsColumn(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * total));
 }
 BENCHMARK(BM_KindsColumn)->Unit(benchmark::kMillisecond);
+
+// Each distinct value once into a column, and the column's figures: what a column pays per
+// distinct value (its table and the classification of each kept value).
+void BM_KindsColumnDistinct(benchmark::State& state) {
+    const std::vector<std::string>& values = Values();
+    for (auto _ : state) {
+        TarnwickColumn* column = nullptr;
+        TarnwickColumnCreate(Model(), &column);
+        for (const std::string& value : values) {
+            TarnwickColumnAdd(column, value.data(), value.size(), 1);
+        }
+        TarnwickColumnSummary summary;
+        TarnwickColumnFigures(column, &summary);
+        benchmark::DoNotOptimize(summary.kind);
+        TarnwickColumnDestroy(&column);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * values.size()));
+}
+BENCHMARK(BM_KindsColumnDistinct)->Unit(benchmark::kMillisecond);
+
+// A generated table of eight mixed columns (ids, amounts, dates, e-mail addresses, codes,
+// names, flags and notes, some quoted with line breaks), written once.
+const std::string& Table() {
+    static const std::string path = [] {
+        const char* folder = std::getenv("TMPDIR");
+        std::string name = std::string(folder != nullptr ? folder : "/tmp") + "/tarnwick-bench-" +
+                           std::to_string(getpid()) + ".csv";
+        std::ofstream out(name, std::ios::binary);
+        out << "id,amount,joined,email,country,name,active,note\n";
+        const char* const countries[] = {"GB", "FR", "DE", "NO", "PE", "JP", "US", "IT"};
+        const char* const names[] = {"anna", "bob", "carla", "dmitri", "eve", "farid", "gus"};
+        const char* const notes[] = {"", "ok", "\"two\nlines\"", "\"a, b\"", "late"};
+        std::uint64_t seed = 1;
+        for (int row = 0; row < 400000; ++row) {
+            seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+            const unsigned r = static_cast<unsigned>(seed >> 33);
+            out << row << ',' << (r % 100000) / 100.0 << ",20" << 10 + r % 15 << '-'
+                << 1 + r % 12 / 10 << r % 9 + 1 << "-1" << r % 10 << ',' << names[r % 7] << r % 5000
+                << "@example.com," << countries[r % 8] << ',' << names[(r >> 8) % 7] << ','
+                << ((r & 1) != 0 ? "true" : "false") << ',' << notes[(r >> 4) % 5] << '\n';
+        }
+        std::atexit([] { std::remove(Table().c_str()); });
+        return name;
+    }();
+    return path;
+}
+
+// The table profiled through the C interface on state.range(0) threads (a library without
+// the threads option reads it on one).
+void BM_KindsProfile(benchmark::State& state) {
+    TarnwickCsvOptions options{};
+    // Up to threads: a library whose options end before it reads them as its own, and the
+    // memory stays at its default.
+    options.size = offsetof(TarnwickCsvOptions, threads) + sizeof options.threads;
+    options.threads = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        TarnwickProfile* profile = nullptr;
+        if (TarnwickProfileCsv(Model(), Table().c_str(), &options, &profile) != 0) {
+            state.SkipWithError(TarnwickKindsLastError());
+        }
+        TarnwickColumn* column = nullptr;
+        for (int i = 0; i < 8; ++i) {
+            TarnwickProfileColumn(profile, i, nullptr, nullptr, &column);
+            TarnwickColumnSummary summary;
+            TarnwickColumnFigures(column, &summary);
+            benchmark::DoNotOptimize(summary.kind);
+        }
+        TarnwickProfileDestroy(&profile);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * 400000));
+}
+BENCHMARK(BM_KindsProfile)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_KindsOpen(benchmark::State& state) {
     for (auto _ : state) {

@@ -39,6 +39,25 @@ CLI::Validator DelimiterCheck() {
         "");
 }
 
+CLI::Validator MemoryCheck() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            std::size_t end = 0;
+            unsigned long long value = 0;
+            try {
+                value = std::stoull(text, &end);
+            } catch (const std::exception&) {
+                end = 0;
+            }
+            if (end == 0 || end != text.size() || text[0] == '-' || text[0] == '+' || value < 1 ||
+                value > (1ULL << 20)) {
+                return "MB must be a whole number from 1 to 1048576, not " + text;
+            }
+            return {};
+        },
+        "");
+}
+
 CLI::Validator RowCountCheck() {
     return CLI::Validator(
         [](std::string& text) -> std::string {
@@ -214,7 +233,7 @@ std::string DelimiterWord(char delimiter) {
 
 // What the reading met beyond plain rows, as one sentence; empty when it met nothing.
 std::string ReadingNote(const TarnwickCsvFigures& figures, const TarnwickCsvInput& input,
-                        const std::vector<ColumnRow>& rows) {
+                        std::uint64_t cutRecords, const std::vector<ColumnRow>& rows) {
     std::vector<std::string> met;
     if (input.commentLines > 0) {
         met.push_back(Counted(input.commentLines, "comment line", "comment lines") +
@@ -239,6 +258,11 @@ std::string ReadingNote(const TarnwickCsvFigures& figures, const TarnwickCsvInpu
     if (figures.droppedFields > 0) {
         met.push_back(Counted(figures.droppedFields, "field", "fields") +
                       " beyond the 4,096th of a row (left out)");
+    }
+    if (cutRecords > 0) {
+        met.push_back(Counted(cutRecords, "record", "records") +
+                      " longer than an eighth of --memory (the fields after it left out, as "
+                      "missing)");
     }
     std::vector<std::string> capped;
     for (const ColumnRow& row : rows) {
@@ -377,6 +401,19 @@ void ConfigureColumns(CLI::App* command, ColumnsOptions& options) {
                       "Read lines beginning with # before the header as rows; they are skipped "
                       "otherwise, with a note");
     command
+        ->add_option("--threads", options.threads,
+                     "Profile on N threads (the default: as many as the cores); any N gives "
+                     "the same output")
+        ->type_name("N")
+        ->check(RowCountCheck());
+    command
+        ->add_option("--memory", options.memory,
+                     "Profile within MB MiB (the default: 64), shared by the columns and the "
+                     "reading whatever the width; a column whose distinct values need more "
+                     "than its share gets estimated figures, as past 65,536 distinct values")
+        ->type_name("MB")
+        ->check(MemoryCheck());
+    command
         ->add_option("--explain", options.explain,
                      "Explain the kind of one column (its header text, or its 0-based index): "
                      "the kinds of its distinct values with their counts, and the values that "
@@ -401,7 +438,8 @@ void ConfigureColumns(CLI::App* command, ColumnsOptions& options) {
         "\\n and \\r. JSON Lines gives one object per column; a byte that is not UTF-8 is "
         "written as the escape \\udc00 plus the byte. A kind of - (null in JSON) is no kind. "
         "What the reading met (comment lines, an unterminated quote, ragged rows, invalid "
-        "UTF-8, over-long fields, fields beyond the 4,096th of a row, capped distinct counts, "
+        "UTF-8, over-long fields, fields beyond the 4,096th of a row, records cut to the memory, "
+        "capped distinct counts, "
         "a delimiter that leaves one column) follows the table, or goes to standard error "
         "with the other formats. A file or standard input compressed with gzip, bzip2, xz or "
         "zstd is decompressed; a file of another format (a workbook, an archive, Parquet, "
@@ -437,7 +475,7 @@ int RunColumns(const ColumnsOptions& options) {
         return options.schema ? WriteSchema(profile) : CheckSchema(profile, options, schema);
     }
     const std::vector<std::string> notes = {
-        ReadingNote(profile.Figures(), profile.Input(), profile.Rows()),
+        ReadingNote(profile.Figures(), profile.Input(), profile.CutRecords(), profile.Rows()),
         DelimiterNote(profile.Figures(), profile.Input())};
     if (options.format == "html") {
         std::string page;

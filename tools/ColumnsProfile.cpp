@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
+
 #include "Interruption.h"
 #include "ReadingProgress.h"
 
@@ -36,6 +39,8 @@ bool Profile::Read(KindsModel& model, const ColumnsOptions& options) {
     csv.encoding = options.encoding.c_str();
     csv.skipRows = options.skipRows;
     csv.keepComments = options.keepComments ? 1 : 0;
+    csv.threads = static_cast<int>(std::min<unsigned>(options.threads, INT_MAX));
+    csv.memory = options.memory;
     ReadingProgress progress(!options.quiet && (options.progress || isatty(STDERR_FILENO) != 0));
     progress.Attach(csv);
     const int status = TarnwickProfileCsv(model.Handle(), options.file.c_str(), &csv, &m_profile);
@@ -45,7 +50,8 @@ bool Profile::Read(KindsModel& model, const ColumnsOptions& options) {
     }
     int columns = 0;
     if (status != 0 || TarnwickProfileFigures(m_profile, &m_figures, &columns) != 0 ||
-        TarnwickProfileInput(m_profile, &m_input) != 0) {
+        TarnwickProfileInput(m_profile, &m_input) != 0 ||
+        TarnwickProfileMemory(m_profile, &m_cutRecords, nullptr) != 0) {
         return false;
     }
     for (int i = 0; i < columns; ++i) {

@@ -55,6 +55,8 @@ class Profile {
     const std::vector<ColumnRow>& Rows() const { return m_rows; }
     const TarnwickCsvFigures& Figures() const { return m_figures; }
     const TarnwickCsvInput& Input() const { return m_input; }
+    // Records cut to the memory's share of one.
+    std::uint64_t CutRecords() const { return m_cutRecords; }
     // The accumulator of column i, which the profile owns; null when the library failed.
     TarnwickColumn* Column(int i);
     // The columns' Table Schema, and what of a schema no longer holds for them; false when the
@@ -68,6 +70,7 @@ class Profile {
     TarnwickProfile* m_profile = nullptr;
     TarnwickCsvFigures m_figures{};
     TarnwickCsvInput m_input{};
+    std::uint64_t m_cutRecords = 0;
     std::vector<ColumnRow> m_rows;
 };
 

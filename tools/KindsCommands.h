@@ -29,6 +29,8 @@ struct ColumnsOptions {
     bool quiet = false;         // nor where it is one
     bool schema = false;        // write the columns' Table Schema instead of their profile
     std::string check;          // a Table Schema to check the columns against, or empty
+    unsigned threads = 0;       // 0: the cores available
+    unsigned memory = 64;       // MiB shared by the columns and the reading
 };
 
 struct KindOptions {

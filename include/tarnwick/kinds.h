@@ -450,6 +450,13 @@ typedef struct TarnwickCsvOptions {
        "The profile of <path> was stopped". */
     int (*progress)(void* context, uint64_t bytesRead, uint64_t bytesTotal, uint64_t rows);
     void* progressContext; /* passed to progress as it is */
+    int threads;           /* 0: as many threads as the cores available; n > 0: n threads
+                              (at most 256 are used). Every number gives the same profile;
+                              a sample (sampleRows) is read on one. */
+    uint64_t memory;       /* 0: 64; else the MiB that the columns (three quarters, in
+                              equal shares by the first record's fields) and the reading
+                              (a quarter: half for the record, half for the threads' parts)
+                              of the profile share; see TarnwickProfileMemory */
 } TarnwickCsvOptions;
 
 /* What the reading of a CSV file met, beside the columns. */
@@ -517,6 +524,14 @@ TARNWICK_KINDS_API int TarnwickProfileFigures(const TarnwickProfile* profile,
  * unterminated quote, a better delimiter. Texts stay valid with the profile. */
 TARNWICK_KINDS_API int TarnwickProfileInput(const TarnwickProfile* profile,
                                             TarnwickCsvInput* input);
+/*
+ * The profile's memory: the records whose fields past the record's share (an eighth of the
+ * memory) were left out, their fields missing as in a short row, and the bytes each column's
+ * distinct values could take; a column that needed more keeps its figures as estimates
+ * (distinctCapped), as past 65,536 distinct values. Either pointer may be null.
+ */
+TARNWICK_KINDS_API int TarnwickProfileMemory(const TarnwickProfile* profile,
+                                             uint64_t* cutRecords, uint64_t* columnBytes);
 /*
  * Column i of the profile: its header text (the header field, or the
  * 0-based index as text without a header) and its accumulator, which the

@@ -18,6 +18,13 @@ constexpr double kScale = 1048576.0;
 // Beyond the distinct values kept, one value in this many is classified for the others.
 constexpr std::uint64_t kSampleEvery = 32;
 
+// x rounded half away from zero, as std::llround rounds it, for 0 <= x < 2^52 without a call
+// into libm: below 2^52, the fraction left by the truncation is exact.
+std::uint64_t Rounded(double x) {
+    const auto whole = static_cast<std::uint64_t>(x);
+    return whole + (x - static_cast<double>(whole) >= 0.5 ? 1 : 0);
+}
+
 // Whether a value beyond the kept ones is classified: decided by its bytes alone, so that every
 // process and every order of adding takes the same values.
 bool IsSampled(std::string_view value) {
@@ -99,16 +106,40 @@ void Column::AddTrimmed(std::string_view value, std::uint64_t count) {
         m_statistics.AddEmpty(value, count);
         return;
     }
+    AddHashed(value, HashBytes(value), count);
+}
+
+void Column::AddPrepared(std::string_view value, std::uint64_t hash) {
+    m_decided = false;
+    AddHashed(value, hash, 1);
+}
+
+void Column::AddCounted(const DistinctValues& values, const DistinctValues& empty) {
+    m_decided = false;
+    for (const Entry& marker : empty.Entries()) {
+        AddTrimmed(empty.ValueOf(marker), marker.count);
+    }
+    const std::vector<Entry>& entries = values.Entries();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i + 4 < entries.size()) {
+            m_distinct.Prefetch(entries[i + 4].hash);
+        }
+        AddHashed(values.ValueOf(entries[i]), entries[i].hash, entries[i].count);
+    }
+}
+
+void Column::AddHashed(std::string_view value, std::uint64_t hash, std::uint64_t count) {
     // Every other count of the column is at most this one.
     CheckRoom(m_values, count, "values");
     m_values += count;
-    const std::uint64_t hash = HashBytes(value);
-    const std::size_t slot = m_slots.empty() ? 0 : Slot(value, hash);
-    if (!m_slots.empty() && m_slots[slot] != 0) {
-        m_entries[(m_slots[slot] & 0xffffffffU) - 1].count += count;
+    std::size_t slot = 0;
+    if (Entry* entry = m_distinct.Find(value, hash, slot)) {
+        entry->count += count;
         return;
     }
-    if (m_entries.size() == kMaximumDistinct || m_arena.size() + value.size() > kMaximumKeptBytes) {
+    const std::size_t kept = m_distinct.Bytes() + value.size();
+    if (m_distinct.Size() == kMaximumDistinct || kept > kMaximumKeptBytes ||
+        kept + (m_distinct.Size() + 1) * kEntryBytes > m_bound) {
         m_capped = true;
         m_overflowValues += count;
         m_statistics.AddBeyond(*this, value, hash, count);
@@ -118,41 +149,7 @@ void Column::AddTrimmed(std::string_view value, std::uint64_t count) {
         }
         return;
     }
-    Keep(value, hash, count);
-}
-
-std::size_t Column::Slot(std::string_view value, std::uint64_t hash) const {
-    const std::size_t mask = m_slots.size() - 1;
-    const std::uint64_t tag = hash & ~std::uint64_t{0xffffffffU};
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-        const std::uint64_t slot = m_slots[i];
-        if (slot == 0) {
-            return i;
-        }
-        if ((slot & ~std::uint64_t{0xffffffffU}) == tag &&
-            ValueOf(m_entries[(slot & 0xffffffffU) - 1]) == value) {
-            return i;
-        }
-    }
-}
-
-void Column::Keep(std::string_view value, std::uint64_t hash, std::uint64_t count) {
-    m_entries.push_back({hash, count, static_cast<std::uint32_t>(m_arena.size()),
-                         static_cast<std::uint32_t>(value.size())});
-    m_arena.append(value);
-    if (m_entries.size() * 2 > m_slots.size()) {
-        m_slots.assign(m_slots.empty() ? 64 : m_slots.size() * 2, 0);
-        const std::size_t mask = m_slots.size() - 1;
-        for (std::size_t e = 0; e < m_entries.size(); ++e) {
-            std::size_t i = m_entries[e].hash & mask;
-            while (m_slots[i] != 0) {
-                i = (i + 1) & mask;
-            }
-            m_slots[i] = (m_entries[e].hash & ~std::uint64_t{0xffffffffU}) | (e + 1);
-        }
-        return;
-    }
-    m_slots[Slot(value, hash)] = (hash & ~std::uint64_t{0xffffffffU}) | m_entries.size();
+    m_distinct.Keep(value, hash, count, slot);
 }
 
 void Column::Classify(std::string_view value, std::uint64_t count, Sums& sums) {
@@ -164,9 +161,11 @@ void Column::Classify(std::string_view value, std::uint64_t count, Sums& sums) {
         return kind == KindModel::kNoKind ? background : static_cast<std::size_t>(kind);
     };
     sums.top[slot(likeliest)] += count;
+    // The states a value's checks or lists rule out, most of them, add nothing.
     for (std::size_t h = 0; h < confidences.size(); ++h) {
-        sums.mass[slot(h)] += static_cast<MassSum>(count) *
-                              static_cast<std::uint64_t>(std::llround(confidences[h] * kScale));
+        if (confidences[h] != 0) {
+            sums.mass[slot(h)] += static_cast<MassSum>(count) * Rounded(confidences[h] * kScale);
+        }
     }
 }
 
@@ -195,7 +194,7 @@ void Column::Merge(const Column& other) {
     m_empty += other.m_empty;
     m_capped = m_capped || other.m_capped;
     m_statistics.Merge(other.m_statistics);
-    for (const Entry& entry : other.m_entries) {
+    for (const Entry& entry : other.m_distinct.Entries()) {
         AddTrimmed(other.ValueOf(entry), entry.count);
     }
 }
@@ -212,16 +211,16 @@ Column::Figures Column::Judge() {
     Figures figures;
     figures.values = m_values;
     figures.empty = m_empty;
-    figures.distinct = m_entries.size();
+    figures.distinct = m_distinct.Size();
     figures.distinctCapped = m_capped;
-    figures.examples = static_cast<int>(std::min<std::size_t>(m_entries.size(), kExamples));
+    figures.examples = static_cast<int>(std::min<std::size_t>(m_distinct.Size(), kExamples));
     if (m_values == 0) {
         figures.confidence = 1;  // nothing but empty values: surely of no kind
         return figures;
     }
     std::vector<std::string_view> distinct;
-    distinct.reserve(m_entries.size());
-    for (const Entry& entry : m_entries) {
+    distinct.reserve(m_distinct.Size());
+    for (const Entry& entry : m_distinct.Entries()) {
         distinct.push_back(ValueOf(entry));
     }
     Weigh(distinct, false, figures);
@@ -254,14 +253,14 @@ void Column::WeighAsText(const std::vector<std::string_view>& distinct, Figures&
         return;
     }
     std::vector<std::uint64_t> counts;
-    counts.reserve(m_entries.size());
-    for (const Entry& entry : m_entries) {
+    counts.reserve(m_distinct.Size());
+    for (const Entry& entry : m_distinct.Entries()) {
         counts.push_back(entry.count);
     }
     // Free text rarely says the same twice, where names of things and categories repeat.
     const double prose = judgement.ProseShare(distinct, counts);
     if (prose < 0.5 ||
-        static_cast<double>(m_entries.size()) < 0.8 * static_cast<double>(m_values)) {
+        static_cast<double>(m_distinct.Size()) < 0.8 * static_cast<double>(m_values)) {
         return;
     }
     ColumnJudgement::Candidate candidate;
@@ -269,7 +268,7 @@ void Column::WeighAsText(const std::vector<std::string_view>& distinct, Figures&
     candidate.share = prose;
     candidate.confidence = prose;
     candidate.values = m_values;
-    candidate.distinct = m_entries.size();
+    candidate.distinct = m_distinct.Size();
     candidate.namesNoKind = m_namedKinds.empty() && NamesNoKind(m_name);
     const ColumnJudgement::Verdict verdict = judgement.Judge(candidate, distinct);
     if (verdict.kind != KindModel::kNoKind) {
@@ -286,7 +285,7 @@ void Column::Weigh(const std::vector<std::string_view>& distinct, bool recased, 
     Sums sums{std::vector<std::uint64_t>(m_overflow.top.size(), 0),
               std::vector<MassSum>(m_overflow.mass.size(), 0)};
     for (std::size_t i = 0; i < distinct.size(); ++i) {
-        Classify(distinct[i], m_entries[i].count, sums);
+        Classify(distinct[i], m_distinct.At(i).count, sums);
     }
     // The values classified beyond the kept ones stand for all values beyond them.
     const double scale = m_sampledValues == 0 ? 0.0
@@ -344,7 +343,7 @@ void Column::Weigh(const std::vector<std::string_view>& distinct, bool recased, 
     candidate.share = figures.share;
     candidate.confidence = std::min(1.0, mass[best] / kScale / values);
     candidate.values = m_values;
-    candidate.distinct = m_entries.size();
+    candidate.distinct = m_distinct.Size();
     candidate.named =
         std::find(m_namedKinds.begin(), m_namedKinds.end(), candidate.kind) != m_namedKinds.end();
     candidate.namesNoKind = m_namedKinds.empty() && NamesNoKind(m_name);
@@ -373,7 +372,7 @@ void Column::Weigh(const std::vector<std::string_view>& distinct, bool recased, 
 }
 
 std::string_view Column::Example(int i) const {
-    return ValueOf(m_entries.at(static_cast<std::size_t>(static_cast<unsigned>(i))));
+    return ValueOf(m_distinct.Entries().at(static_cast<std::size_t>(static_cast<unsigned>(i))));
 }
 
 }  // namespace tarnwick::kinds

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kinds/ColumnStatistics.h"
+#include "kinds/DistinctValues.h"
 #include "kinds/KindModel.h"
 
 namespace tarnwick::kinds {
@@ -43,6 +44,15 @@ class Column {
 
     explicit Column(const KindModel& model);
 
+    // The memory the kept distinct values may take (their bytes, entries and slots), below
+    // the bounds above: past it, the column's figures are estimates as past kMaximumDistinct.
+    // Before the first value; a column is bounded by the bounds above alone otherwise.
+    void Bound(std::size_t bytes) { m_bound = bytes; }
+    // What a kept value costs beside its bytes, and what a column costs whatever it keeps.
+    static constexpr std::size_t kEntryBytes =
+        sizeof(DistinctValues::Entry) + 4 * sizeof(std::uint64_t);
+    static constexpr std::size_t kColumnBytes = 4096;
+
     // The column's name, its header, before its first value: the kinds it names
     // (KindsNamedBy) are taken kHeaderWeight times likelier for each of its values.
     void Name(std::string_view name);
@@ -55,6 +65,13 @@ class Column {
     const std::vector<KindModel::Ranked>& Rank(std::string_view value, std::size_t top);
 
     void Add(std::string_view value, std::uint64_t count);
+    // One value already trimmed, not empty (IsEmpty), with its HashBytes; Prefetch asks the
+    // memory for what adding a value of that hash reads first.
+    void AddPrepared(std::string_view value, std::uint64_t hash);
+    void Prefetch(std::uint64_t hash) const { m_distinct.Prefetch(hash); }
+    // Values counted elsewhere, trimmed, in the order first seen there, after the ones before:
+    // as if each had been added where it first came; the empty ones by their markers.
+    void AddCounted(const DistinctValues& values, const DistinctValues& empty);
     void Merge(const Column& other);
     // The state as bytes, and the state of such bytes added to this column.
     const std::string& Save();
@@ -63,8 +80,8 @@ class Column {
     const Figures& Decide();
     // Distinct value i in the order first seen, and how often it came.
     std::string_view Example(int i) const;
-    std::size_t Distinct() const { return m_entries.size(); }
-    std::uint64_t CountOf(std::size_t i) const { return m_entries.at(i).count; }
+    std::size_t Distinct() const { return m_distinct.Size(); }
+    std::uint64_t CountOf(std::size_t i) const { return m_distinct.Entries().at(i).count; }
 
     // The statistics beside the kind, in the order of the kind of that id.
     ColumnStatistics::Figures Statistics(std::string_view kindId) const {
@@ -75,13 +92,7 @@ class Column {
     static bool IsEmpty(std::string_view trimmed);
 
   private:
-    // A kept distinct value: its bytes in the arena, its hash and its count.
-    struct Entry {
-        std::uint64_t hash;
-        std::uint64_t count;
-        std::uint32_t offset;
-        std::uint32_t length;
-    };
+    using Entry = DistinctValues::Entry;
     // A sum of confidences in fixed point: up to 2^64 occurrences of 2^20 units each.
     __extension__ typedef unsigned __int128 MassSum;
     // Sums per kind (the background last): occurrences whose likeliest kind it is, and the
@@ -94,6 +105,7 @@ class Column {
     void AddTrimmed(std::string_view value, std::uint64_t count);
     // Refuses counts that would pass what a column counts.
     static void CheckRoom(std::uint64_t total, std::uint64_t more, const char* what);
+    void AddHashed(std::string_view value, std::uint64_t hash, std::uint64_t count);
     bool IsFresh() const { return m_values == 0 && m_empty == 0; }
     // The confidences of a value's states, with the name's kinds weighed in.
     const std::vector<double>& Confidences(std::string_view value, std::size_t& likeliest);
@@ -108,19 +120,10 @@ class Column {
     const KindModel& m_model;
     // The column's own classifying, so that columns of one model go their own ways.
     ClassifyState m_state;
-    std::string_view ValueOf(const Entry& entry) const {
-        return std::string_view(m_arena.data() + entry.offset, entry.length);
-    }
-    // The slot of value: its entry's index + 1, or 0 where it would go.
-    std::size_t Slot(std::string_view value, std::uint64_t hash) const;
-    void Keep(std::string_view value, std::uint64_t hash, std::uint64_t count);
+    std::string_view ValueOf(const Entry& entry) const { return m_distinct.ValueOf(entry); }
 
-    std::vector<Entry> m_entries;
-    std::string m_arena;
-    // Open addressing over the entries, at most half full: the high half of a value's hash
-    // beside its entry's index + 1 (0 for an empty slot), so that a probe reads entries only
-    // of likely matches.
-    std::vector<std::uint64_t> m_slots;
+    DistinctValues m_distinct;
+    std::size_t m_bound = ~std::size_t{0};
     Sums m_overflow;
     std::uint64_t m_values = 0;
     std::uint64_t m_empty = 0;

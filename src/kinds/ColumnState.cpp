@@ -78,8 +78,8 @@ const std::string& Column::Save() {
     Put(m_saved, m_capped ? 1 : 0);
     Put(m_saved, m_overflowValues);
     Put(m_saved, m_sampledValues);
-    Put(m_saved, m_entries.size());
-    for (const Entry& entry : m_entries) {
+    Put(m_saved, m_distinct.Size());
+    for (const Entry& entry : m_distinct.Entries()) {
         Put(m_saved, entry.count);
         Put(m_saved, entry.length);
         m_saved += ValueOf(entry);
@@ -147,11 +147,17 @@ void Column::Load(std::string_view bytes) {
     for (std::uint64_t e = 0; e < entries; ++e) {
         const std::uint64_t count = Take(bytes);
         const std::uint64_t size = Take(bytes);
-        if (size > bytes.size() || loaded.m_entries.size() == kMaximumDistinct || count == 0 ||
-            loaded.m_arena.size() + size > kMaximumKeptBytes) {
+        if (size > bytes.size() || loaded.m_distinct.Size() == kMaximumDistinct || count == 0 ||
+            loaded.m_distinct.Bytes() + size > kMaximumKeptBytes) {
             throw KindsError("Column state is cut short or malformed");
         }
-        loaded.Keep(bytes.substr(0, size), HashBytes(bytes.substr(0, size)), count);
+        const std::string_view value = bytes.substr(0, size);
+        const std::uint64_t hash = HashBytes(value);
+        std::size_t slot = 0;
+        if (loaded.m_distinct.Find(value, hash, slot) != nullptr) {
+            throw KindsError("Column state is malformed");
+        }
+        loaded.m_distinct.Keep(value, hash, count, slot);
         bytes.remove_prefix(size);
         kept += count;
     }

@@ -54,6 +54,11 @@ class Scan {
                           ? options.maximumField
                           : options.maximumField + 1;
         m_line = m_fieldLine = options.firstLine;
+        m_records = options.recordsBefore;
+        if (options.width != 0) {
+            m_first = true;
+            m_width = m_figures.width = options.width;
+        }
     }
 
     CsvFigures Run() {
@@ -92,7 +97,8 @@ class Scan {
         }
         m_ended = ended;
         Data()[m_end] = '\n';
-        if (m_end >= 3 && std::memcmp(m_buffer.data(), "\xEF\xBB\xBF", 3) == 0) {
+        if (!m_options.continued && m_end >= 3 &&
+            std::memcmp(m_buffer.data(), "\xEF\xBB\xBF", 3) == 0) {
             m_position = m_record = 3;
         }
         const std::string_view start(m_buffer.data() + m_position,
@@ -205,6 +211,7 @@ class Scan {
                     m_recordOffset = Offset(at);
                     m_recordLine = m_line;
                     m_fields.clear();
+                    m_recordKept = 0;
                     m_fieldCount = 0;
                     m_moved = false;
                     m_state = State::kFieldStart;
@@ -215,7 +222,8 @@ class Scan {
                         m_position = at;
                         return;
                     }
-                    m_fieldKept = m_fieldCount < m_options.maximumColumns;
+                    m_fieldKept = m_fieldCount < m_options.maximumColumns &&
+                                  m_recordKept < m_options.maximumKept;
                     if (data[at] == '"') {
                         m_fieldLine = m_line;
                         ++at;
@@ -327,6 +335,7 @@ class Scan {
         ++m_fieldCount;
         if (m_fieldKept) {
             m_fields.push_back({m_fieldBegin, m_fieldEnd - m_fieldBegin});
+            m_recordKept += m_fieldEnd - m_fieldBegin;
         }
     }
 
@@ -354,7 +363,10 @@ class Scan {
                     !IsValidUtf8(reinterpret_cast<const unsigned char*>(view.data()), view.size());
             }
         }
-        m_figures.droppedFields += m_fieldCount - m_fields.size();
+        const std::uint64_t within =
+            std::min<std::uint64_t>(m_fieldCount, m_options.maximumColumns);
+        m_figures.droppedFields += m_fieldCount - within;
+        m_figures.cutRecords += within > m_fields.size() ? 1 : 0;
         Deliver();
     }
 
@@ -362,7 +374,7 @@ class Scan {
         ++m_records;
         if (!m_first) {
             m_first = true;
-            m_width = m_fieldCount;
+            m_width = m_figures.width = m_fieldCount;
             if (m_options.header) {
                 m_sink.Header(m_views);
                 return;
@@ -376,6 +388,10 @@ class Scan {
 
     // The end of the input: the last record needs no line break; an open quote leaves it out.
     void Finish() {
+        if (m_options.partial && m_state != State::kRecordStart) {
+            m_figures.openRecord = m_recordOffset;
+            return;
+        }
         if (m_state != State::kRecordStart) {
             CheckRecordLength(m_end);
         }
@@ -388,7 +404,8 @@ class Scan {
                 return;
             case State::kFieldStart:
                 // After a final delimiter: one more, empty field.
-                m_fieldKept = m_fieldCount < m_options.maximumColumns;
+                m_fieldKept =
+                    m_fieldCount < m_options.maximumColumns && m_recordKept < m_options.maximumKept;
                 m_fieldBegin = m_fieldEnd = m_end - m_record;
                 break;
             case State::kUnquoted:
@@ -430,6 +447,7 @@ class Scan {
     std::uint64_t m_line = 1;
     std::uint64_t m_fieldLine = 1;
     std::vector<Field> m_fields;
+    std::size_t m_recordKept = 0;  // the bytes of the record's kept fields
     std::vector<std::string_view> m_views;
 
     bool m_first = false;

@@ -31,16 +31,35 @@ struct CsvOptions {
     std::size_t maximumField = 65536;   // a longer field is cut to this many bytes and counted
     std::size_t maximumColumns = 4096;  // fields beyond are dropped and counted
     std::size_t maximumRecord = std::size_t{16} << 20;  // a longer record is an error
-    std::uint64_t firstLine = 1;        // the number of the first line read: the input may
-                                        // have taken lines before it (comments, skipped rows)
+    std::uint64_t firstLine = 1;      // the number of the first line read: the input may
+                                      // have taken lines before it (comments, skipped rows)
+    std::uint64_t recordsBefore = 0;  // the records before it, which errors count too
+    // The kept fields of a record take about this many bytes at most: the fields after the
+    // one that reaches it are left out (missing, as in a short row), and the record counted.
+    std::size_t maximumKept = ~std::size_t{0};
+    // For a part of an input read on its own: the bytes continue the input (no BOM is looked
+    // for; the delimiter is given), rows are ragged against width fields (0: the first
+    // record's), and they end inside it, so a record still open at their end is no error but
+    // left out, its start in CsvFigures::openRecord.
+    bool continued = false;
+    std::uint64_t width = 0;
+    bool partial = false;
 };
 
 struct CsvFigures {
     std::uint64_t rows = 0, raggedRows = 0, invalidUtf8 = 0, longFields = 0, droppedFields = 0;
+    // Records whose fields after maximumKept bytes were left out.
+    std::uint64_t cutRecords = 0;
     char delimiter = ',';
     // The line where a quote opened that no byte closed, 0 for none: the rows before its
     // record were delivered, the rest of the input is that one open field and is left out.
     std::uint64_t unterminatedLine = 0;
+    // The fields of the first record, which rows are ragged against.
+    std::uint64_t width = 0;
+    // Of a partial read: the offset in its bytes of the record left open at their end, or
+    // kNoOpenRecord.
+    static constexpr std::uint64_t kNoOpenRecord = ~std::uint64_t{0};
+    std::uint64_t openRecord = kNoOpenRecord;
 };
 
 // "Cannot open file: <path> (<reason>)", "Cannot read file: <path>",

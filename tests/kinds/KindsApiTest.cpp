@@ -767,6 +767,47 @@ TEST_F(KindsApiTest, ProgressIsCalledAsTheFileIsReadAndStopsIt) {
     EXPECT_EQ(null.err, "");
 }
 
+// The threads and the memory of a profile: any number of threads gives the columns of one, the
+// memory is reported, and numbers out of range are refused with the library's message.
+TEST_F(KindsApiTest, ProfilesWithinThreadsAndMemory) {
+    TarnwickCsvOptions options{};
+    options.size = sizeof options;
+    options.threads = 3;
+    options.memory = 1;
+    TarnwickProfile* profile = nullptr;
+    ASSERT_EQ(TarnwickProfileCsv(m_model, "fixtures/kinds/orders.csv", &options, &profile), 0)
+        << TarnwickKindsLastError();
+    uint64_t cutRecords = 7;
+    uint64_t columnBytes = 0;
+    ASSERT_EQ(TarnwickProfileMemory(profile, &cutRecords, &columnBytes), 0);
+    EXPECT_EQ(cutRecords, 0u);
+    // Three quarters of 1 MiB over nine columns, less a column's own 4 KiB.
+    EXPECT_EQ(columnBytes, (std::uint64_t{3} << 18) / 9 - 4096);
+    TarnwickProfileDestroy(&profile);
+    const auto noProfile =
+        Capture([&] { EXPECT_EQ(TarnwickProfileMemory(nullptr, &cutRecords, &columnBytes), -1); });
+    EXPECT_EQ(noProfile.out, "");
+    struct Refused {
+        int threads;
+        uint64_t memory;
+        const char* message;
+    };
+    for (const Refused& refused :
+         {Refused{-1, 0, "The number of threads cannot be negative: -1\n"},
+          Refused{0, (uint64_t{1} << 20) + 1,
+                  "The memory of a profile is at most 1048576 MiB, not 1048577\n"}}) {
+        options.threads = refused.threads;
+        options.memory = refused.memory;
+        const auto run = Capture([&] {
+            EXPECT_EQ(TarnwickProfileCsv(m_model, "fixtures/kinds/orders.csv", &options, &profile),
+                      -1);
+        });
+        EXPECT_EQ(run.err, refused.message);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(profile, nullptr);
+    }
+}
+
 // A model built over its own folder keeps the lists it is built from (copying a list onto
 // itself once emptied it), and a kind of the user's counts all its values.
 TEST(KindsBuildTest, AModelBuiltOverItsOwnFolderKeepsItsLists) {

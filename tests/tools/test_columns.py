@@ -288,6 +288,46 @@ class ReadingTest(WorkFolder):
         self.assertEqual(profiled(PEOPLE), profiled("-", stdin=data))
         self.assertEqual(profiled("--no-header", PEOPLE), profiled("--no-header", "-", stdin=data))
 
+    def test_any_number_of_threads_gives_the_output_of_one_from_a_file_or_a_pipe(self):
+        rows = ["id,city,note,amount"]
+        for i in range(6000):
+            note = ['"two\nlines"', "plain", '"a ""quote"""', ""][i % 4]
+            rows.append(f"{i * 7919 % 10007},{['Paris', 'Oslo', 'Lima'][i % 3]},{note},{i % 13}.5")
+        data = "\r\n".join(rows).encode()
+        path = self.write("many.csv", data.decode())
+        expected = columns("--format", "json", "--threads", "1", path)
+        self.assertEqual(0, expected[0], expected[2])
+        for threads in ("2", "3", "8"):
+            with self.subTest(threads=threads):
+                self.assertEqual(expected, columns("--format", "json", "--threads", threads, path))
+                self.assertEqual(expected, columns("--format", "json", "--threads", threads, "-", stdin=data))
+        self.assertEqual(expected, columns("--format", "json", path))
+
+    def test_the_memory_bounds_each_column_and_each_record_and_the_output_says_so(self):
+        # 10,000 distinct ids need more than a column's share of 1 MiB, not of 64.
+        ids = self.write("ids.csv", "id,flag\n" + "".join(f"{i * 7919 % 10007},yes\n" for i in range(10000)))
+        wide = profiled(ids)
+        self.assertEqual([False, False], [column["distinct_capped"] for column in wide])
+        status, out, err = columns("--format", "json", "--memory", "1", ids)
+        self.assertEqual(0, status, err)
+        narrow = [json.loads(line) for line in out.decode().splitlines()]
+        self.assertEqual([True, False], [column["distinct_capped"] for column in narrow])
+        self.assertEqual(10000, narrow[0]["values"])
+        self.assertIn("more distinct values than are kept in column 0", err)
+        # Rows of 64 fields of 4 KiB: 1 MiB keeps 128 KiB of a record, 32 fields.
+        header = ",".join(f"c{i}" for i in range(64))
+        rows = "".join(",".join("x" * 4094 + f"{field + row:02d}" for field in range(64)) + "\n" for row in range(3))
+        long = self.write("long.csv", header + "\n" + rows)
+        status, out, err = columns("--format", "json", "--memory", "1", long)
+        self.assertEqual(0, status, err)
+        cut = [json.loads(line) for line in out.decode().splitlines()]
+        self.assertEqual(([3] * 32, [3] * 32), ([c["values"] for c in cut[:32]], [c["empty"] for c in cut[32:]]))
+        # A column's share of 1 MiB over 64 columns, 8 KiB, holds one such value.
+        self.assertTrue(err.startswith("tarnwick: note: the reading of 3 rows met 3 records longer than an eighth "
+                                       "of --memory (the fields after it left out, as missing); more distinct "
+                                       "values than are kept in columns 0, 1, "), err)
+        self.assertEqual("", columns("--format", "json", long)[2])
+
     def test_a_header_alone_gives_its_columns_without_values(self):
         path = self.write("header.csv", "name,email\n")
         profile = profiled(path)
@@ -408,6 +448,8 @@ class FailureTest(WorkFolder):
             (["--format", "xml", PEOPLE], "xml"),
             (["--sample", "0", PEOPLE], "N must be a whole number of at least 1, not 0"),
             (["--sample", "-3", PEOPLE], "-3"),
+            (["--threads", "0", PEOPLE], "N must be a whole number of at least 1, not 0"),
+            (["--memory", "0", PEOPLE], "MB must be a whole number from 1 to 1048576, not 0"),
             (["--delimiter", '"', PEOPLE], "the delimiter must be one character other than a quote"),
             (["--delimiter", ";;", PEOPLE], ";;"),
             ([PEOPLE, SEMICOLON], SEMICOLON),
@@ -425,7 +467,7 @@ class FailureTest(WorkFolder):
         status, out, err = columns("--help")
         self.assertEqual((0, ""), (status, err))
         for text in ["Usage: tarnwick columns [OPTIONS] FILE", "--format", "--delimiter C",
-                     "--no-header", "--values-only", "--sample N", "--kinds FOLDER"]:
+                     "--no-header", "--values-only", "--sample N", "--threads N", "--memory MB", "--kinds FOLDER"]:
             self.assertIn(text, out.decode())
 
 

@@ -79,6 +79,8 @@ class CsvOptions(ctypes.Structure):
         ("keepComments", ctypes.c_int),
         ("progress", PROGRESS),
         ("progressContext", ctypes.c_void_p),
+        ("threads", ctypes.c_int),
+        ("memory", ctypes.c_uint64),
     ]
 
 

@@ -325,7 +325,9 @@ class Model:
         stops a reading at its next block and raises KeyboardInterrupt. A profile writes
         nothing unless ``progress`` asks (a failure's message is in the exception); a
         DataFrame's ``attrs["reading"]`` tells how the file was read, and a quote that never
-        closes is warned of. The result's ``to_schema()`` gives the columns' Table Schema."""
+        closes is warned of. ``threads`` reads a file on that many threads (None: as many as
+        the cores), with the same result whatever their number. The result's ``to_schema()``
+        gives the columns' Table Schema."""
         return self._profiled(frame_or_path, sample, delimiter, header, values_only, reading, _rows_and_schema)
 
     def check(self, schema: Any, frame_or_path: Any, sample: Optional[int] = None, delimiter: Optional[str] = None, header: bool = True, values_only: bool = False, **reading: Any) -> List[str]:
@@ -362,7 +364,7 @@ class Model:
         read = _Reading(**reading) if is_file else None
         if not is_file:
             if delimiter is not None or header is not True or reading:
-                raise ValueError("delimiter, header, encoding, skip_rows, keep_comments and progress apply to a CSV file, not to a DataFrame")
+                raise ValueError("delimiter, header, encoding, skip_rows, keep_comments, progress and threads apply to a CSV file, not to a DataFrame")
             if not hasattr(data, "columns") or not hasattr(data, "iloc"):
                 raise TypeError(f"profile takes a path or a pandas DataFrame, not {type(data).__name__}")
         profile = ctypes.c_void_p()
@@ -703,14 +705,17 @@ def _result(rows: List[Dict[str, Any]], reading: Optional[Dict[str, Any]] = None
 class _Reading:
     """A file's reading options, its progress callback and what the reading met."""
 
-    def __init__(self, encoding: Optional[str] = None, skip_rows: int = 0, keep_comments: bool = False, progress: Any = None) -> None:
+    def __init__(self, encoding: Optional[str] = None, skip_rows: int = 0, keep_comments: bool = False, progress: Any = None, threads: Optional[int] = None) -> None:
         if encoding is not None and (not isinstance(encoding, str) or not encoding):
             raise ValueError(f"encoding must be a non-empty str or None, not {encoding!r}")
         if not isinstance(skip_rows, int) or isinstance(skip_rows, bool) or skip_rows < 0:
             raise ValueError(f"skip_rows must be an int of at least 0, not {skip_rows!r}")
         if progress is not None and not isinstance(progress, bool) and not callable(progress):
             raise ValueError(f"progress must be True, False, None or a callable, not {progress!r}")
+        if threads is not None and (not isinstance(threads, int) or isinstance(threads, bool) or threads < 1):
+            raise ValueError(f"threads must be a positive int or None, not {threads!r}")
         self.given = {"encoding": encoding, "skip_rows": skip_rows, "keep_comments": bool(keep_comments), "progress": progress}
+        self._threads = min(threads or 0, 2**31 - 1)
         self._encoding = encoding.encode("utf-8") if encoding else None
         self._progress = progress
         self._display = _ProgressLine() if progress is True else None
@@ -722,6 +727,7 @@ class _Reading:
         options.encoding = self._encoding
         options.skipRows = self.given["skip_rows"]
         options.keepComments = 1 if self.given["keep_comments"] else 0
+        options.threads = self._threads
         # Always called, so that Ctrl-C stops a long reading at its next block.
         options.progress = self._callback
 

@@ -214,6 +214,8 @@ class ProfileTest(unittest.TestCase):
             (SEMICOLON, {"delimiter": ","}, ["--delimiter", ","]),
             (SEMICOLON, {"delimiter": ";"}, ["--delimiter", ";"]),
             (SEMICOLON, {"values_only": True}, ["--values-only"]),
+            (PEOPLE, {"threads": 1}, ["--threads", "1"]),
+            (HEADERS, {"threads": 3}, ["--threads", "3"]),
         ]
         for path, options, arguments in cases:
             with self.subTest(path=pathlib.Path(path).name, options=options):
@@ -325,12 +327,15 @@ class ProfileTest(unittest.TestCase):
             (ValueError, lambda: tarnwick.kinds.profile(PEOPLE, sample=0)),
             (ValueError, lambda: tarnwick.kinds.profile(PEOPLE, delimiter=";;")),
             (ValueError, lambda: tarnwick.kinds.profile(PEOPLE, delimiter='"')),
+            (ValueError, lambda: tarnwick.kinds.profile(PEOPLE, threads=0)),
+            (ValueError, lambda: tarnwick.kinds.profile(PEOPLE, threads=True)),
             (TypeError, lambda: tarnwick.kinds.profile(42)),
         ]
         if pandas is not None:
             frame = pandas.DataFrame({"a": ["x"]})
             cases += [(ValueError, lambda: tarnwick.kinds.profile(frame, delimiter=";")),
-                      (ValueError, lambda: tarnwick.kinds.profile(frame, header=False))]
+                      (ValueError, lambda: tarnwick.kinds.profile(frame, header=False)),
+                      (ValueError, lambda: tarnwick.kinds.profile(frame, threads=2))]
         for error, call in cases:
             with self.subTest(error=error.__name__), self.assertRaises(error):
                 call()

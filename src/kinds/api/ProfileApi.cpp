@@ -1,4 +1,5 @@
 // The entry points of a CSV file's profile.
+#include <algorithm>
 #include <cstddef>
 
 #include "kinds/api/Barrier.h"
@@ -55,6 +56,10 @@ tarnwick::kinds::Profile::Progress ProgressOf(const TarnwickCsvOptions* options)
     };
 }
 
+// More threads than this only wait for the one that reads.
+constexpr int kMostThreads = 256;
+constexpr std::uint64_t kMostMemory = std::uint64_t{1} << 20;
+
 }  // namespace
 
 extern "C" {
@@ -67,14 +72,34 @@ int TarnwickProfileCsv(TarnwickKinds* model, const char* path, const TarnwickCsv
     return Guarded([&] {
         tarnwick::kinds::CsvOptions read;
         CheckOptionsSize(options);
+        tarnwick::kinds::ProfileSettings settings;
+        settings.threads = 0;
         const bool valuesOnly = options != nullptr && options->valuesOnly != 0;
         if (options != nullptr) {
             read.delimiter = options->delimiter;
             read.header = options->noHeader == 0;
             read.sampleRows = options->sampleRows;
         }
+        if (Holds(options, offsetof(TarnwickCsvOptions, threads) + sizeof(int))) {
+            if (options->threads < 0) {
+                throw KindsError("The number of threads cannot be negative: " +
+                                 std::to_string(options->threads));
+            }
+            settings.threads = static_cast<unsigned>(std::min(options->threads, kMostThreads));
+        }
+        if (Holds(options, offsetof(TarnwickCsvOptions, memory) + sizeof(uint64_t))) {
+            if (options->memory > kMostMemory) {
+                throw KindsError("The memory of a profile is at most " +
+                                 std::to_string(kMostMemory) + " MiB, not " +
+                                 std::to_string(options->memory));
+            }
+            if (options->memory != 0) {
+                settings.memory = static_cast<std::size_t>(options->memory) << 20;
+            }
+        }
         auto made = std::make_unique<TarnwickProfile>(model->model);
-        made->profile.Read(path, read, valuesOnly, InputOptionsOf(options), ProgressOf(options));
+        made->profile.Read(path, read, valuesOnly, InputOptionsOf(options), ProgressOf(options),
+                           settings);
         for (std::size_t i = 0; i < made->profile.Size(); ++i) {
             made->columns.push_back(std::make_unique<TarnwickColumn>(made->profile.ColumnAt(i)));
         }
@@ -123,6 +148,20 @@ int TarnwickProfileInput(const TarnwickProfile* profile, TarnwickCsvInput* input
     input->unterminatedLine = profile->profile.Figures().unterminatedLine;
     input->suggestedDelimiter = profile->profile.SuggestedDelimiter();
     input->suggestedColumns = static_cast<int>(profile->profile.SuggestedColumns());
+    return kSuccess;
+}
+
+int TarnwickProfileMemory(const TarnwickProfile* profile, uint64_t* cutRecords,
+                          uint64_t* columnBytes) {
+    if (profile == nullptr) {
+        return NullArgument();
+    }
+    if (cutRecords != nullptr) {
+        *cutRecords = profile->profile.Figures().cutRecords;
+    }
+    if (columnBytes != nullptr) {
+        *columnBytes = profile->profile.ColumnShare();
+    }
     return kSuccess;
 }
 

@@ -1,0 +1,231 @@
+// A profile read on several threads is the profile one thread reads: the same figures, headers
+// and column states byte for byte, and the same error, for inputs cut into parts of many
+// sizes (parts that split records, quoted fields with line breaks, CRLF, a BOM, ragged rows,
+// invalid UTF-8 across a part's edge, more distinct values than a column keeps, records longer
+// than a part may grow) on 2, 3 and 8 threads.
+#include <gtest/gtest.h>
+
+#include <iomanip>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kinds/Column.h"
+#include "kinds/CsvReader.h"
+#include "kinds/KindModel.h"
+#include "kinds/Profile.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using tarnwick::kinds::Column;
+using tarnwick::kinds::CsvOptions;
+using tarnwick::kinds::InputOptions;
+using tarnwick::kinds::KindModel;
+using tarnwick::kinds::Profile;
+using tarnwick::kinds::ProfileSettings;
+using tarnwick::testing::TempDir;
+
+// Everything a profile holds, as text: its reading's figures, each column's header and state,
+// or the error that stopped it.
+std::string Print(KindModel& model, const std::string& path, const CsvOptions& options,
+                  const ProfileSettings& settings) {
+    Profile profile(model);
+    try {
+        profile.Read(path, options, false, InputOptions(), Profile::Progress(), settings);
+    } catch (const std::exception& error) {
+        return std::string("error: ") + error.what();
+    }
+    std::ostringstream out;
+    out << std::setprecision(17);
+    const auto& figures = profile.Figures();
+    out << figures.rows << ' ' << figures.raggedRows << ' ' << figures.invalidUtf8 << ' '
+        << figures.longFields << ' ' << figures.droppedFields << ' ' << figures.cutRecords << ' '
+        << figures.unterminatedLine << ' ' << figures.delimiter << '\n';
+    for (std::size_t i = 0; i < profile.Size(); ++i) {
+        Column& column = profile.ColumnAt(i);
+        const Column::Figures& decided = column.Decide();
+        out << profile.HeaderOf(i) << '\n'
+            << column.Save() << '\n'
+            << decided.kind << ' ' << decided.share << ' ' << decided.confidence << ' '
+            << decided.closest << ' ' << decided.against << '\n';
+    }
+    return out.str();
+}
+
+// Rows of every shape the reader knows, with line breaks of every kind.
+std::string Mixed(unsigned seed, std::size_t rows) {
+    std::mt19937 random(seed);
+    const char* const values[] = {"Paris",
+                                  "42",
+                                  "3.25",
+                                  "",
+                                  "NA",
+                                  "  Oslo ",
+                                  "anna@example.com",
+                                  "2024-03-01",
+                                  "\"quoted, with comma\"",
+                                  "\"two\nlines\"",
+                                  "\"crlf\r\ninside\"",
+                                  "\"a \"\"doubled\"\" quote\"",
+                                  "ab\"cd",
+                                  "\"closed\"after",
+                                  "caf\xC3\xA9",
+                                  "\"bad \xC3\n\xA9 split\"",
+                                  "\"\xE2\x82\n\xAC\"",
+                                  "\xFF\xFE",
+                                  "\"\n\n\"",
+                                  "\"ends in quote\"\"\""};
+    const char* const breaks[] = {"\n", "\r\n", "\r", "\n\n", "\r\n\r\n"};
+    std::string text = "\xEF\xBB\xBFid,city,amount,note,when\r\n";
+    for (std::size_t row = 0; row < rows; ++row) {
+        const std::size_t fields = 5 + (random() % 9 == 0 ? 1 : 0) - (random() % 11 == 0 ? 2 : 0);
+        text += std::to_string(row);
+        for (std::size_t f = 1; f < fields; ++f) {
+            text += ',';
+            text += values[random() % (sizeof(values) / sizeof(values[0]))];
+        }
+        text += breaks[random() % (sizeof(breaks) / sizeof(breaks[0]))];
+    }
+    return text;
+}
+
+class ProfileThreadsTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { s_model = new KindModel(TARNWICK_KINDS_MODEL_FOLDER); }
+    static void TearDownTestSuite() {
+        delete s_model;
+        s_model = nullptr;
+    }
+
+    // The input read on one thread, then on 2, 3 and 8 with parts of each size.
+    void ExpectSameOnThreads(const std::string& content, const CsvOptions& options,
+                             const std::vector<std::size_t>& partSizes,
+                             std::size_t memory = ProfileSettings::kDefaultMemory) {
+        const std::string path = m_dir.Write("input.csv", content);
+        const std::string alone = Print(*s_model, path, options, ProfileSettings{1, 0, memory});
+        for (const unsigned threads : {2U, 3U, 8U}) {
+            for (const std::size_t part : partSizes) {
+                EXPECT_EQ(Print(*s_model, path, options, ProfileSettings{threads, part, memory}),
+                          alone)
+                    << threads << " threads, parts of " << part << " bytes";
+            }
+        }
+    }
+
+    static KindModel* s_model;
+    TempDir m_dir;
+};
+
+KindModel* ProfileThreadsTest::s_model = nullptr;
+
+const std::vector<std::size_t> kPartSizes = {1, 7, 61, 997, 4096, std::size_t{1} << 16};
+
+TEST_F(ProfileThreadsTest, MixedRowsOnEveryThreadCountAndPartSize) {
+    for (const unsigned seed : {1U, 2U}) {
+        ExpectSameOnThreads(Mixed(seed, 4000), CsvOptions(), kPartSizes);
+    }
+}
+
+TEST_F(ProfileThreadsTest, OptionsOfTheReading) {
+    struct Case {
+        const char* what;
+        char delimiter;
+        bool header;
+    };
+    for (const Case& c : {Case{"sniffed, no header", 0, false}, Case{"semicolons given", ';', true},
+                          Case{"tabs given", '\t', false}}) {
+        CsvOptions options;
+        options.delimiter = c.delimiter;
+        options.header = c.header;
+        std::string text = Mixed(3, 3000);
+        if (c.delimiter != 0) {
+            for (char& byte : text) {
+                byte = byte == ',' ? c.delimiter : byte;
+            }
+        }
+        SCOPED_TRACE(c.what);
+        ExpectSameOnThreads(text, options, {61, 4096});
+    }
+}
+
+TEST_F(ProfileThreadsTest, EndsOfTheInput) {
+    const std::string body = Mixed(4, 3000);
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    for (const Case& c : {Case{"no final line break", body + "1,last,row"},
+                          Case{"an unterminated quote", body + "1,\"open\nto the end\n"},
+                          Case{"a CR at the very end", body + "2,x\r"},
+                          Case{"empty lines at the end", body + "\n\n\r\n"}}) {
+        SCOPED_TRACE(c.what);
+        ExpectSameOnThreads(c.text, CsvOptions(), {7, 997, 4096});
+    }
+}
+
+TEST_F(ProfileThreadsTest, ARecordOverItsCapFailsNamingItsRecordAndLine) {
+    CsvOptions options;
+    options.maximumRecord = 2000;
+    const std::string body = Mixed(8, 3000);
+    for (const std::string& tail : {"7," + std::string(3000, 'x') + "\n" + Mixed(9, 100),
+                                    "7,\"" + std::string(3000, 'y') + "\n" + Mixed(9, 100)}) {
+        ExpectSameOnThreads(body + tail, options, {61, 997, 4096});
+    }
+}
+
+TEST_F(ProfileThreadsTest, RecordsLongerThanAPartMayGrow) {
+    // A quoted field of 200 KiB with line breaks, and a first record longer than the first
+    // part; in 1 MiB of memory the field is longer than the parts may grow, and the rest of
+    // the input is read on one thread.
+    std::string field = "\"";
+    for (int i = 0; i < 20000; ++i) {
+        field += "line " + std::to_string(i) + "\n";
+    }
+    field += '"';
+    for (const std::size_t memory : {ProfileSettings::kDefaultMemory, std::size_t{1} << 20}) {
+        ExpectSameOnThreads(Mixed(5, 2000) + "9," + field + ",x\n" + Mixed(6, 2000), CsvOptions(),
+                            {61, 997}, memory);
+        ExpectSameOnThreads("a," + field + "\n" + Mixed(7, 2000), CsvOptions(), {997}, memory);
+    }
+}
+
+TEST_F(ProfileThreadsTest, MoreDistinctValuesThanAColumnKeeps) {
+    std::string text = "id,code\n";
+    for (int i = 0; i < 80000; ++i) {
+        text += std::to_string(i * 7919 % 100003) + ",C" + std::to_string(i % 97) + "\n";
+    }
+    // Past 65,536 distinct values, and past the share of 1 MiB.
+    for (const std::size_t memory : {ProfileSettings::kDefaultMemory, std::size_t{1} << 20}) {
+        ExpectSameOnThreads(text, CsvOptions(), {4096, std::size_t{1} << 16}, memory);
+    }
+}
+
+TEST_F(ProfileThreadsTest, RecordsCutToTheMemory) {
+    // Rows of 64 fields of 4 KiB: 1 MiB of memory keeps 128 KiB of a record.
+    std::string text = "c0";
+    for (int field = 1; field < 64; ++field) {
+        text += ",c" + std::to_string(field);
+    }
+    text += "\n";
+    for (int row = 0; row < 40; ++row) {
+        for (int field = 0; field < 64; ++field) {
+            text += (field == 0 ? "" : ",") +
+                    std::string(4096, static_cast<char>('a' + (row + field) % 26));
+        }
+        text += "\n";
+    }
+    ExpectSameOnThreads(text, CsvOptions(), {997, 1 << 16}, std::size_t{1} << 20);
+    Profile profile(*s_model);
+    profile.Read(m_dir.Path("input.csv"), CsvOptions(), false, InputOptions(), Profile::Progress(),
+                 ProfileSettings{1, 0, 1 << 20});
+    EXPECT_EQ(40U, profile.Figures().cutRecords);
+    EXPECT_EQ(0U, profile.Figures().droppedFields);
+    ASSERT_EQ(64U, profile.Size());
+    // The fields after the cut count as missing, as in a short row.
+    EXPECT_EQ(40U, profile.ColumnAt(0).Decide().values);
+    EXPECT_EQ(40U, profile.ColumnAt(63).Decide().empty);
+}
+
+}  // namespace
