@@ -141,14 +141,16 @@ const std::string& Table() {
 // the threads option reads it on one).
 void BM_KindsProfile(benchmark::State& state) {
     TarnwickCsvOptions options{};
-    // Up to threads: a library whose options end before it reads them as its own, and the
-    // memory stays at its default.
-    options.size = offsetof(TarnwickCsvOptions, threads) + sizeof options.threads;
+    options.size = sizeof options;
     options.threads = static_cast<int>(state.range(0));
     for (auto _ : state) {
         TarnwickProfile* profile = nullptr;
         if (TarnwickProfileCsv(Model(), Table().c_str(), &options, &profile) != 0) {
-            state.SkipWithError(TarnwickKindsLastError());
+            // A library whose options end before threads takes them without it, on one thread.
+            options.size = offsetof(TarnwickCsvOptions, threads);
+            if (TarnwickProfileCsv(Model(), Table().c_str(), &options, &profile) != 0) {
+                state.SkipWithError(TarnwickKindsLastError());
+            }
         }
         TarnwickColumn* column = nullptr;
         for (int i = 0; i < 8; ++i) {
