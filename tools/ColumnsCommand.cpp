@@ -408,9 +408,9 @@ void ConfigureColumns(CLI::App* command, ColumnsOptions& options) {
         ->check(RowCountCheck());
     command
         ->add_option("--memory", options.memory,
-                     "Profile within MB MiB (the default: 64), shared by the columns and the "
-                     "reading whatever the width; a column whose distinct values need more "
-                     "than its share gets estimated figures, as past 65,536 distinct values")
+                     "Keep the reading and the columns' distinct values within MB MiB (the "
+                     "default: 64) whatever the width; a column whose distinct values need "
+                     "more than its share gets estimated figures, as past 65,536 distinct values")
         ->type_name("MB")
         ->check(MemoryCheck());
     command
