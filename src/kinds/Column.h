@@ -102,6 +102,9 @@ class Column {
         std::vector<MassSum> mass;
     };
 
+    // Confidences are summed in units of 2^-20.
+    static constexpr double kConfidenceUnit = 1048576.0;
+
     void AddTrimmed(std::string_view value, std::uint64_t count);
     // Refuses counts that would pass what a column counts.
     static void CheckRoom(std::uint64_t total, std::uint64_t more, const char* what);
