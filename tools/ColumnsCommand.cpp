@@ -1,6 +1,7 @@
 // tarnwick columns: the kind of each column of a CSV file, with its figures, through the
 // kinds library's CSV profile.
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -39,9 +40,12 @@ CLI::Validator DelimiterCheck() {
         "");
 }
 
-CLI::Validator MemoryCheck() {
+// A whole number of decimal digits from lowest to highest (no sign, no blanks); name is what
+// the message calls it, "of at least lowest" when there is no highest.
+CLI::Validator CountCheck(const std::string& name, unsigned long long lowest,
+                          unsigned long long highest) {
     return CLI::Validator(
-        [](std::string& text) -> std::string {
+        [=](std::string& text) -> std::string {
             std::size_t end = 0;
             unsigned long long value = 0;
             try {
@@ -49,31 +53,25 @@ CLI::Validator MemoryCheck() {
             } catch (const std::exception&) {
                 end = 0;
             }
-            if (end == 0 || end != text.size() || text[0] == '-' || text[0] == '+' || value < 1 ||
-                value > (1ULL << 20)) {
-                return "MB must be a whole number from 1 to 1048576, not " + text;
+            if (end == 0 || end != text.size() || text[0] == '-' || text[0] == '+' ||
+                value < lowest || value > highest) {
+                return name + " must be a whole number " +
+                       (highest == ULLONG_MAX
+                            ? "of at least " + std::to_string(lowest)
+                            : "from " + std::to_string(lowest) + " to " + std::to_string(highest)) +
+                       ", not " + text;
             }
             return {};
         },
         "");
 }
 
+CLI::Validator MemoryCheck() {
+    return CountCheck("MB", 1, 1ULL << 20);
+}
+
 CLI::Validator RowCountCheck() {
-    return CLI::Validator(
-        [](std::string& text) -> std::string {
-            std::size_t end = 0;
-            unsigned long long value = 0;
-            try {
-                value = std::stoull(text, &end);
-            } catch (const std::exception&) {
-                end = 0;
-            }
-            if (end == 0 || end != text.size() || text[0] == '-' || text[0] == '+' || value < 1) {
-                return "N must be a whole number of at least 1, not " + text;
-            }
-            return {};
-        },
-        "");
+    return CountCheck("N", 1, ULLONG_MAX);
 }
 
 // A runner-up that names no kind and has no share is no runner-up at all; one that names no

@@ -7,11 +7,15 @@
 
 #include "kinds/Column.h"
 #include "kinds/KindsError.h"
+#include "kinds/StateBytes.h"
 #include "kinds/Text.h"
 
 namespace tarnwick::kinds {
 
 namespace {
+
+using state::Put;
+using state::Take;
 
 constexpr std::string_view kSavedMagic = "TWKC5";
 constexpr std::string_view kSavedFamily = "TWKC";
@@ -36,24 +40,6 @@ std::uint64_t Crc64(std::string_view bytes) {
         crc = table[(crc ^ static_cast<unsigned char>(byte)) & 0xff] ^ (crc >> 8);
     }
     return ~crc;
-}
-
-void Put(std::string& bytes, std::uint64_t number) {
-    for (int i = 0; i < 8; ++i) {
-        bytes.push_back(static_cast<char>((number >> (8 * i)) & 0xff));
-    }
-}
-
-std::uint64_t Take(std::string_view& bytes) {
-    if (bytes.size() < 8) {
-        throw KindsError("Column state is cut short");
-    }
-    std::uint64_t number = 0;
-    for (int i = 0; i < 8; ++i) {
-        number |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[i])) << (8 * i);
-    }
-    bytes.remove_prefix(8);
-    return number;
 }
 
 }  // namespace
