@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kinds/ColumnJudgement.h"
 #include "kinds/ColumnStatistics.h"
 #include "kinds/DistinctValues.h"
 #include "kinds/KindModel.h"
@@ -117,8 +118,12 @@ class Column {
     // judgement of them, into figures.
     Figures Judge();
     // A column of no kind weighed as free text, when its values are phrases of everyday words.
-    void WeighAsText(const std::vector<std::string_view>& distinct, Figures& figures);
-    void Weigh(const std::vector<std::string_view>& distinct, bool recased, Figures& figures);
+    void WeighAsText(const ColumnJudgement& judgement,
+                     const std::vector<std::string_view>& distinct, Figures& figures);
+    void Weigh(const ColumnJudgement& judgement, const std::vector<std::string_view>& distinct,
+               bool recased, Figures& figures);
+    // The judgement's answer into the figures.
+    static void TakeVerdict(const ColumnJudgement::Verdict& verdict, Figures& figures);
 
     const KindModel& m_model;
     // The column's own classifying, so that columns of one model go their own ways.

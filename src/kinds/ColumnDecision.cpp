@@ -20,9 +20,9 @@ bool IsWrittenSmall(const std::vector<std::string_view>& values) {
     std::size_t lettered = 0;
     std::size_t small = 0;
     for (std::string_view value : values) {
-        const bool letters = std::any_of(value.begin(), value.end(), IsAsciiLetter);
-        lettered += letters ? 1 : 0;
-        small += letters && std::none_of(value.begin(), value.end(), IsUpper) ? 1 : 0;
+        const char letterCase = LetterCase(value);
+        lettered += letterCase != 0 ? 1 : 0;
+        small += letterCase == 'l' ? 1 : 0;
     }
     return lettered > 0 && small >= 0.9 * static_cast<double>(lettered);
 }
@@ -64,7 +64,8 @@ Column::Figures Column::Judge() {
     for (const Entry& entry : m_distinct.Entries()) {
         distinct.push_back(ValueOf(entry));
     }
-    Weigh(distinct, false, figures);
+    const ColumnJudgement judgement(m_model);
+    Weigh(judgement, distinct, false, figures);
     // Names of places and people written in small letters ("chicago") are the same names:
     // such a column is weighed again with its words capitalised, and a kind of names found so
     // counts only as strongly as the case it is written in allows.
@@ -76,20 +77,20 @@ Column::Figures Column::Judge() {
             views[i] = capitalised[i];
         }
         Figures again = figures;
-        Weigh(views, true, again);
+        Weigh(judgement, views, true, again);
         if (again.kind != KindModel::kNoKind) {
             figures = again;
         }
     }
     // Free text that no single value shows as such: a column of phrases in everyday words.
     if (figures.kind == KindModel::kNoKind && !m_capped) {
-        WeighAsText(distinct, figures);
+        WeighAsText(judgement, distinct, figures);
     }
     return figures;
 }
 
-void Column::WeighAsText(const std::vector<std::string_view>& distinct, Figures& figures) {
-    const ColumnJudgement judgement(m_model);
+void Column::WeighAsText(const ColumnJudgement& judgement,
+                         const std::vector<std::string_view>& distinct, Figures& figures) {
     if (judgement.TextKind() == KindModel::kNoKind) {
         return;
     }
@@ -113,16 +114,21 @@ void Column::WeighAsText(const std::vector<std::string_view>& distinct, Figures&
     candidate.namesNoKind = m_namedKinds.empty() && NamesNoKind(m_name);
     const ColumnJudgement::Verdict verdict = judgement.Judge(candidate, distinct);
     if (verdict.kind != KindModel::kNoKind) {
-        figures.kind = verdict.kind;
         figures.share = prose;
-        figures.confidence = verdict.confidence;
-        figures.closest = verdict.closest;
-        figures.closestConfidence = verdict.closestConfidence;
-        figures.against = verdict.against;
+        TakeVerdict(verdict, figures);
     }
 }
 
-void Column::Weigh(const std::vector<std::string_view>& distinct, bool recased, Figures& figures) {
+void Column::TakeVerdict(const ColumnJudgement::Verdict& verdict, Figures& figures) {
+    figures.kind = verdict.kind;
+    figures.confidence = verdict.confidence;
+    figures.closest = verdict.closest;
+    figures.closestConfidence = verdict.closestConfidence;
+    figures.against = verdict.against;
+}
+
+void Column::Weigh(const ColumnJudgement& judgement, const std::vector<std::string_view>& distinct,
+                   bool recased, Figures& figures) {
     Sums sums{std::vector<std::uint64_t>(m_overflow.top.size(), 0),
               std::vector<MassSum>(m_overflow.mass.size(), 0)};
     for (std::size_t i = 0; i < distinct.size(); ++i) {
@@ -190,12 +196,7 @@ void Column::Weigh(const std::vector<std::string_view>& distinct, bool recased, 
     candidate.namesNoKind = m_namedKinds.empty() && NamesNoKind(m_name);
     candidate.recased = recased;
     candidate.hinted = HintsAt(m_name, m_model.Kinds()[best].id);
-    const ColumnJudgement::Verdict verdict = ColumnJudgement(m_model).Judge(candidate, distinct);
-    figures.kind = verdict.kind;
-    figures.confidence = verdict.confidence;
-    figures.closest = verdict.closest;
-    figures.closestConfidence = verdict.closestConfidence;
-    figures.against = verdict.against;
+    TakeVerdict(judgement.Judge(candidate, distinct), figures);
     // The runners-up: the other kinds that are the likeliest of most values.
     for (int a = 0; a < 2; ++a) {
         double most = 0;

@@ -74,23 +74,6 @@ double Logit(double p) {
     return std::log(p / (1 - p));
 }
 
-// The case a text's letters are written in: 'u', 'l', 't' (one capital first), 'm' or 0.
-char CaseOf(std::string_view text) {
-    std::size_t capitals = 0;
-    std::size_t smalls = 0;
-    for (char c : text) {
-        capitals += IsUpper(c) ? 1 : 0;
-        smalls += IsLower(c) ? 1 : 0;
-    }
-    if (capitals + smalls == 0) {
-        return 0;
-    }
-    return smalls == 0                              ? 'u'
-           : capitals == 0                          ? 'l'
-           : capitals == 1 && IsUpper(text.front()) ? 't'
-                                                    : 'm';
-}
-
 // How codes in data are written when they follow no list: mostly in capitals.
 double RandomCase(char letterCase) {
     switch (letterCase) {
@@ -259,7 +242,7 @@ double ColumnJudgement::CodeTerms(const Traits& traits, const std::vector<std::s
         if (chance == 0) {
             continue;
         }
-        const char letterCase = CaseOf(value);
+        const char letterCase = LetterCase(value);
         if (letterCase != 0) {
             ++lettered;
             cased[letterCase == 'u' ? 0 : letterCase == 'l' ? 1 : letterCase == 't' ? 2 : 3] += 1;

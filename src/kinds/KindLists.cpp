@@ -78,17 +78,12 @@ void KindLists::CountShape(int list, std::string_view value) {
     }
     Shapes& shapes = m_shapes[static_cast<std::size_t>(list)];
     ++shapes.shortEntries;
-    std::size_t capitals = 0;
-    std::size_t smalls = 0;
-    for (char c : value) {
-        capitals += IsUpper(c) ? 1 : 0;
-        smalls += IsLower(c) ? 1 : 0;
-    }
-    if (capitals + smalls > 0) {
+    const char letterCase = LetterCase(value);
+    if (letterCase != 0) {
         ++shapes.lettered;
-        shapes.upper += smalls == 0 ? 1 : 0;
-        shapes.lower += capitals == 0 ? 1 : 0;
-        shapes.title += capitals == 1 && IsUpper(value.front()) ? 1 : 0;
+        shapes.upper += letterCase == 'u' ? 1 : 0;
+        shapes.lower += letterCase == 'l' ? 1 : 0;
+        shapes.title += letterCase == 't' ? 1 : 0;
     }
     ++shapes.counts[key];
 }

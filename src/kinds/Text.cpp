@@ -10,6 +10,22 @@ constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
 
 }  // namespace
 
+char LetterCase(std::string_view text) {
+    std::size_t capitals = 0;
+    std::size_t smalls = 0;
+    for (char c : text) {
+        capitals += IsUpper(c) ? 1 : 0;
+        smalls += IsLower(c) ? 1 : 0;
+    }
+    if (capitals + smalls == 0) {
+        return 0;
+    }
+    return smalls == 0                              ? 'u'
+           : capitals == 0                          ? 'l'
+           : capitals == 1 && IsUpper(text.front()) ? 't'
+                                                    : 'm';
+}
+
 std::string_view TrimBlanks(std::string_view value) {
     // Byte by byte rather than by comparing strings: most values start with a letter.
     for (;;) {

@@ -35,6 +35,9 @@ inline char FoldAscii(char c) {
     return IsUpper(c) ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+// The case a text's ASCII letters are written in: 'u' (capitals only), 'l' (small letters
+// only), 't' (one capital, first), 'm' (mixed otherwise), 0 for no letter at all.
+char LetterCase(std::string_view text);
 // The value without leading and trailing blanks (and no-break spaces).
 std::string_view TrimBlanks(std::string_view value);
 // The value with its ASCII letters in lower case.
