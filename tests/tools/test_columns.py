@@ -193,6 +193,12 @@ class FormatsTest(WorkFolder):
                 runners_up = ", ".join(f"{alternative['kind'] or '-'} {alternative['share']:.3f}"
                                        for alternative in column["alternatives"])
                 self.assertIn(runners_up, line[starts["runners-up"]:starts["examples"]])
+                # A column of no kind says which kind came closest and what counted against it.
+                why = ""
+                if column["kind"] is None and column["closest"] is not None:
+                    why = f"{column['closest']} {column['closest_probability']:.3f}" + (
+                        ": " + ", ".join(column["against"]) if column["against"] else "")
+                self.assertEqual(why, line[starts["why"]:])
 
     def test_the_table_shows_line_breaks_as_escapes_and_says_what_the_reading_met(self):
         path = self.folder / "ragged.csv"
