@@ -22,7 +22,7 @@
 #include <csv.h>
 #endif
 
-#include "kinds/CsvReader.h"
+#include "kinds/csv/CsvReader.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kinds/CsvReader.h"
+#include "kinds/csv/CsvReader.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "kinds/Extractor.h"
-#include "kinds/KindLists.h"
+#include "kinds/model/Extractor.h"
+#include "kinds/model/KindLists.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "kinds/CsvReader.h"
-#include "kinds/CsvSource.h"
-#include "kinds/Input.h"
+#include "kinds/csv/CsvReader.h"
+#include "kinds/csv/CsvSource.h"
+#include "kinds/csv/Input.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "kinds/Checks.h"
+#include "kinds/checks/Checks.h"
 
 namespace tarnwick::kinds {
 namespace {

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "kinds/CsvReader.h"
+#include "kinds/csv/CsvReader.h"
 #include "support/OfferedInput.h"
 #include "support/TempDir.h"
 

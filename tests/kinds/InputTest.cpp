@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "kinds/CsvReader.h"
-#include "kinds/Input.h"
+#include "kinds/csv/CsvReader.h"
+#include "kinds/csv/Input.h"
 #include "support/TempDir.h"
 
 namespace {

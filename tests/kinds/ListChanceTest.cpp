@@ -10,8 +10,8 @@
 #include <set>
 #include <string>
 
-#include "kinds/ColumnJudgement.h"
-#include "kinds/KindLists.h"
+#include "kinds/column/ColumnJudgement.h"
+#include "kinds/model/KindLists.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "kinds/Column.h"
-#include "kinds/CsvReader.h"
-#include "kinds/KindModel.h"
-#include "kinds/Profile.h"
+#include "kinds/column/Column.h"
+#include "kinds/csv/CsvReader.h"
+#include "kinds/model/KindModel.h"
+#include "kinds/profile/Profile.h"
 #include "support/TempDir.h"
 
 namespace {

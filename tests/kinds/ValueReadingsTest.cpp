@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "kinds/DistinctSketch.h"
-#include "kinds/ExactSum.h"
-#include "kinds/JsonValue.h"
-#include "kinds/KindsError.h"
-#include "kinds/QuantileSketch.h"
-#include "kinds/ValueReadings.h"
+#include "kinds/base/KindsError.h"
+#include "kinds/checks/ValueReadings.h"
+#include "kinds/column/DistinctSketch.h"
+#include "kinds/column/ExactSum.h"
+#include "kinds/column/QuantileSketch.h"
+#include "kinds/profile/JsonValue.h"
 
 namespace tarnwick::kinds {
 namespace {

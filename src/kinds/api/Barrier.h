@@ -11,11 +11,11 @@
 
 #include "Bulwark/CLocaleScope.h"
 #include "Bulwark/Trap.h"
-#include "kinds/Column.h"
-#include "kinds/CsvReader.h"
-#include "kinds/KindModel.h"
-#include "kinds/KindsError.h"
-#include "kinds/Profile.h"
+#include "kinds/base/KindsError.h"
+#include "kinds/column/Column.h"
+#include "kinds/csv/CsvReader.h"
+#include "kinds/model/KindModel.h"
+#include "kinds/profile/Profile.h"
 #include "tarnwick/kinds.h"
 
 // Only read once opened: every thread may classify with it at once, each with its own state.

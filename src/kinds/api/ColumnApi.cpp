@@ -1,8 +1,8 @@
 // The entry points of a column accumulator.
 #include <algorithm>
 
-#include "kinds/ColumnJudgement.h"
 #include "kinds/api/Barrier.h"
+#include "kinds/column/ColumnJudgement.h"
 
 using tarnwick::kinds::Column;
 using tarnwick::kinds::ColumnJudgement;

@@ -1,8 +1,8 @@
 // The entry points of a model: opening and closing it, its kinds and tests, classifying and
 // explaining values, and building a model of a user's own kinds.
-#include "kinds/ModelBuilder.h"
-#include "kinds/StagingFolder.h"
 #include "kinds/api/Barrier.h"
+#include "kinds/builder/ModelBuilder.h"
+#include "kinds/builder/StagingFolder.h"
 
 using tarnwick::kinds::KindModel;
 using tarnwick::kinds::KindsError;

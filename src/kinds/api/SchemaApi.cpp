@@ -1,6 +1,6 @@
 // The entry points of a profile's Table Schema and of its check, and of a profile a host feeds.
-#include "kinds/TableSchema.h"
 #include "kinds/api/Barrier.h"
+#include "kinds/profile/TableSchema.h"
 
 using tarnwick::kinds::KindsError;
 using tarnwick::kinds::TableSchema;

@@ -1,0 +1,313 @@
+// Dates, times of day and both together, in the spellings that tables commonly hold.
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "kinds/base/Text.h"
+#include "kinds/checks/Checks.h"
+
+namespace tarnwick::kinds {
+
+namespace {
+
+constexpr std::array<std::string_view, 12> kMonths = {"jan", "feb", "mar", "apr", "may", "jun",
+                                                      "jul", "aug", "sep", "oct", "nov", "dec"};
+constexpr std::array<std::string_view, 12> kMonthNames = {
+    "january", "february", "march",     "april",   "may",      "june",
+    "july",    "august",   "september", "october", "november", "december"};
+constexpr std::array<std::string_view, 7> kDays = {"mon", "tue", "wed", "thu", "fri", "sat", "sun"};
+
+bool IsValidDay(int year, int month, int day) {
+    static constexpr int kLengths[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12 || day < 1 || day > kLengths[month - 1]) {
+        return false;
+    }
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month != 2 || day < 29 || leap;
+}
+
+// A month by name (full, three letters, three letters and a dot, any case): 1 to 12, else 0.
+int MonthOf(std::string_view word) {
+    if (!word.empty() && word.back() == '.') {
+        word.remove_suffix(1);
+    }
+    static thread_local std::string folded;
+    FoldCase(word, folded);
+    for (std::size_t m = 0; m < kMonths.size(); ++m) {
+        if (folded == kMonths[m] || folded == kMonthNames[m] || (m == 8 && folded == "sept")) {
+            return static_cast<int>(m) + 1;
+        }
+    }
+    return 0;
+}
+
+bool IsDayName(std::string_view word) {
+    std::string folded;
+    FoldCase(word, folded);
+    return folded.size() >= 3 &&
+           std::find(kDays.begin(), kDays.end(), std::string_view(folded).substr(0, 3)) !=
+               kDays.end() &&
+           folded.size() <= 9;
+}
+
+// A day of the month with an optional English suffix ("5th").
+bool ReadDay(std::string_view word, int& day) {
+    for (std::string_view suffix : {"st", "nd", "rd", "th"}) {
+        if (word.size() > 2 && word.substr(word.size() - 2) == suffix) {
+            word.remove_suffix(2);
+            break;
+        }
+    }
+    return word.size() <= 2 && ReadNumber(word, day) && day >= 1 && day <= 31;
+}
+
+bool ReadYear(std::string_view word, int& year) {
+    if (word.size() == 2 && ReadNumber(word, year)) {
+        year += year < 50 ? 2000 : 1900;
+        return true;
+    }
+    return word.size() == 4 && ReadNumber(word, year) && year >= 1000;
+}
+
+// Three numbers with one separator: year first (4 digits), or day and month first in
+// either order with a year of 2 or 4 digits last.
+bool IsNumericDate(std::string_view value) {
+    for (char separator : {'-', '/', '.'}) {
+        static thread_local std::vector<std::string_view> parts;
+        SplitAt(value, separator, parts);
+        if (parts.size() != 3) {
+            continue;
+        }
+        int a = 0;
+        int b = 0;
+        int c = 0;
+        if (!ReadNumber(parts[0], a) || !ReadNumber(parts[1], b) || !ReadNumber(parts[2], c) ||
+            parts[1].size() > 2) {
+            return false;
+        }
+        if (parts[0].size() == 4) {
+            return parts[2].size() <= 2 && IsValidDay(a, b, c);
+        }
+        int year = 0;
+        if (parts[0].size() > 2 || !ReadYear(parts[2], year)) {
+            return false;
+        }
+        return IsValidDay(year, b, a) || IsValidDay(year, a, b);
+    }
+    if (value.size() == 8 && AllDigits(value)) {
+        int year = 0;
+        int month = 0;
+        int day = 0;
+        ReadNumber(value.substr(0, 4), year);
+        ReadNumber(value.substr(4, 2), month);
+        ReadNumber(value.substr(6, 2), day);
+        return year >= 1900 && year <= 2099 && IsValidDay(year, month, day);
+    }
+    return false;
+}
+
+// A date with the month by name: "5 Mar 2024", "March 5, 2024", "05-Mar-2024",
+// "Tue, 5 March 2024", "2024-Mar-05".
+bool IsNamedMonthDate(std::string_view value) {
+    static thread_local std::vector<std::string_view> words;
+    static thread_local std::string spaced;
+    spaced.assign(value);
+    for (char& c : spaced) {
+        if (c == ',' || c == '-' || c == '/') {
+            c = ' ';
+        }
+    }
+    SplitWords(spaced, words);
+    if (words.size() == 4 && IsDayName(words[0])) {
+        words.erase(words.begin());
+    }
+    if (words.size() != 3) {
+        return false;
+    }
+    int month = 0;
+    int day = 0;
+    int year = 0;
+    if ((month = MonthOf(words[1])) != 0) {
+        if (words[0].size() == 4) {
+            return ReadYear(words[0], year) && ReadDay(words[2], day) &&
+                   IsValidDay(year, month, day);
+        }
+        return ReadDay(words[0], day) && ReadYear(words[2], year) && IsValidDay(year, month, day);
+    }
+    if ((month = MonthOf(words[0])) != 0) {
+        return ReadDay(words[1], day) && ReadYear(words[2], year) && IsValidDay(year, month, day);
+    }
+    return false;
+}
+
+bool IsZone(std::string_view zone) {
+    if (zone == "Z" || zone == "UTC" || zone == "GMT") {
+        return true;
+    }
+    if (zone.size() < 3 || (zone[0] != '+' && zone[0] != '-')) {
+        return false;
+    }
+    zone.remove_prefix(1);
+    int hours = 0;
+    int minutes = 0;
+    if (zone.size() == 2) {
+        return ReadNumber(zone, hours) && hours <= 14;
+    }
+    if (zone.size() == 4) {
+        return ReadNumber(zone.substr(0, 2), hours) && ReadNumber(zone.substr(2), minutes) &&
+               hours <= 14 && minutes < 60;
+    }
+    return zone.size() == 5 && zone[2] == ':' && ReadNumber(zone.substr(0, 2), hours) &&
+           ReadNumber(zone.substr(3), minutes) && hours <= 14 && minutes < 60;
+}
+
+// H:MM, H:MM:SS or H:MM:SS.fff.
+bool IsClock(std::string_view value, int& hours) {
+    static thread_local std::vector<std::string_view> parts;
+    SplitAt(value, ':', parts);
+    if (parts.size() < 2 || parts.size() > 3 || parts[0].size() > 2 ||
+        !ReadNumber(parts[0], hours) || hours > 24) {
+        return false;
+    }
+    int minutes = 0;
+    if (parts[1].size() != 2 || !ReadNumber(parts[1], minutes) || minutes > 59) {
+        return false;
+    }
+    if (parts.size() == 3) {
+        std::string_view seconds = parts[2];
+        const std::size_t dot = seconds.find_first_of(".,");
+        if (dot != std::string_view::npos) {
+            if (!AllDigits(seconds.substr(dot + 1)) || seconds.size() - dot - 1 > 9) {
+                return false;
+            }
+            seconds = seconds.substr(0, dot);
+        }
+        int s = 0;
+        return seconds.size() == 2 && ReadNumber(seconds, s) && s <= 60;
+    }
+    return true;
+}
+
+// A time of day, then optionally "AM"/"PM" and a zone, with or without a blank before them.
+bool IsTimeWithZone(std::string_view value) {
+    std::size_t end = 0;
+    while (end < value.size() &&
+           (IsDigit(value[end]) || value[end] == ':' || value[end] == '.' || value[end] == ',')) {
+        ++end;
+    }
+    int hours = 0;
+    if (!IsClock(value.substr(0, end), hours)) {
+        return false;
+    }
+    std::string_view rest = TrimBlanks(value.substr(end));
+    std::string folded;
+    FoldCase(rest.substr(0, 4), folded);
+    for (std::string_view half : {"a.m.", "p.m.", "am", "pm"}) {
+        if (std::string_view(folded).substr(0, half.size()) == half) {
+            if (hours < 1 || hours > 12) {
+                return false;
+            }
+            rest = TrimBlanks(rest.substr(half.size()));
+            break;
+        }
+    }
+    return rest.empty() || IsZone(rest);
+}
+
+// ISO 8601's basic form: "20000603T134714Z", "20000603T1347+0100".
+bool IsCompactDateTime(std::string_view value) {
+    if (value.size() < 13 || value.size() > 32 || value[8] != 'T' ||
+        !IsNumericDate(value.substr(0, 8))) {
+        return false;
+    }
+    std::string_view clock = value.substr(9);
+    std::size_t digits = 0;
+    while (digits < clock.size() && IsDigit(clock[digits])) {
+        ++digits;
+    }
+    if (digits != 4 && digits != 6) {
+        return false;
+    }
+    int hours = 0;
+    int minutes = 0;
+    int seconds = 0;
+    ReadNumber(clock.substr(0, 2), hours);
+    ReadNumber(clock.substr(2, 2), minutes);
+    if (digits == 6) {
+        ReadNumber(clock.substr(4, 2), seconds);
+    }
+    if (hours > 24 || minutes > 59 || seconds > 60) {
+        return false;
+    }
+    clock.remove_prefix(digits);
+    if (digits == 6 && !clock.empty() && (clock.front() == '.' || clock.front() == ',')) {
+        std::size_t end = 1;
+        while (end < clock.size() && IsDigit(clock[end])) {
+            ++end;
+        }
+        if (end == 1 || end > 10) {
+            return false;
+        }
+        clock.remove_prefix(end);
+    }
+    return clock.empty() || IsZone(clock);
+}
+
+}  // namespace
+
+bool IsDayOrMonthName(std::string_view value) {
+    static constexpr std::array<std::string_view, 7> kDayNames = {
+        "monday", "tuesday", "wednesday", "thursday", "friday", "saturday", "sunday"};
+    if (value.size() < 3 || value.size() > 10) {
+        return false;
+    }
+    if (MonthOf(value) != 0) {
+        return true;
+    }
+    static thread_local std::string folded;
+    FoldCase(value, folded);
+    if (folded.back() == '.') {
+        folded.pop_back();
+    }
+    for (std::string_view day : kDayNames) {
+        if (folded.size() >= 3 && day.substr(0, folded.size()) == folded) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsDate(std::string_view value) {
+    if (value.size() < 6 || value.size() > 32 ||
+        value.find_first_of("0123456789") == std::string_view::npos) {
+        return false;
+    }
+    return IsNumericDate(value) || IsNamedMonthDate(value);
+}
+
+bool IsTime(std::string_view value) {
+    return value.find(':') != std::string_view::npos && value.size() >= 4 && value.size() <= 24 &&
+           IsTimeWithZone(value);
+}
+
+bool IsDateTime(std::string_view value) {
+    if (IsCompactDateTime(value)) {
+        return true;
+    }
+    if (value.size() < 12 || value.size() > 48 || value.find(':') == std::string_view::npos) {
+        return false;
+    }
+    // The date ends at a "T", at a blank or, as servers' logs write it, at a colon
+    // ("21/May/2017:10:45:58 +0100"); the rest is the time with its zone.
+    for (std::size_t at = 6; at + 4 <= value.size(); ++at) {
+        const char c = value[at];
+        if ((c == 'T' || c == ' ' || c == ':') && IsDate(TrimBlanks(value.substr(0, at))) &&
+            IsTimeWithZone(TrimBlanks(value.substr(at + 1)))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace tarnwick::kinds

@@ -1,0 +1,105 @@
+// The column judgement's tests of words: everyday words, categories, regions and free text
+// (see ColumnJudgement.h).
+#include <algorithm>
+#include <cmath>
+
+#include "kinds/base/Text.h"
+#include "kinds/column/ColumnJudgement.h"
+
+namespace tarnwick::kinds {
+
+namespace {
+
+// Log-odds terms, in natural logarithms: per share of the distinct values that are everyday
+// words, at most for few values repeated, per share that are names of regions.
+constexpr double kCommonWords = 5.0;
+constexpr double kRepeatedCap = 2.0;
+constexpr double kRegionNames = 4.0;
+
+}  // namespace
+
+// Few distinct everyday words repeated many times are categories (Male/Female, sun/rain/fog),
+// however many of them a list of places or names holds.
+double ColumnJudgement::WordTerms(const Candidate& candidate,
+                                  const std::vector<std::string_view>& values,
+                                  unsigned& against) const {
+    double sum = 0;
+    // Free text is made of everyday words; names are not.
+    const bool names = m_traits[static_cast<std::size_t>(candidate.kind)].names;
+    if (names && m_words != 0 && m_nameWords != 0 && !values.empty()) {
+        std::size_t common = 0;
+        for (std::string_view value : values) {
+            common += IsCommonWords(value) ? 1 : 0;
+        }
+        sum -= kCommonWords * static_cast<double>(common) / static_cast<double>(values.size());
+    }
+    if (m_regions != 0 && candidate.kind == m_city && !values.empty()) {
+        const auto regions = std::count_if(values.begin(), values.end(), [&](std::string_view v) {
+            return (m_model.Lists().LookupFolded(v) & m_regions) != 0;
+        });
+        const double share = static_cast<double>(regions) / static_cast<double>(values.size());
+        sum -= kRegionNames * share;
+        if (share >= 0.25) {
+            against |= kRegions;
+        }
+    }
+    const double repeated = static_cast<double>(candidate.values) /
+                            static_cast<double>(std::max<std::uint64_t>(1, candidate.distinct));
+    if (candidate.distinct <= 30 && repeated >= 5) {
+        sum -= std::min(kRepeatedCap, 0.5 * std::log(repeated));
+    }
+    if (sum < -1) {
+        against |= kCategories;
+    }
+    return sum;
+}
+
+bool ColumnJudgement::IsEverydayWord(std::string_view word) const {
+    if (word.empty() || !std::all_of(word.begin(), word.end(), IsAsciiLetter)) {
+        return false;
+    }
+    const std::uint64_t lists = m_model.Lists().LookupFolded(word);
+    return (lists & m_words) != 0 && (lists & m_nameWords) == 0;
+}
+
+bool ColumnJudgement::IsCommonWords(std::string_view value) const {
+    std::vector<std::string_view> words;
+    SplitWords(value, words);
+    return !words.empty() && std::all_of(words.begin(), words.end(), [&](std::string_view word) {
+        return IsEverydayWord(word);
+    });
+}
+
+bool ColumnJudgement::IsProse(std::string_view value) const {
+    std::vector<std::string_view> words;
+    SplitWords(value, words);
+    if (words.size() < 2) {
+        return false;
+    }
+    std::size_t everyday = 0;
+    for (std::size_t w = 1; w < words.size(); ++w) {
+        std::string_view word = words[w];
+        while (!word.empty() && !IsAsciiLetter(word.back())) {
+            word.remove_suffix(1);  // the punctuation after a word
+        }
+        everyday += std::none_of(word.begin(), word.end(), IsUpper) && IsEverydayWord(word) ? 1 : 0;
+    }
+    return 2 * everyday >= words.size();
+}
+
+double ColumnJudgement::ProseShare(const std::vector<std::string_view>& values,
+                                   const std::vector<std::uint64_t>& counts) const {
+    if (m_words == 0 || m_nameWords == 0) {
+        return 0;
+    }
+    double prose = 0;
+    double all = 0;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const double count = static_cast<double>(counts[i]);
+        prose += IsProse(values[i]) ? count : 0;
+        all += count;
+    }
+    return all == 0 ? 0 : prose / all;
+}
+
+}  // namespace tarnwick::kinds

@@ -1,0 +1,76 @@
+// The shipped lists (and a user's own), looked up exactly and with ASCII case folded: one
+// table from every list value to the set of lists that hold it.
+#ifndef TARNWICK_KINDS_KINDLISTS_H
+#define TARNWICK_KINDS_KINDLISTS_H
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "kinds/model/BitsTable.h"
+
+namespace tarnwick::kinds {
+
+class KindLists {
+  public:
+    // At most this many lists, one bit each.
+    static constexpr std::size_t kMaximumLists = 64;
+
+    struct Match {
+        std::uint64_t exact = 0;   // lists that hold the value as it is spelt
+        std::uint64_t folded = 0;  // lists that hold it in any ASCII case
+    };
+
+    // Adds a list read from a file of one value a line; returns its index. Throws KindsError
+    // when the file cannot be read, passes a cap of ModelFiles.h or there are too many lists.
+    int AddFile(const std::string& name, const std::string& path);
+    // Adds a list of one value a line.
+    int AddLines(const std::string& name, std::string_view bytes);
+    // Adds a list from values in memory.
+    int Add(const std::string& name, const std::vector<std::string>& values);
+    // The index of the list with this name, or -1.
+    int Find(std::string_view name) const;
+    std::size_t Size() const { return m_names.size(); }
+    const std::string& Name(int list) const { return m_names[static_cast<std::size_t>(list)]; }
+    std::size_t Entries(int list) const { return m_entries[static_cast<std::size_t>(list)]; }
+
+    // What a list's short entries look like, for telling a column of its codes from codes of
+    // the same shape that match it by chance: entries of at most kShortEntry bytes by shape
+    // (ShapeKey) and by letter case, each entry once in any case.
+    static constexpr std::size_t kShortEntry = 6;
+    struct Shapes {
+        std::unordered_map<std::uint64_t, std::uint32_t> counts;  // by ShapeKey
+        std::uint32_t shortEntries = 0;
+        std::uint32_t upper = 0;  // short entries whose letters are all capitals
+        std::uint32_t lower = 0;  // ... all small letters
+        std::uint32_t title = 0;  // ... a capital followed by small letters
+        std::uint32_t lettered = 0;
+    };
+    const Shapes& ShapesOf(int list) const { return m_shapes[static_cast<std::size_t>(list)]; }
+    // The shape of a value of at most kShortEntry bytes as one number: its bytes with ASCII
+    // letters as 'a' and digits as '9', so "US-1" and "aa-9" have the same; 0 for a longer one.
+    static std::uint64_t ShapeKey(std::string_view value);
+
+    Match Lookup(std::string_view value) const;
+    // The folded bits only (words of a value).
+    std::uint64_t LookupFolded(std::string_view value) const;
+    // Asks the memory for what Lookup (exact) or LookupFolded (exact false) of value reads.
+    void Prefetch(std::string_view value, bool exact) const;
+
+  private:
+    int NewList(const std::string& name);
+    void AddValue(int list, std::string_view value);
+    void CountShape(int list, std::string_view value);
+
+    std::vector<std::string> m_names;
+    std::vector<std::size_t> m_entries;
+    std::vector<Shapes> m_shapes;
+    BitsTable m_exact;
+    BitsTable m_folded;
+};
+
+}  // namespace tarnwick::kinds
+
+#endif
