@@ -17,10 +17,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "kinds/csv/CsvError.h"
 
 namespace tarnwick::kinds {
 
@@ -60,15 +61,6 @@ struct CsvFigures {
     // kNoOpenRecord.
     static constexpr std::uint64_t kNoOpenRecord = ~std::uint64_t{0};
     std::uint64_t openRecord = kNoOpenRecord;
-};
-
-// "Cannot open file: <path> (<reason>)", "Cannot read file: <path>",
-// "A quote or a line break cannot be the delimiter of <path>" for such a delimiter given, or
-// "Record <r> (line <n>) of <path> is longer than <maximumRecord> bytes", r counting the
-// header, with ": its quote opened at line <m> is not closed" when a quoted field is open.
-class CsvError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
 };
 
 namespace csv {

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "kinds/csv/CsvReader.h"
+#include "kinds/csv/CsvError.h"
 
 namespace tarnwick::kinds::csv {
 
