@@ -14,6 +14,8 @@ namespace {
 
 // Whole numbers agree with a column of decimals once this share of its values have a fraction.
 constexpr double kDecimalShare = 0.1;
+// The kinds of names that the same words can be.
+constexpr std::string_view kNameKinds[] = {"city", "person-name", "country-name"};
 
 // Nine in ten of the lettered values are words in small letters only.
 bool IsWrittenSmall(const std::vector<std::string_view>& values) {
@@ -119,6 +121,19 @@ void Column::WeighAsText(const ColumnJudgement& judgement,
     }
 }
 
+int Column::HintedNames() const {
+    int hinted = KindModel::kNoKind;
+    for (std::string_view id : kNameKinds) {
+        if (HintsAt(m_name, id)) {
+            if (hinted != KindModel::kNoKind) {
+                return KindModel::kNoKind;  // a header of two kinds of names chooses neither
+            }
+            hinted = m_model.FindKind(id);
+        }
+    }
+    return hinted;
+}
+
 void Column::TakeVerdict(const ColumnJudgement::Verdict& verdict, Figures& figures) {
     figures.kind = verdict.kind;
     figures.confidence = verdict.confidence;
@@ -175,6 +190,21 @@ void Column::Weigh(const ColumnJudgement& judgement, const std::vector<std::stri
         top[decimal] >= kDecimalShare * static_cast<double>(m_values)) {
         agreeing[decimal] += agreeing[integer];
         mass[decimal] += mass[integer];
+    }
+    // Names of towns, of people and of countries are often the same words (Lincoln, Nielsen,
+    // Panama): under a header that says which of them its column holds ("capital", "surname"),
+    // the values' other names agree with it.
+    const int hinted = HintedNames();
+    if (hinted >= 0) {
+        for (std::string_view id : kNameKinds) {
+            const int other = m_model.FindKind(id);
+            if (other >= 0 && other != hinted) {
+                agreeing[hinted] += agreeing[other];
+                mass[hinted] += mass[other];
+                agreeing[other] = 0;
+                mass[other] = 0;
+            }
+        }
     }
     std::size_t best = 0;
     for (std::size_t k = 1; k < kinds; ++k) {

@@ -139,7 +139,27 @@ bool HintsAt(std::string_view header, std::string_view id) {
                                             {"leader", {"person-name"}},
                                             {"president", {"person-name"}},
                                             {"employee", {"person-name"}},
-                                            {"customer", {"person-name"}}};
+                                            {"customer", {"person-name"}},
+                                            {"forename", {"person-name"}},
+                                            {"given", {"person-name"}},
+                                            {"owner", {"person-name"}},
+                                            {"manager", {"person-name"}},
+                                            {"director", {"person-name"}},
+                                            {"artist", {"person-name"}},
+                                            {"composer", {"person-name"}},
+                                            {"writer", {"person-name"}},
+                                            {"actor", {"person-name"}},
+                                            {"driver", {"person-name"}},
+                                            {"coach", {"person-name"}},
+                                            {"candidate", {"person-name"}},
+                                            {"founder", {"person-name"}},
+                                            {"inventor", {"person-name"}},
+                                            {"spouse", {"person-name"}},
+                                            {"husband", {"person-name"}},
+                                            {"wife", {"person-name"}},
+                                            {"father", {"person-name"}},
+                                            {"mother", {"person-name"}},
+                                            {"hometown", {"city"}}};
     for (const std::string& word : Words(header)) {
         for (const Hint& hint : hints) {
             if (hint.word == word &&
@@ -165,7 +185,7 @@ bool NamesNoKind(std::string_view header) {
         "season",   "smoker",       "result",    "outcome",   "answer",   "response",   "side",
         "position", "role",         "mode",      "method",    "origin",   "source",     "series",
         "codename", "abbreviation", "abbr",      "short",     "branch",   "store",      "shop",
-        "office",   "depot",        "warehouse", "plant"};
+        "office",   "depot",        "warehouse", "plant",     "title"};
     for (const std::string& word : Words(header)) {
         if (std::find(words.begin(), words.end(), word) != words.end()) {
             return true;
