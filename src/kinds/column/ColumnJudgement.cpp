@@ -140,6 +140,7 @@ ColumnJudgement::ColumnJudgement(const KindModel& model) : m_model(model) {
     m_text = model.FindKind("text");
     m_integer = model.FindKind("integer");
     m_phone = model.FindKind("phone-number");
+    m_hexColor = model.FindKind("hex-color");
     for (const Manifest::Kind& kind : model.Kinds()) {
         Traits traits;
         traits.strict = Among(kStrictKinds, kind.id);
@@ -282,6 +283,17 @@ double ColumnJudgement::ShapeTerms(const Candidate& candidate,
         std::all_of(values.begin(), values.end(), [](std::string_view v) { return IsOffset(v); })) {
         against |= kShape;
         return -kWrongShape;
+    }
+    // Colours are written with their #; six hex digits without it are more often codes (a
+    // vendor's prefix of a MAC address, a key) than colours, unless the header says colours.
+    if (candidate.kind == m_hexColor && !candidate.named) {
+        const auto signed_ = std::count_if(values.begin(), values.end(), [](std::string_view v) {
+            return !v.empty() && v[0] == '#';
+        });
+        if (2 * static_cast<std::size_t>(signed_) < values.size()) {
+            against |= kShape;
+            return -kWrongShape;
+        }
     }
     if (candidate.kind == m_phone && !candidate.named) {
         const auto signs = std::count_if(values.begin(), values.end(), HasPhoneSign);

@@ -105,6 +105,7 @@ class ColumnJudgement {
     int m_text = KindModel::kNoKind;
     int m_integer = KindModel::kNoKind;
     int m_phone = KindModel::kNoKind;
+    int m_hexColor = KindModel::kNoKind;
 };
 
 }  // namespace tarnwick::kinds
