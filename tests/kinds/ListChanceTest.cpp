@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "kinds/column/ColumnJudgement.h"
 #include "kinds/model/KindLists.h"
@@ -69,6 +70,69 @@ TEST(ListChanceTest, IsTheShareOfTheShapesSpaceThatTheListCovers) {
             expected.second, 0.01);
         EXPECT_EQ(ColumnJudgement::ChanceOf(lists.ShapesOf(list), KindLists::ShapeKey("a9a9a9")),
                   0.0);
+    }
+}
+
+// Codes a table makes by shortening words (And for Andromeda) are entries of a list of codes
+// far more often than letters drawn at random: the chance of a code of letters only is the
+// larger of its share of the space and the share of the words' first letters the list holds.
+TEST(ListChanceTest, OfLettersIsAtLeastTheShareOfWordsShortenedThatTheListHolds) {
+    const std::string folder = TARNWICK_KINDS_MODEL_LISTS;
+    const std::map<std::string, std::pair<std::string, double>> about = {
+        {"language-alpha3", {"aaa", 0.73}},
+        {"country-alpha2", {"aa", 0.45}},
+        {"currency-codes", {"aaa", 0.018}}};
+    std::ifstream wordsFile(folder + "/words.txt");
+    std::vector<std::string> words;
+    for (std::string line; std::getline(wordsFile, line);) {
+        words.push_back(line);
+    }
+    ASSERT_GT(words.size(), 10000u);
+    for (const auto& [name, expected] : about) {
+        SCOPED_TRACE(name);
+        const std::string path = folder + "/" + name + ".txt";
+        KindLists lists;
+        const int list = lists.AddFile(name, path);
+        std::set<std::string> entries;
+        std::ifstream file(path);
+        for (std::string line; std::getline(file, line);) {
+            for (char& c : line) {
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            }
+            entries.insert(line);
+        }
+        const std::size_t letters = expected.first.size();
+        std::set<std::string> shortened;
+        for (const std::string& word : words) {
+            bool plain = word.size() > letters;
+            for (char c : word) {
+                plain = plain && static_cast<unsigned char>(c) < 128 &&
+                        std::isalpha(static_cast<unsigned char>(c));
+            }
+            if (plain) {
+                std::string key = word.substr(0, letters);
+                for (char& c : key) {
+                    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                }
+                shortened.insert(key);
+            }
+        }
+        double held = 0;
+        for (const std::string& key : shortened) {
+            held += entries.count(key) != 0 ? 1 : 0;
+        }
+        std::string bytes;
+        for (const std::string& word : words) {
+            bytes += word + "\n";
+        }
+        lists.CountAbbreviations(bytes);
+        const KindLists::Shapes& shapes = lists.ShapesOf(list);
+        EXPECT_DOUBLE_EQ(shapes.abbreviations[letters],
+                         held / static_cast<double>(shortened.size()));
+        const double chance =
+            ColumnJudgement::ChanceOf(shapes, KindLists::ShapeKey(expected.first));
+        EXPECT_NEAR(chance, expected.second, 0.01);
+        EXPECT_GE(chance, shapes.abbreviations[letters]);
     }
 }
 

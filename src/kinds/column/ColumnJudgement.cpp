@@ -121,11 +121,18 @@ double ColumnJudgement::ChanceOf(const KindLists::Shapes& shapes, std::uint64_t 
         return 0;
     }
     double space = 1;
-    for (std::uint64_t rest = shape; rest > 0xff; rest >>= 8) {
+    bool letters = true;
+    std::uint64_t rest = shape;
+    for (; rest > 0xff; rest >>= 8) {
         const char c = static_cast<char>(rest & 0xff);
         space *= c == 'a' ? 26 : c == '9' ? 10 : 1;
+        letters = letters && c == 'a';
     }
-    return std::min(1.0, found->second / space);
+    const double chance = std::min(1.0, found->second / space);
+    // Codes of letters only are often words shortened, which such a list holds more often
+    // than letters drawn at random (rest is the value's length).
+    return letters && rest <= KindLists::kAbbreviated ? std::max(chance, shapes.abbreviations[rest])
+                                                      : chance;
 }
 
 ColumnJudgement::ColumnJudgement(const KindModel& model) : m_model(model) {

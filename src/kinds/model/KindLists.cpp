@@ -1,5 +1,8 @@
 #include "kinds/model/KindLists.h"
 
+#include <algorithm>
+#include <unordered_set>
+
 #include "kinds/base/KindsError.h"
 #include "kinds/base/Text.h"
 #include "kinds/model/ModelFiles.h"
@@ -86,6 +89,41 @@ void KindLists::CountShape(int list, std::string_view value) {
         shapes.title += letterCase == 't' ? 1 : 0;
     }
     ++shapes.counts[key];
+}
+
+void KindLists::CountAbbreviations(std::string_view words) {
+    std::unordered_set<std::string> seen[kAbbreviated + 1];
+    std::vector<std::uint32_t> held[kAbbreviated + 1];
+    for (auto& counts : held) {
+        counts.assign(m_names.size(), 0);
+    }
+    std::string key;
+    for (const std::string_view line : Lines(words)) {
+        if (!std::all_of(line.begin(), line.end(), IsAsciiLetter)) {
+            continue;
+        }
+        for (std::size_t letters = 2; letters <= kAbbreviated && letters < line.size(); ++letters) {
+            key.assign(line.substr(0, letters));
+            std::transform(key.begin(), key.end(), key.begin(), [](char c) {
+                return IsUpper(c) ? static_cast<char>(c - 'A' + 'a') : c;
+            });
+            if (!seen[letters].insert(key).second) {
+                continue;
+            }
+            const std::uint64_t bits = LookupFolded(key);
+            for (std::size_t list = 0; list < m_names.size(); ++list) {
+                held[letters][list] += (bits >> list) & 1;
+            }
+        }
+    }
+    for (std::size_t letters = 2; letters <= kAbbreviated; ++letters) {
+        for (std::size_t list = 0; list < m_names.size(); ++list) {
+            m_shapes[list].abbreviations[letters] =
+                seen[letters].empty() ? 0
+                                      : static_cast<double>(held[letters][list]) /
+                                            static_cast<double>(seen[letters].size());
+        }
+    }
 }
 
 int KindLists::AddFile(const std::string& name, const std::string& path) {

@@ -40,6 +40,7 @@ class KindLists {
     // the same shape that match it by chance: entries of at most kShortEntry bytes by shape
     // (ShapeKey) and by letter case, each entry once in any case.
     static constexpr std::size_t kShortEntry = 6;
+    static constexpr std::size_t kAbbreviated = 4;
     struct Shapes {
         std::unordered_map<std::uint64_t, std::uint32_t> counts;  // by ShapeKey
         std::uint32_t shortEntries = 0;
@@ -47,11 +48,19 @@ class KindLists {
         std::uint32_t lower = 0;  // ... all small letters
         std::uint32_t title = 0;  // ... a capital followed by small letters
         std::uint32_t lettered = 0;
+        // Of the words' first letters (two, three or four: an index by count), the share the
+        // list holds: codes made by shortening words (And for Andromeda, Ant for Antlia) are
+        // entries of a list of such codes far more often than letters drawn at random.
+        double abbreviations[kAbbreviated + 1] = {};
     };
     const Shapes& ShapesOf(int list) const { return m_shapes[static_cast<std::size_t>(list)]; }
     // The shape of a value of at most kShortEntry bytes as one number: its bytes with ASCII
     // letters as 'a' and digits as '9', so "US-1" and "aa-9" have the same; 0 for a longer one.
     static std::uint64_t ShapeKey(std::string_view value);
+
+    // Counts each list's Shapes::abbreviations from a list of words (one a line): the first
+    // two, three and four letters of each word of letters longer than them, each once.
+    void CountAbbreviations(std::string_view words);
 
     Match Lookup(std::string_view value) const;
     // The folded bits only (words of a value).

@@ -38,6 +38,12 @@ KindLists LoadLists(const std::string& folder, const Manifest& manifest) {
         }
         lists.AddFile(list.name, path);
     }
+    // The everyday words, shortened, are what codes of a table's own are often made of.
+    for (const Manifest::List& list : manifest.lists) {
+        if (list.name == "words") {
+            lists.CountAbbreviations(ReadFile(folder + "/" + list.file));
+        }
+    }
     return lists;
 }
 
