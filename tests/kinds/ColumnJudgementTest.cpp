@@ -110,6 +110,8 @@ TEST_F(ColumnJudgementTest, ColumnsOfNoKindThatMatchAListByChance) {
          Each({"Wikipedia Page", "Information Page", "Nine Planets Page", "Image Page"}, 4),
          TARNWICK_AGAINST_HEADER},
         {"an unknown", "", Each({"Unknown"}, 12), TARNWICK_AGAINST_DISTINCT},
+        {"measures with their units", "weight",
+         Each({"1420 g", "690 g", "780 g", "12 kg", "3.5 kg", "250 g", "1.2 kg", "95 g"}), 0},
         {"product names that repeat", "",
          Each({"Blue widget", "Red gadget", "Green gizmo", "Silver sprocket"}, 3), 0},
     };

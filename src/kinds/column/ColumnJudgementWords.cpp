@@ -73,7 +73,8 @@ bool ColumnJudgement::IsCommonWords(std::string_view value) const {
 bool ColumnJudgement::IsProse(std::string_view value) const {
     std::vector<std::string_view> words;
     SplitWords(value, words);
-    if (words.size() < 2) {
+    // A phrase begins with a word, where a measure begins with its number (1420 g, 3.5 mm).
+    if (words.size() < 2 || std::none_of(words[0].begin(), words[0].end(), IsAsciiLetter)) {
         return false;
     }
     std::size_t everyday = 0;
@@ -82,7 +83,12 @@ bool ColumnJudgement::IsProse(std::string_view value) const {
         while (!word.empty() && !IsAsciiLetter(word.back())) {
             word.remove_suffix(1);  // the punctuation after a word
         }
-        everyday += std::none_of(word.begin(), word.end(), IsUpper) && IsEverydayWord(word) ? 1 : 0;
+        // Of the words of one letter, the dictionary's letters are units and marks more often
+        // than words: only "a" counts.
+        const bool letter = word.size() == 1 && word != "a";
+        everyday +=
+            !letter && std::none_of(word.begin(), word.end(), IsUpper) && IsEverydayWord(word) ? 1
+                                                                                               : 0;
     }
     return 2 * everyday >= words.size();
 }
