@@ -74,14 +74,13 @@ TEST(ListChanceTest, IsTheShareOfTheShapesSpaceThatTheListCovers) {
 }
 
 // Codes a table makes by shortening words (And for Andromeda) are entries of a list of codes
-// far more often than letters drawn at random: the chance of a code of letters only is the
-// larger of its share of the space and the share of the words' first letters the list holds.
+// far more often than letters drawn at random: the chance of a code of three or four letters is
+// the larger of its share of the space and the share of the words' first letters the list
+// holds.
 TEST(ListChanceTest, OfLettersIsAtLeastTheShareOfWordsShortenedThatTheListHolds) {
     const std::string folder = TARNWICK_KINDS_MODEL_LISTS;
     const std::map<std::string, std::pair<std::string, double>> about = {
-        {"language-alpha3", {"aaa", 0.73}},
-        {"country-alpha2", {"aa", 0.45}},
-        {"currency-codes", {"aaa", 0.018}}};
+        {"language-alpha3", {"aaa", 0.73}}, {"currency-codes", {"aaa", 0.018}}};
     std::ifstream wordsFile(folder + "/words.txt");
     std::vector<std::string> words;
     for (std::string line; std::getline(wordsFile, line);) {

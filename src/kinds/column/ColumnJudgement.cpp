@@ -131,8 +131,9 @@ double ColumnJudgement::ChanceOf(const KindLists::Shapes& shapes, std::uint64_t 
     const double chance = std::min(1.0, found->second / space);
     // Codes of letters only are often words shortened, which such a list holds more often
     // than letters drawn at random (rest is the value's length).
-    return letters && rest <= KindLists::kAbbreviated ? std::max(chance, shapes.abbreviations[rest])
-                                                      : chance;
+    return letters && rest >= KindLists::kFewestAbbreviated && rest <= KindLists::kAbbreviated
+               ? std::max(chance, shapes.abbreviations[rest])
+               : chance;
 }
 
 ColumnJudgement::ColumnJudgement(const KindModel& model) : m_model(model) {

@@ -102,7 +102,8 @@ void KindLists::CountAbbreviations(std::string_view words) {
         if (!std::all_of(line.begin(), line.end(), IsAsciiLetter)) {
             continue;
         }
-        for (std::size_t letters = 2; letters <= kAbbreviated && letters < line.size(); ++letters) {
+        for (std::size_t letters = kFewestAbbreviated;
+             letters <= kAbbreviated && letters < line.size(); ++letters) {
             key.assign(line.substr(0, letters));
             std::transform(key.begin(), key.end(), key.begin(), [](char c) {
                 return IsUpper(c) ? static_cast<char>(c - 'A' + 'a') : c;
@@ -116,7 +117,7 @@ void KindLists::CountAbbreviations(std::string_view words) {
             }
         }
     }
-    for (std::size_t letters = 2; letters <= kAbbreviated; ++letters) {
+    for (std::size_t letters = kFewestAbbreviated; letters <= kAbbreviated; ++letters) {
         for (std::size_t list = 0; list < m_names.size(); ++list) {
             m_shapes[list].abbreviations[letters] =
                 seen[letters].empty() ? 0

@@ -40,6 +40,10 @@ class KindLists {
     // the same shape that match it by chance: entries of at most kShortEntry bytes by shape
     // (ShapeKey) and by letter case, each entry once in any case.
     static constexpr std::size_t kShortEntry = 6;
+    // Words shortened to three or four letters; two letters are as often initials as a word's
+    // start, and the shape's space already gives them nearly the words' share (37 % against
+    // 45 % for country codes).
+    static constexpr std::size_t kFewestAbbreviated = 3;
     static constexpr std::size_t kAbbreviated = 4;
     struct Shapes {
         std::unordered_map<std::uint64_t, std::uint32_t> counts;  // by ShapeKey
@@ -48,7 +52,7 @@ class KindLists {
         std::uint32_t lower = 0;  // ... all small letters
         std::uint32_t title = 0;  // ... a capital followed by small letters
         std::uint32_t lettered = 0;
-        // Of the words' first letters (two, three or four: an index by count), the share the
+        // Of the words' first letters (three or four: an index by count), the share the
         // list holds: codes made by shortening words (And for Andromeda, Ant for Antlia) are
         // entries of a list of such codes far more often than letters drawn at random.
         double abbreviations[kAbbreviated + 1] = {};
@@ -59,7 +63,7 @@ class KindLists {
     static std::uint64_t ShapeKey(std::string_view value);
 
     // Counts each list's Shapes::abbreviations from a list of words (one a line): the first
-    // two, three and four letters of each word of letters longer than them, each once.
+    // three and four letters of each word of letters longer than them, each once.
     void CountAbbreviations(std::string_view words);
 
     Match Lookup(std::string_view value) const;
