@@ -1034,3 +1034,115 @@ CONVERTERS.update({
     "xplanet-moon": ([XPLANET_MARKERS + "moon"], xplanet_markers),
     "sunclock-cities": ([SUNCLOCK], sunclock_cities),
 })
+
+
+# ---------------------------------------------------------------------------------------------
+# Printer and driver records, machine-learning and econometrics data sets, geodesy tables.
+
+FOOMATIC = "/usr/share/foomatic/db/source/"
+WEKA = "/usr/share/doc/weka/examples/"
+GRETL = "/usr/share/gretl/data/"
+PROJ_DB = "/usr/share/proj/proj.db"
+
+PACKAGES[:0] = [(FOOMATIC, "foomatic-db"), (WEKA, "weka"), (GRETL, "gretl-data"),
+                (PROJ_DB, "proj-data")]
+
+
+def foomatic_printers(folder, every=5):
+    """Every `every`-th printer record: make, model, colour or not, its kind of mechanism,
+    resolution, how well it works, the driver it takes and its home page."""
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "*.xml")))[::every]:
+        printer = ElementTree.parse(path).getroot()
+        mechanism = printer.find("mechanism")
+        kinds = [c.tag for c in mechanism if c.tag in ("inkjet", "laser", "dotmatrix",
+                                                       "transfer", "impact", "led")] \
+            if mechanism is not None else []
+        rows.append([printer.findtext("make", "").strip(), printer.findtext("model", "").strip(),
+                     "color" if mechanism is not None and mechanism.find("color") is not None
+                     else "mono", kinds[0] if kinds else "",
+                     printer.findtext("mechanism/resolution/dpi/x", "").strip(),
+                     printer.findtext("functionality", "").strip(),
+                     printer.findtext("driver", "").strip(), printer.findtext("url", "").strip()])
+    return ["make", "model", "color", "mechanism", "dpi_x", "functionality", "driver", "url"], rows
+
+
+def foomatic_drivers(folder):
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "*.xml"))):
+        driver = ElementTree.parse(path).getroot()
+        contact = driver.find("supportcontacts/supportcontact")
+        rows.append([driver.findtext("name", "").strip(), driver.findtext("url", "").strip(),
+                     driver.findtext("license", "").strip(),
+                     " ".join(driver.findtext("shortdescription/en", "").split()),
+                     driver.findtext("manufacturersupplied", "").strip(),
+                     contact.get("level", "") if contact is not None else "",
+                     contact.get("url", "") if contact is not None else ""])
+    return ["name", "url", "license", "description", "manufacturer", "support_level",
+            "support_url"], rows
+
+
+def arff(path):
+    """A data set in attribute-relation form: the @attribute names, then the @data rows."""
+    header, rows, data = [], [], False
+    for line in read_text(path).splitlines():
+        line = line.strip()
+        if not line or line.startswith("%"):
+            continue
+        if data:
+            rows.append(["" if v == "?" else v for v in next(csv.reader(
+                [line], quotechar="'", skipinitialspace=True))])
+        elif line.lower().startswith("@attribute"):
+            name = re.match(r"@attribute\s+('[^']*'|\"[^\"]*\"|\S+)", line, re.I).group(1)
+            header.append(name.strip("'\""))
+        elif line.lower().startswith("@data"):
+            data = True
+    return header, rows
+
+
+def gretl(path):
+    """A data file of the econometrics package: its series (string-valued ones decoded) and,
+    where the observations carry labels, those labels as the first column "obs"."""
+    with open(path, "rb") as stream:
+        data = stream.read()
+    # Some of the files are gzip-compressed whatever their name says.
+    root = ElementTree.fromstring(gzip.decompress(data) if data[:2] == b"\x1f\x8b" else data)
+    names = [v.get("name") for v in root.iter("variable")]
+    strings = {v.get("owner"): re.findall(r'"([^"]*)"', v.text or "")
+               for v in root.iter("valstrings")}
+    observations = root.find("observations")
+    labelled = observations.get("labels") == "true"
+    rows = []
+    for obs in observations.iter("obs"):
+        values = ["" if v == "NA" else v for v in (obs.text or "").split()]
+        for at, name in enumerate(names):
+            if name in strings and at < len(values) and values[at]:
+                values[at] = strings[name][int(float(values[at])) - 1]
+        rows.append(([obs.get("label", "")] if labelled else []) + values)
+    return (["obs"] if labelled else []) + names, rows
+
+
+CONVERTERS.update({
+    "foomatic-printers": ([FOOMATIC + "printer"], foomatic_printers),
+    "foomatic-drivers": ([FOOMATIC + "driver"], foomatic_drivers),
+    "proj-extents": ([PROJ_DB], lambda p: sqlite_table(
+        p, "SELECT code, name, description, south_lat, north_lat, west_lon, east_lon "
+           "FROM extent")),
+    "proj-units": ([PROJ_DB], lambda p: sqlite_table(
+        p, "SELECT auth_name, code, name, type, conv_factor FROM unit_of_measure")),
+    "proj-celestial-bodies": ([PROJ_DB], lambda p: sqlite_table(
+        p, "SELECT code, name, semi_major_axis FROM celestial_body")),
+    "proj-datums": ([PROJ_DB], lambda p: sqlite_table(
+        p, "SELECT code, name, publication_date, frame_reference_epoch, anchor "
+           "FROM geodetic_datum")),
+    "proj-grids": ([PROJ_DB], lambda p: sqlite_table(
+        p, "SELECT original_grid_name, proj_grid_format, proj_method, inverse_direction, "
+           "package_name, url, open_license, directory FROM grid_alternatives")),
+})
+CONVERTERS.update({f"weka-{name}": ([f"{WEKA}{name}.arff"], arff)
+                   for name in ["credit-g", "breast-cancer", "cpu.with.vendor", "labor",
+                                "soybean", "vote", "glass", "contact-lenses"]})
+CONVERTERS.update({f"gretl-{name}": ([f"{GRETL}misc/{name}.gdt"], gretl)
+                   for name in ["mrw", "banks91", "djclose", "ooballot", "grunfeld",
+                                "bikesharing", "murder_rates", "penngrow", "nc_crime", "recid",
+                                "wtp"]})
