@@ -1146,3 +1146,255 @@ CONVERTERS.update({f"gretl-{name}": ([f"{GRETL}misc/{name}.gdt"], gretl)
                    for name in ["mrw", "banks91", "djclose", "ooballot", "grunfeld",
                                 "bikesharing", "murder_rates", "penngrow", "nc_crime", "recid",
                                 "wtp"]})
+
+
+# ---------------------------------------------------------------------------------------------
+# Checker tags, device descriptions, astronomy and unit tables, music software's presets and
+# instruments, a game's monsters and names, personal finance examples, a bibliography.
+
+LINTIAN_TAGS = "/usr/share/lintian/tags"
+MEDIA_PLAYERS = "/usr/share/media-player-info"
+ASTROPY = "/usr/lib/python3/dist-packages/astropy/"
+UNITS_CURRENCY = "/usr/share/units/currency.units"
+PINT_UNITS = "/usr/lib/python3/dist-packages/pint/default_en.txt"
+MIXXX = "/usr/share/mixxx/controllers"
+CATACLYSM = "/usr/share/games/cataclysm-dda/"
+HOMEBANK = "/usr/share/homebank/datas/example.xhb"
+MUSESCORE = "/usr/share/mscore3-3.2/instruments/instruments.xml"
+BIBLATEX = "/usr/share/texlive/texmf-dist/bibtex/bib/biblatex/biblatex/biblatex-examples.bib"
+MARBLE = "/usr/share/marble/data/"
+GNUCASH = "/usr/share/gnucash/accounts/C"
+GNUCASH_EXAMPLES = "/usr/share/doc/gnucash-common/examples/"
+
+PACKAGES[:0] = [(LINTIAN_TAGS, "lintian"), (MEDIA_PLAYERS, "media-player-info"),
+                (ASTROPY, "python3-astropy"), (UNITS_CURRENCY, "units"),
+                (PINT_UNITS, "python3-pint"), (MIXXX, "mixxx-data"),
+                (CATACLYSM, "cataclysm-dda-data"), (HOMEBANK, "homebank-data"),
+                (MUSESCORE, "musescore3-common"), (BIBLATEX, "texlive-bibtex-extra"),
+                (MARBLE, "marble-data"), (GNUCASH, "gnucash-common"),
+                (GNUCASH_EXAMPLES, "gnucash-common")]
+
+
+def deb822_files(folder, pattern, fields):
+    """One row per file of "Field: value" paragraphs, a value's continuation lines joined."""
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, pattern), recursive=True)):
+        values, key = {}, None
+        for line in read_text(path).splitlines():
+            field = re.match(r"^([A-Za-z-]+):\s*(.*)$", line)
+            if field:
+                key = field.group(1)
+                values[key] = field.group(2)
+            elif key and line.startswith(" "):
+                values[key] = (values[key] + " " + line.strip()).strip()
+        rows.append([values.get(k, "") for k in fields])
+    return list(fields), rows
+
+
+def ini_files(folder, pattern, keys):
+    """One row per ini file: the first value of each key, whatever its section."""
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, pattern))):
+        values = {}
+        for line in read_text(path).splitlines():
+            if "=" in line and not line.startswith(("#", ";", "[")):
+                key, value = line.split("=", 1)
+                values.setdefault(key.strip(), value.strip())
+        rows.append([os.path.basename(path)] + [values.get(k, "") for k in keys])
+    return ["file"] + list(keys), rows
+
+
+def regex_rows(path, pattern, header, flags=re.M):
+    return header, [list(m.groups()) for m in re.finditer(pattern, read_text(path), flags)]
+
+
+def pint_units(path):
+    """The unit definitions: name = definition [= symbol] [= alias ...], prefixes and
+    dimensions left out."""
+    rows = []
+    for line in read_text(path).splitlines():
+        line = line.split("#", 1)[0].strip()
+        parts = [p.strip() for p in line.split(" = ")]
+        if len(parts) < 2 or parts[0].endswith("-") or parts[0].startswith(("[", "@")):
+            continue
+        rows.append([parts[0], parts[1], parts[2] if len(parts) > 2 else "",
+                     parts[3] if len(parts) > 3 else ""])
+    return ["name", "definition", "symbol", "alias"], rows
+
+
+def mixxx_presets(folder):
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "*.xml"))):
+        info = ElementTree.parse(path).getroot().find("info")
+        if info is not None:
+            rows.append([" ".join(info.findtext(k, "").split())
+                         for k in ["name", "author", "description", "forums", "wiki"]])
+    return ["name", "author", "description", "forums", "wiki"], rows
+
+
+def mixxx_controls(folder, every=25):
+    """Every `every`-th MIDI control of the controller mappings: mapping, group, key, status
+    byte and note number."""
+    rows, seen = [], 0
+    for path in sorted(glob.glob(os.path.join(folder, "*.midi.xml"))):
+        for control in ElementTree.parse(path).getroot().iter("control"):
+            seen += 1
+            if seen % every == 0:
+                rows.append([os.path.basename(path)[:-len(".midi.xml")]] +
+                            [control.findtext(k, "").strip()
+                             for k in ["group", "key", "status", "midino"]])
+    return ["mapping", "group", "key", "status", "midino"], rows
+
+
+def cataclysm_monsters(folder):
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "*.json"))):
+        for item in json.loads(read_text(path)):
+            if not isinstance(item, dict) or item.get("type") != "MONSTER" or "name" not in item:
+                continue
+            name = item["name"]
+            rows.append([item.get("id", ""), name.get("str", "") if isinstance(name, dict)
+                         else str(name), " ".join(str(item.get("description", "")).split()),
+                         item.get("default_faction", ""), str(item.get("volume", "")),
+                         str(item.get("weight", "")), str(item.get("hp", "")),
+                         str(item.get("speed", "")), item.get("color", "")])
+    return ["id", "name", "description", "faction", "volume", "weight", "hp", "speed",
+            "color"], rows
+
+
+def cataclysm_names(path, usages, every):
+    """Every `every`-th name of the game's name lists of the given usages, with its usage and
+    gender."""
+    rows = []
+    for group in json.loads(read_text(path)):
+        if group.get("usage") in usages:
+            for name in group["name"][::every]:
+                rows.append([name, group.get("usage", ""), group.get("gender", "")])
+    return ["name", "usage", "gender"], rows
+
+
+def homebank(path):
+    """The operations of a finance program's example file, account, payee and category names
+    put in place of their keys and the day number written as a date."""
+    import datetime
+    root = ElementTree.parse(path).getroot()
+    names = {tag: {e.get("key"): e.get("name", "") for e in root.iter(tag)}
+             for tag in ("account", "pay", "cat")}
+    rows = []
+    for ope in root.iter("ope"):
+        rows.append([datetime.date.fromordinal(int(ope.get("date"))).isoformat(),
+                     ope.get("amount", ""), names["account"].get(ope.get("account"), ""),
+                     names["pay"].get(ope.get("payee"), ""),
+                     names["cat"].get(ope.get("category"), ""), ope.get("wording", ""),
+                     ope.get("info", "")])
+    return ["date", "amount", "account", "payee", "category", "wording", "info"], rows
+
+
+def musescore_instruments(path):
+    rows = []
+    for item in ElementTree.parse(path).getroot().iter("Instrument"):
+        program = item.find("Channel/program")
+        rows.append([item.get("id", ""), item.findtext("longName", ""),
+                     item.findtext("shortName", ""), item.findtext("description", ""),
+                     item.findtext("musicXMLid", ""), item.findtext("aPitchRange", ""),
+                     program.get("value", "") if program is not None else "",
+                     item.findtext("genre", "")])
+    return ["id", "long_name", "short_name", "description", "musicxml_id", "pitch_range",
+            "program", "genre"], rows
+
+
+def bibtex(path):
+    """The entries of a bibliography: key, entry type and the braced or bare value of the
+    fields kept, TeX markup left as it is."""
+    fields = ["author", "title", "date", "location", "langid", "doi", "url", "pages"]
+    rows = []
+    for entry in re.finditer(r"^@(\w+)\{([^,]+),(.*?)^\}", read_text(path), re.M | re.S):
+        if entry.group(1).lower() in ("string", "preamble", "comment"):
+            continue
+        values = {}
+        for field in re.finditer(r"^\s*(\w+)\s*=\s*(\{(?:[^{}]|\{[^{}]*\})*\}|[^,\n]+)",
+                                 entry.group(3), re.M):
+            value = field.group(2).strip()
+            values.setdefault(field.group(1).lower(), " ".join(
+                (value[1:-1] if value.startswith("{") else value).split()))
+        rows.append([entry.group(2), entry.group(1)] + [values.get(k, "") for k in fields])
+    return ["key", "type"] + fields, rows
+
+
+def weather_stations(path):
+    rows = []
+    for station in ElementTree.parse(path).getroot().iter("Station"):
+        rows.append([station.findtext(k, "").strip() for k in ["name", "Country", "id",
+                                                               "priority"]] +
+                    [station.findtext("Point/coordinates", "").strip()])
+    return ["name", "country", "id", "priority", "coordinates"], rows
+
+
+def gnucash_accounts(folder):
+    """The accounts of the account charts: chart, name, type, commodity and description."""
+    ns = {"act": "http://www.gnucash.org/XML/act", "cmdty": "http://www.gnucash.org/XML/cmdty",
+          "gnc": "http://www.gnucash.org/XML/gnc"}
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "*.gnucash-xea"))):
+        root = ElementTree.parse(path).getroot()
+        for account in root.iter("{http://www.gnucash.org/XML/gnc}account"):
+            rows.append([os.path.basename(path).split(".")[0],
+                         account.findtext("act:name", "", ns), account.findtext("act:type", "", ns),
+                         account.findtext("act:commodity/cmdty:id", "", ns),
+                         account.findtext("act:description", "", ns)])
+    return ["chart", "name", "type", "commodity", "description"], rows
+
+
+def qif(path):
+    """The transactions of a QIF export: date, amount, cleared flag, number, payee, memo and
+    category."""
+    with open(path, "rb") as stream:
+        data = stream.read()
+    # The French export is written in Latin-1.
+    try:
+        text = data.decode("utf-8")
+    except UnicodeDecodeError:
+        text = data.decode("latin-1")
+    rows, record = [], {}
+    for line in text.splitlines():
+        if line.startswith("^"):
+            if "D" in record:
+                rows.append([record.get(k, "") for k in "DTCNPML"])
+            record = {}
+        elif line and not line.startswith("!"):
+            record.setdefault(line[0], line[1:].strip())
+    return ["date", "amount", "cleared", "number", "payee", "memo", "category"], rows
+
+
+CONVERTERS.update({
+    "lintian-tags": ([LINTIAN_TAGS], lambda p: deb822_files(
+        p, "**/*.tag", ["Tag", "Severity", "Check", "Explanation", "See-Also"])),
+    "media-players": ([MEDIA_PLAYERS], lambda p: ini_files(
+        p, "*.mpi", ["Vendor", "Product", "AccessProtocol", "OutputFormats", "AudioFolders",
+                     "DeviceMatch", "PlaylistPath"])),
+    "astropy-constellations": ([ASTROPY + "coordinates/data/constellation_names.dat"],
+                               lambda p: regex_rows(p, r"^(\w{3}) (.+)$",
+                                                    ["abbreviation", "name"])),
+    "astropy-leap-seconds": ([ASTROPY + "utils/iers/data/Leap_Second.dat"],
+                             lambda p: whitespace_table(
+                                 p, ["mjd", "day", "month", "year", "tai_utc"], "#")),
+    "astropy-ucd-words": ([ASTROPY + "io/votable/data/ucd1p-words.txt"],
+                          lambda p: headerless(p, "|", ["syntax", "word", "description"])),
+    "units-currencies": ([UNITS_CURRENCY], lambda p: regex_rows(
+        p, r"^([A-Z]{3})\s+([a-z]+)\s*$", ["code", "name"])),
+    "pint-units": ([PINT_UNITS], pint_units),
+    "mixxx-presets": ([MIXXX], mixxx_presets),
+    "mixxx-controls": ([MIXXX], mixxx_controls),
+    "cataclysm-monsters": ([CATACLYSM + "json/monsters"], cataclysm_monsters),
+    "cataclysm-people-names": ([CATACLYSM + "names/en.json"], lambda p: cataclysm_names(
+        p, ("given", "family", "backer"), 10)),
+    "cataclysm-town-names": ([CATACLYSM + "names/en.json"], lambda p: cataclysm_names(
+        p, ("city",), 1)),
+    "homebank-operations": ([HOMEBANK], homebank),
+    "musescore-instruments": ([MUSESCORE], musescore_instruments),
+    "biblatex-examples": ([BIBLATEX], bibtex),
+    "marble-weather-stations": ([MARBLE + "weather/bbc-stations.xml"], weather_stations),
+    "gnucash-accounts": ([GNUCASH], gnucash_accounts),
+    "gnucash-qif-money95": ([GNUCASH_EXAMPLES + "Money95bank_fr.qif"], qif),
+    "gnucash-qif-ms-money": ([GNUCASH_EXAMPLES + "ms-money.qif"], qif),
+})
