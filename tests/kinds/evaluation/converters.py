@@ -1398,3 +1398,93 @@ CONVERTERS.update({
     "gnucash-qif-money95": ([GNUCASH_EXAMPLES + "Money95bank_fr.qif"], qif),
     "gnucash-qif-ms-money": ([GNUCASH_EXAMPLES + "ms-money.qif"], qif),
 })
+
+
+# ---------------------------------------------------------------------------------------------
+# A space game's ships and planets, chess openings, colour targets, drum kits.
+
+ENDLESS_SKY = "/usr/share/games/endless-sky/data"
+ECO_PGN = "/usr/share/pgn-extract/eco.pgn"
+ARGYLL_REF = "/usr/share/color/argyll/ref/"
+HYDROGEN_KITS = "/usr/share/hydrogen/data/drumkits"
+
+PACKAGES[:0] = [(ENDLESS_SKY, "endless-sky-data"), (ECO_PGN, "pgn-extract"),
+                (ARGYLL_REF, "argyll"), (HYDROGEN_KITS, "hydrogen-data")]
+
+
+def game_objects(folder, kind, keys):
+    """The top-level `kind NAME` objects of a game's data files, with the first value of each
+    key found one or two tabs in (quotes and backquotes taken off)."""
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "*.txt"))):
+        values = None
+        for line in read_text(path).splitlines():
+            if not line.startswith("\t"):
+                values = None
+                match = re.match(r'^' + kind + r' (?:"([^"]*)"|`([^`]*)`|(\S+))\s*$', line)
+                if match:
+                    values = {"name": next(g for g in match.groups() if g is not None)}
+                    rows.append(values)
+                continue
+            depth = len(line) - len(line.lstrip("\t"))
+            field = re.match(r'^(?:"([^"]+)"|`([^`]+)`|(\S+))\s*(.*)$', line.strip())
+            if values is None or depth > 2 or not field:
+                continue
+            key = next(g for g in field.groups()[:3] if g is not None)
+            values.setdefault(key, field.group(4).strip().strip('"`'))
+    header = ["name"] + list(keys)
+    return header, [[row.get(k, "") for k in header] for row in rows]
+
+
+def eco_openings(path):
+    """The openings of a chess opening classification: code, opening, variation, moves."""
+    rows, tags = [], {}
+    for line in read_text(path).splitlines():
+        tag = re.match(r'^\[(\w+) "(.*)"\]$', line)
+        if tag:
+            tags[tag.group(1)] = tag.group(2)
+        elif line.strip() and tags and not line.startswith(("{", "}")):
+            rows.append([tags.get("ECO", ""), tags.get("Opening", ""), tags.get("Variation", ""),
+                         line.strip()])
+            tags = {}
+    return ["eco", "opening", "variation", "moves"], rows
+
+
+def cgats(path):
+    """A colour measurement file: the fields between BEGIN_DATA_FORMAT and END_DATA_FORMAT,
+    the rows between BEGIN_DATA and END_DATA."""
+    text = read_text(path)
+    header = text.split("BEGIN_DATA_FORMAT", 1)[1].split("END_DATA_FORMAT", 1)[0].split()
+    data = re.split(r"^BEGIN_DATA\s*$", text, maxsplit=1, flags=re.M)[1]
+    data = re.split(r"^END_DATA\s*$", data, maxsplit=1, flags=re.M)[0]
+    return header, [[v.strip('"') for v in line.split()] for line in data.splitlines()
+                    if line.strip()]
+
+
+def drumkit_instruments(folder):
+    ns = {"h": "http://www.hydrogen-music.org/drumkit"}
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "*", "drumkit.xml"))):
+        root = ElementTree.parse(path).getroot()
+        for item in root.iterfind(".//h:instrumentList/h:instrument", ns):
+            rows.append([root.findtext("h:name", "", ns), root.findtext("h:author", "", ns)] +
+                        [item.findtext("h:" + k, "", ns) for k in
+                         ["id", "name", "volume", "isMuted", "gain"]])
+    return ["kit", "author", "id", "name", "volume", "muted", "gain"], rows
+
+
+CONVERTERS.update({
+    "endless-sky-ships": ([ENDLESS_SKY], lambda p: game_objects(
+        p, "ship", ["plural", "category", "cost", "mass", "drag", "required crew",
+                    "cargo space"])),
+    "endless-sky-planets": ([ENDLESS_SKY], lambda p: game_objects(
+        p, "planet", ["attributes", "landscape", "description", "government", "shipyard",
+                      "required reputation", "bribe"])),
+    "endless-sky-outfits": ([ENDLESS_SKY], lambda p: game_objects(
+        p, "outfit", ["category", "cost", "mass", "outfit space", "thumbnail",
+                      "description"])),
+    "eco-openings": ([ECO_PGN], eco_openings),
+    "argyll-colorchecker-sg": ([ARGYLL_REF + "ColorCheckerSG.ti2"], cgats),
+    "argyll-colorchecker-dc": ([ARGYLL_REF + "ColorCheckerDC.ti2"], cgats),
+    "hydrogen-instruments": ([HYDROGEN_KITS], drumkit_instruments),
+})
