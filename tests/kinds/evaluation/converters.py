@@ -1488,3 +1488,86 @@ CONVERTERS.update({
     "argyll-colorchecker-dc": ([ARGYLL_REF + "ColorCheckerDC.ti2"], cgats),
     "hydrogen-instruments": ([HYDROGEN_KITS], drumkit_instruments),
 })
+
+
+# ---------------------------------------------------------------------------------------------
+# Editor colour schemes and language definitions, a highlighter's lexer table, physical
+# constants, daylight-saving rules, a checker's list of dead hosts.
+
+SOURCEVIEW = "/usr/share/gtksourceview-3.0/"
+PYGMENTS_LEXERS = "/usr/lib/python3/dist-packages/pygments/lexers/_mapping.py"
+CODATA = "/usr/lib/python3/dist-packages/scipy/constants/_codata.py"
+OBSOLETE_SITES = "/usr/share/lintian/data/obsolete-sites/obsolete-sites"
+
+PACKAGES[:0] = [(SOURCEVIEW, "libgtksourceview-3.0-common"),
+                (PYGMENTS_LEXERS, "python3-pygments"), (CODATA, "python3-scipy"),
+                (OBSOLETE_SITES, "lintian")]
+
+
+def sourceview_colors(folder):
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "*.xml"))):
+        scheme = ElementTree.parse(path).getroot()
+        rows.extend([scheme.get("id", ""), color.get("name", ""), color.get("value", "")]
+                    for color in scheme.iter("color"))
+    return ["scheme", "name", "value"], rows
+
+
+def sourceview_styles(folder):
+    fields = ["name", "foreground", "background", "bold", "italic", "underline"]
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "*.xml"))):
+        scheme = ElementTree.parse(path).getroot()
+        rows.extend([scheme.get("id", "")] + [style.get(k, "") for k in fields]
+                    for style in scheme.iter("style"))
+    return ["scheme"] + fields, rows
+
+
+def sourceview_languages(folder):
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "*.lang"))):
+        language = ElementTree.parse(path).getroot()
+        properties = {p.get("name"): (p.text or "").strip() for p in language.iter("property")}
+        rows.append([language.get("id", ""), language.get("_name", language.get("name", "")),
+                     language.get("version", ""), language.get("_section",
+                                                               language.get("section", "")),
+                     properties.get("mimetypes", ""), properties.get("globs", ""),
+                     properties.get("line-comment-start", "")])
+    return ["id", "name", "version", "section", "mimetypes", "globs", "line_comment"], rows
+
+
+def pygments_lexers(path):
+    """The lexer table of the highlighter: class, module, name, and the first alias, file
+    pattern and media type of each."""
+    rows = []
+    for match in re.finditer(r"^\s+'(\w+)': \('([\w.]+)', '((?:[^'\\]|\\.)*)', \(([^)]*)\), "
+                             r"\(([^)]*)\), \(([^)]*)\)\),$", read_text(path), re.M):
+        firsts = [re.findall(r"'((?:[^'\\]|\\.)*)'", match.group(g)) for g in (4, 5, 6)]
+        rows.append(list(match.groups()[:3]) + [f[0] if f else "" for f in firsts])
+    return ["lexer", "module", "name", "alias", "filename", "mimetype"], rows
+
+
+def codata(path):
+    """The 2018 physical constants: quantity, value, uncertainty (digit groups closed up, as
+    the package reads them) and unit."""
+    block = read_text(path).split('txt2018 = """\\', 1)[1].split('"""', 1)[0]
+    rows = []
+    for line in block.splitlines():
+        if line.strip():
+            rows.append([line[:60].strip(), line[60:85].replace(" ", ""),
+                         line[85:110].replace(" ", ""), line[110:].strip()])
+    return ["quantity", "value", "uncertainty", "unit"], rows
+
+
+CONVERTERS.update({
+    "sourceview-colors": ([SOURCEVIEW + "styles"], sourceview_colors),
+    "sourceview-styles": ([SOURCEVIEW + "styles"], sourceview_styles),
+    "sourceview-languages": ([SOURCEVIEW + "language-specs"], sourceview_languages),
+    "pygments-lexers": ([PYGMENTS_LEXERS], pygments_lexers),
+    "codata-constants": ([CODATA], codata),
+    "kstars-dst-rules": ([KSTARS + "TZrules.dat"], lambda p: whitespace_table(
+        p, ["rule", "start_month", "start_day", "start_time", "end_month", "end_day",
+            "end_time"], "#")),
+    "lintian-obsolete-sites": ([OBSOLETE_SITES], lambda p: whitespace_table(
+        p, ["host"], "#")),
+})
