@@ -1571,3 +1571,104 @@ CONVERTERS.update({
     "lintian-obsolete-sites": ([OBSOLETE_SITES], lambda p: whitespace_table(
         p, ["host"], "#")),
 })
+
+
+# ---------------------------------------------------------------------------------------------
+# A genealogy export, a calculator's units and constants, compose sequences, image tags and
+# a chemistry glossary.
+
+GEDCOM_SAMPLE = "/usr/share/doc/gramps/example/gedcom/sample.ged"
+COMPOSE = "/usr/share/X11/locale/en_US.UTF-8/Compose"
+EXIF_TAGS = "/usr/lib/python3/dist-packages/PIL/ExifTags.py"
+KALZIUM_KNOWLEDGE = "/usr/share/kalzium/data/knowledge.xml"
+
+PACKAGES[:0] = [(GEDCOM_SAMPLE, "gramps"), (COMPOSE, "libx11-data"),
+                (EXIF_TAGS, "python3-pil"), (KALZIUM_KNOWLEDGE, "kalzium-data")]
+
+
+def gedcom_people(path):
+    """The individuals of a GEDCOM file: id, name as written (Given /Surname/), sex and the
+    dates and places of birth and death."""
+    rows, person, event = [], None, None
+    for line in read_text(path).splitlines():
+        level, _, rest = line.strip().partition(" ")
+        if level == "0":
+            person = None
+            match = re.match(r"^(@I\w+@) INDI$", rest)
+            if match:
+                person = {"id": match.group(1).strip("@")}
+                rows.append(person)
+        elif person is not None and level == "1":
+            tag, _, value = rest.partition(" ")
+            event = tag if tag in ("BIRT", "DEAT") else None
+            if tag in ("NAME", "SEX"):
+                person.setdefault(tag, value)
+        elif person is not None and level == "2" and event:
+            tag, _, value = rest.partition(" ")
+            if tag in ("DATE", "PLAC"):
+                person.setdefault(event + "_" + tag, value)
+    keys = ["id", "NAME", "SEX", "BIRT_DATE", "BIRT_PLAC", "DEAT_DATE"]
+    return ["id", "name", "sex", "birth_date", "birth_place", "death_date"], \
+        [[row.get(k, "") for k in keys] for row in rows]
+
+
+def qalculate_units(path):
+    """The calculator's units: category, type, system, English title, the first of its names,
+    the unit it is defined by and the relation."""
+    rows = []
+    for category in ElementTree.parse(path).getroot().iter("category"):
+        title = category.findtext("title", "").lstrip("!").split("!")[-1]
+        for unit in category.findall("unit"):
+            names = unit.findtext("names", "").split(",")[0].split(":")[-1]
+            rows.append([title, unit.get("type", ""), unit.findtext("system", ""),
+                         unit.findtext("title", ""), names, unit.findtext("base/unit", ""),
+                         " ".join(unit.findtext("base/relation", "").split())])
+    return ["category", "type", "system", "title", "name", "base", "relation"], rows
+
+
+def compose_sequences(path, every=20):
+    """Every `every`-th compose sequence: keys, the character made, its keysym and the
+    character's name from the comment."""
+    rows, seen = [], 0
+    for line in read_text(path).splitlines():
+        match = re.match(r'^(<[^:]+>)\s*:\s*"((?:[^"\\]|\\.)*)"\s*(\S*)\s*(?:#\s*(.*))?$', line)
+        if match:
+            seen += 1
+            if seen % every == 0:
+                rows.append([" ".join(match.group(1).split()), match.group(2), match.group(3),
+                             (match.group(4) or "").strip()])
+    return ["sequence", "character", "keysym", "comment"], rows
+
+
+CONVERTERS.update({
+    "gedcom-people": ([GEDCOM_SAMPLE], gedcom_people),
+    "qalculate-units": ([QALCULATE + "units.xml"], qalculate_units),
+    "qalculate-variables": ([QALCULATE + "variables.xml"], lambda p: qalculate(
+        p, "variable", ["title", "value"])),
+    "compose-sequences": ([COMPOSE], compose_sequences),
+    "exif-tags": ([EXIF_TAGS], lambda p: regex_rows(
+        p, r"^    (\w+) = (0x[0-9A-Fa-f]+)$", ["tag", "code"])),
+    "kalzium-glossary": ([KALZIUM_KNOWLEDGE], lambda p: qalculate(p, "item", ["name", "desc"])),
+})
+
+
+def cataclysm_guns(folder):
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "*.json"))):
+        for item in json.loads(read_text(path)):
+            if isinstance(item, dict) and item.get("type") == "GUN" and "name" in item:
+                name = item["name"]
+                ammo = item.get("ammo", [])
+                rows.append([item.get("id", ""), name.get("str", "") if isinstance(name, dict)
+                             else str(name), " ".join(str(item.get("description", "")).split()),
+                             str(item.get("weight", "")), str(item.get("price", "")),
+                             ammo[0] if isinstance(ammo, list) and ammo else str(ammo),
+                             str(item.get("dispersion", "")), item.get("skill", "")])
+    return ["id", "name", "description", "weight", "price", "ammo", "dispersion", "skill"], rows
+
+
+CONVERTERS.update({
+    "cataclysm-guns": ([CATACLYSM + "json/items/gun"], cataclysm_guns),
+    "lintian-spelling": (["/usr/share/lintian/data/spelling/corrections"], lambda p: headerless(
+        p, "||", ["misspelling", "correction"])),
+})
