@@ -1672,3 +1672,56 @@ CONVERTERS.update({
     "lintian-spelling": (["/usr/share/lintian/data/spelling/corrections"], lambda p: headerless(
         p, "||", ["misspelling", "correction"])),
 })
+
+
+def gnucash_transactions(path):
+    """The transactions of a finance book: currency, dates posted and entered, number,
+    description, the first split's value (a fraction) and reconciled state, the splits."""
+    ns = {k: "http://www.gnucash.org/XML/" + k for k in ("gnc", "trn", "ts", "cmdty", "split")}
+    with open(path, "rb") as stream:
+        data = stream.read()
+    root = ElementTree.fromstring(gzip.decompress(data) if data[:2] == b"\x1f\x8b" else data)
+    rows = []
+    for item in root.iter("{http://www.gnucash.org/XML/gnc}transaction"):
+        splits = item.findall("trn:splits/trn:split", ns)
+        first = splits[0] if splits else None
+        rows.append([item.findtext("trn:currency/cmdty:id", "", ns),
+                     item.findtext("trn:date-posted/ts:date", "", ns),
+                     item.findtext("trn:date-entered/ts:date", "", ns),
+                     item.findtext("trn:num", "", ns), item.findtext("trn:description", "", ns),
+                     first.findtext("split:value", "", ns) if first is not None else "",
+                     first.findtext("split:reconciled-state", "", ns) if first is not None
+                     else "", str(len(splits))])
+    return ["currency", "date_posted", "date_entered", "num", "description", "value",
+            "reconciled", "splits"], rows
+
+
+CONVERTERS["gnucash-transactions"] = ([GNUCASH_EXAMPLES + "taxreport.gnucash"],
+                                      gnucash_transactions)
+
+
+def satellites(path):
+    """The satellites of a tracking program's file: catalogue number, version, name and the
+    fields of the two-line elements that a reader takes apart (designator, epoch,
+    inclination, eccentricity, mean motion)."""
+    rows, values = [], None
+    for line in read_text(path).splitlines():
+        section = re.match(r"^\[(\d+)\]$", line)
+        if section:
+            values = {"number": section.group(1)}
+            rows.append(values)
+        elif values is not None and "=" in line:
+            key, value = line.split("=", 1)
+            values[key] = value
+    table = []
+    for row in rows:
+        one, two = row.get("TLE1", "").split(), row.get("TLE2", "").split()
+        table.append([row["number"], row.get("VERSION", ""), row.get("NAME", ""),
+                      one[2] if len(one) > 2 else "", one[3] if len(one) > 3 else "",
+                      two[2] if len(two) > 2 else "", "0." + two[4] if len(two) > 4 else "",
+                      two[7] if len(two) > 7 else ""])
+    return ["number", "version", "name", "designator", "epoch", "inclination", "eccentricity",
+            "mean_motion"], table
+
+
+CONVERTERS["gpredict-satellites"] = ([GPREDICT + "satdata/satellites.dat"], satellites)
