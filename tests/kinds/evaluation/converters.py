@@ -1166,7 +1166,7 @@ MARBLE = "/usr/share/marble/data/"
 GNUCASH = "/usr/share/gnucash/accounts/C"
 GNUCASH_EXAMPLES = "/usr/share/doc/gnucash-common/examples/"
 
-PACKAGES[:0] = [(LINTIAN_TAGS, "lintian"), (MEDIA_PLAYERS, "media-player-info"),
+PACKAGES[:0] = [("/usr/share/lintian/", "lintian"), (MEDIA_PLAYERS, "media-player-info"),
                 (ASTROPY, "python3-astropy"), (UNITS_CURRENCY, "units"),
                 (PINT_UNITS, "python3-pint"), (MIXXX, "mixxx-data"),
                 (CATACLYSM, "cataclysm-dda-data"), (HOMEBANK, "homebank-data"),
@@ -1500,8 +1500,7 @@ CODATA = "/usr/lib/python3/dist-packages/scipy/constants/_codata.py"
 OBSOLETE_SITES = "/usr/share/lintian/data/obsolete-sites/obsolete-sites"
 
 PACKAGES[:0] = [(SOURCEVIEW, "libgtksourceview-3.0-common"),
-                (PYGMENTS_LEXERS, "python3-pygments"), (CODATA, "python3-scipy"),
-                (OBSOLETE_SITES, "lintian")]
+                (PYGMENTS_LEXERS, "python3-pygments"), (CODATA, "python3-scipy")]
 
 
 def sourceview_colors(folder):

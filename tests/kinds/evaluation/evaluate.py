@@ -5,9 +5,9 @@ The labels (labels.tsv beside this script) name, per line, a source, a column of
 a careful reader gives that column ("-" for no kind), the half the table lies in (tune,
 held-out or reserved) and a note. A source is either the absolute path of a CSV file
 (gzip-compressed or not) or JSON file of records that a Debian package installs, or the name
-of one of the converters below, each of which reads files that packages install and writes
-one CSV table. None of these tables comes from the packages whose lists the kinds model learns
-from.
+of one of the converters of converters.py, each of which reads files that packages install
+and writes one CSV table. None of these tables comes from the packages whose lists the kinds
+model learns from.
 
 Each source is turned into CSV in a temporary folder, the tool profiles it
 (`tarnwick columns --format json FILE`), and every labelled column is set beside the tool's
