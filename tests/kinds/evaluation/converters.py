@@ -1,0 +1,1726 @@
+"""The converters of the kinds evaluation: each turns files that a Debian package installs into
+one CSV table (a header and rows), named in CONVERTERS by the source that labels.tsv gives.
+A source that is not a converter's name is the path of a CSV or JSON file read as it is."""
+
+import csv
+import email.parser
+import glob
+import gzip
+import json
+import os
+import re
+import sqlite3
+import unicodedata
+import xml.etree.ElementTree as ElementTree
+
+# Where each converter's files come from, so that a missing file names its package.
+VEGA = "/usr/lib/python3/dist-packages/vega_datasets/_data/"
+SHARE_UNICODE = "/usr/share/unicode/"
+STOCKS = "/usr/share/matplotlib/mpl-data/sample_data/Stocks.csv"
+ROOT_HINTS = "/usr/share/dns/root.hints"
+ROOT_DS = "/usr/share/dns/root.ds"
+NMAP_SERVICES = "/usr/share/nmap/nmap-services"
+APNS = "/usr/share/mobile-broadband-provider-info/apns-conf.xml"
+XKB_BASE = "/usr/share/X11/xkb/rules/base.xml"
+MIME_XML = "/usr/share/mime/packages/freedesktop.org.xml"
+VIM_COLORS = "/usr/share/vim/vim90/colors/lists/csscolors.vim"
+PNP_IDS = "/usr/share/hwdata/pnp.ids"
+USB_IDS = "/usr/share/hwdata/usb.ids"
+XKB_CHANGELOG = "/usr/share/doc/xkb-data/changelog.Debian.gz"
+GWEATHER = "/usr/share/libgweather-4/Locations.xml"
+MIME_CHANGELOG = "/usr/share/doc/shared-mime-info/changelog.Debian.gz"
+VIM_X11_COLORS = "/usr/share/vim/vim90/colors/lists/default.vim"
+DEBIAN_MIRRORS = "/usr/share/python-apt/templates/Debian.mirrors"
+PYTHON_PACKAGES = "/usr/lib/python3/dist-packages"
+MD5SUMS = "/var/lib/dpkg/info/vim-runtime.md5sums"
+LINNERUD = "/usr/lib/python3/dist-packages/sklearn/datasets/data/linnerud_exercise.csv"
+BOSTON = "/usr/lib/python3/dist-packages/sklearn/datasets/data/boston_house_prices.csv"
+SPECTOR = "/usr/lib/python3/dist-packages/statsmodels/datasets/spector/spector.csv"
+MODECHOICE = "/usr/lib/python3/dist-packages/statsmodels/datasets/modechoice/modechoice.csv"
+
+QUIZ = "/usr/share/games/bsdgames/quiz/"
+SCID_SPELLING = "/usr/share/scid/data/spelling.ssp"
+BODR_ELEMENTS = "/usr/share/bodr/elements.xml"
+OSINFO = "/usr/share/osinfo"
+FREECIV_NATIONS = "/usr/share/games/freeciv/nation"
+KGEOGRAPHY = "/usr/share/kgeography/"
+SKLEARN_DATA = "/usr/lib/python3/dist-packages/sklearn/datasets/data/"
+ANES96 = "/usr/lib/python3/dist-packages/statsmodels/datasets/anes96/anes96.csv"
+PCI_IDS = "/usr/share/hwdata/pci.ids"
+NMAP_DATA = "/usr/share/nmap/nselib/data/"
+VIM_RUNTIME = "/usr/share/vim/vim90/"
+PROVIDERS = "/usr/share/mobile-broadband-provider-info/serviceproviders.xml"
+FREECIV_RULES = "/usr/share/games/freeciv/civ2civ3/"
+BSDGAMES = "/usr/share/games/bsdgames/"
+# The maps of the geography game whose divisions are labelled, each a table of its own.
+KGEOGRAPHY_MAPS = ["world", "europe", "africa", "asia", "caribbean", "oceania", "southamerica",
+                   "usa", "canada", "australia", "brazil", "france", "japan", "germany", "italy",
+                   "great-britain_counties", "republic_of_ireland", "sweden", "norway",
+                   "philippines", "turkey", "spain_provinces", "russia_subjects",
+                   "mexico_states", "india", "china", "greece_prefectures", "indonesia",
+                   "vietnam", "romania", "argentina", "switzerland", "netherlands",
+                   "denmark_counties", "world_continents", "egypt", "iran", "ukraine", "poland",
+                   "colombia", "peru", "chile", "cuba", "new-zealand", "south_africa",
+                   "kazakhstan", "malaysia", "venezuela", "belgium", "austria",
+                   "portugal_districts"]
+
+PACKAGES = [
+    ("/usr/lib/python3/dist-packages/vega_datasets/", "python3-vega-datasets"),
+    ("/usr/lib/python3/dist-packages/statsmodels/", "python3-statsmodels"),
+    ("/usr/lib/python3/dist-packages/sklearn/", "python3-sklearn"),
+    ("/usr/share/python3-plotly/", "python3-plotly"),
+    ("/usr/share/matplotlib/", "python3-matplotlib"),
+    ("/usr/share/distro-info/", "distro-info-data"),
+    ("/usr/share/unicode/", "unicode-data"),
+    ("/usr/share/dns/", "dns-root-data"),
+    ("/usr/share/nmap/", "nmap-common"),
+    ("/usr/share/mobile-broadband-provider-info/", "mobile-broadband-provider-info"),
+    ("/usr/share/X11/xkb/", "xkb-data"),
+    ("/usr/share/doc/xkb-data/", "xkb-data"),
+    ("/usr/share/mime/", "shared-mime-info"),
+    ("/usr/share/vim/", "vim-runtime"),
+    ("/usr/share/hwdata/", "hwdata"),
+    ("/usr/share/gdal/", "gdal-data"),
+    (MD5SUMS, "vim-runtime"),
+    ("/usr/share/libgweather-4/", "libgweather-4-common"),
+    ("/usr/share/doc/shared-mime-info/", "shared-mime-info"),
+    ("/usr/share/python-apt/", "python-apt-common"),
+    ("/usr/share/games/bsdgames/", "bsdgames"),
+    ("/usr/share/scid/", "scid-spell-data"),
+    ("/usr/share/bodr/", "bodr"),
+    ("/usr/share/osinfo", "osinfo-db"),
+    ("/usr/share/games/freeciv/", "freeciv-data"),
+    ("/usr/share/kgeography/", "kgeography-data"),
+    ("/usr/lib/x86_64-linux-gnu/espeak-ng-data/", "espeak-ng-data"),
+    ("/usr/share/cmake-3.25/", "cmake-data"),
+    (PYTHON_PACKAGES, "the installed Python packages' metadata"),
+]
+
+
+def package_of(path):
+    for prefix, package in PACKAGES:
+        if path.startswith(prefix):
+            return package
+    return "?"
+
+
+# ---------------------------------------------------------------------------------------------
+# Converters: each returns (header, rows) from the files it names in CONVERTERS.
+
+
+def read_text(path):
+    opener = gzip.open if path.endswith(".gz") else open
+    with opener(path, "rt", encoding="utf-8", errors="replace", newline="") as stream:
+        return stream.read()
+
+
+def json_records(path):
+    records = json.loads(read_text(path))
+    header = []
+    for record in records:
+        header.extend(key for key in record if key not in header)
+    return header, [["" if r.get(k) is None else str(r.get(k)) for k in header] for r in records]
+
+
+def csv_without_comments(path):
+    lines = [line for line in read_text(path).splitlines() if not line.startswith("#")]
+    table = list(csv.reader(lines))
+    return table[0], table[1:]
+
+
+def delimited(path, delimiter, skip=0):
+    table = list(csv.reader(read_text(path).splitlines()[skip:], delimiter=delimiter,
+                            skipinitialspace=True))
+    return [name.strip("'\"") for name in table[0]], table[1:]
+
+
+def numbered(path, header):
+    """A table whose first line gives its size rather than its column names."""
+    return header, list(csv.reader(read_text(path).splitlines()[1:]))
+
+
+def whitespace_table(path, header, comment):
+    rows = []
+    for line in read_text(path).splitlines():
+        if line.strip() and not line.startswith(comment):
+            rows.append(line.split())
+    return header, rows
+
+
+def root_hints(path):
+    """One row per root server: its name, addresses and the time to live of its records."""
+    servers = {}
+    for line in read_text(path).splitlines():
+        fields = line.split()
+        if line.startswith(";") or len(fields) != 4 or fields[0] == ".":
+            continue
+        server = servers.setdefault(fields[0], {"server": fields[0], "ttl": fields[1]})
+        server[fields[2]] = fields[3]
+    header = ["server", "ttl", "A", "AAAA"]
+    return header, [[s.get(k, "") for k in header] for s in servers.values()]
+
+
+def nmap_services(path):
+    rows = []
+    for line in read_text(path).splitlines():
+        if line.startswith("#") or not line.strip():
+            continue
+        fields = line.split("\t")
+        comment = fields[3].lstrip("# ").strip() if len(fields) > 3 else ""
+        rows.append(fields[:3] + [comment])
+    return ["service", "port", "frequency", "comment"], rows
+
+
+def apns(path):
+    header = ["carrier", "mcc", "mnc", "apn", "type", "user", "mmsc", "mmsproxy", "mmsport"]
+    root = ElementTree.parse(path).getroot()
+    return header, [[apn.get(k, "") for k in header] for apn in root.iter("apn")]
+
+
+def xkb_layouts(path):
+    rows = []
+    for layout in ElementTree.parse(path).getroot().iter("layout"):
+        item = layout.find("configItem")
+        countries = [c.text for c in item.iter("iso3166Id")]
+        languages = [l.text for l in item.iter("iso639Id")]
+        rows.append([item.findtext("name", ""), item.findtext("shortDescription", ""),
+                     item.findtext("description", ""), countries[0] if countries else "",
+                     languages[0] if languages else ""])
+    return ["layout", "short", "description", "country", "language"], rows
+
+
+def mime_types(path):
+    namespace = "{http://www.freedesktop.org/standards/shared-mime-info}"
+    rows = []
+    for mime in ElementTree.parse(path).getroot().iter(namespace + "mime-type"):
+        comment = next((c.text for c in mime.findall(namespace + "comment")
+                        if not c.attrib), "")
+        globs = [g.get("pattern") for g in mime.findall(namespace + "glob")]
+        icon = mime.find(namespace + "generic-icon")
+        rows.append([mime.get("type"), comment, globs[0] if globs else "",
+                     icon.get("name") if icon is not None else ""])
+    return ["type", "comment", "glob", "icon"], rows
+
+
+def unicode_scripts(path):
+    rows = []
+    for line in read_text(path).splitlines():
+        fields = [f.strip() for f in line.split(";")]
+        if fields[0] == "sc" and len(fields) >= 3:
+            rows.append([fields[1], fields[2]])
+    return ["code", "script"], rows
+
+
+def unicode_blocks(path):
+    rows = []
+    for line in read_text(path).splitlines():
+        if line and not line.startswith("#"):
+            span, name = (f.strip() for f in line.split(";"))
+            rows.append([span, name])
+    return ["range", "block"], rows
+
+
+def unicode_data(path):
+    rows = [line.split(";")[:3] for line in read_text(path).splitlines() if line]
+    return ["code", "name", "category"], rows
+
+
+def vim_colors(path):
+    pairs = re.findall(r"'([a-z_0-9 ]+)': '(#[0-9A-Fa-f]{6})'", read_text(path))
+    return ["name", "color"], [list(p) for p in pairs]
+
+
+def id_list(path, pattern, header=("id", "vendor")):
+    rows = [list(m.groups()) for m in re.finditer(pattern, read_text(path), re.MULTILINE)]
+    return list(header), rows
+
+
+def debian_changelog(path):
+    header = ["package", "version", "distribution", "urgency", "change", "maintainer", "email",
+              "date"]
+    rows, entry = [], None
+    for line in read_text(path).splitlines():
+        head = re.match(r"^(\S+) \(([^)]+)\) ([^;]+); urgency=(\w+)", line)
+        trailer = re.match(r"^ -- (.+?) <([^>]+)>  (.+)$", line)
+        if head:
+            entry = list(head.groups()) + [""]
+        elif entry and line.strip().startswith("*") and not entry[4]:
+            entry[4] = line.strip().lstrip("* ").strip()
+        elif entry and trailer:
+            rows.append(entry + list(trailer.groups()))
+            entry = None
+    return header, rows
+
+
+def gweather_countries(path):
+    rows = []
+    for country in ElementTree.parse(path).getroot().iter("country"):
+        rows.append([country.findtext("_name", ""), country.findtext("iso-code", ""),
+                     country.findtext("fips-code", ""), country.findtext("tz-hint", "")])
+    return ["country", "iso", "fips", "tz"], rows
+
+
+def gweather_places(path, tag):
+    """One row per city or weather station: its name, coordinates, country and state."""
+    rows = []
+    for country in ElementTree.parse(path).getroot().iter("country"):
+        states = {id(place): state.findtext("_name", "") for state in country.iter("state")
+                  for place in state.iter(tag)}
+        for place in country.iter(tag):
+            rows.append([place.findtext("_name", "") or place.findtext("name", ""),
+                         place.findtext("code", ""), place.findtext("coordinates", ""),
+                         country.findtext("_name", ""), states.get(id(place), "")])
+    return ["name", "code", "coordinates", "country", "state"], rows
+
+
+def apt_mirrors(path):
+    """One row per mirror: the country of the #LOC line before it and its address."""
+    rows, country = [], ""
+    for line in read_text(path).splitlines():
+        if line.startswith("#LOC:"):
+            country = line[len("#LOC:"):].strip()
+        elif line.strip() and not line.startswith("#"):
+            rows.append([country, line.strip()])
+    return ["country", "mirror"], rows
+
+
+def python_metadata(folder):
+    """One row per installed Python distribution, from its PKG-INFO or METADATA headers."""
+    header = ["Name", "Version", "Summary", "Home-page", "Author", "Author-email", "License"]
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "*.egg-info", "PKG-INFO")) +
+                       glob.glob(os.path.join(folder, "*.dist-info", "METADATA"))):
+        fields = email.parser.Parser().parsestr(read_text(path), headersonly=True)
+        rows.append([" ".join(str(fields.get(k, "")).split()) for k in header])
+    return header, rows
+
+
+def headerless(path, delimiter, header, comment="#"):
+    """A table of delimited lines without a header line; comment lines and blank lines dropped."""
+    rows = []
+    for line in read_text(path).splitlines():
+        if line.strip() and not line.startswith(comment):
+            rows.append([field.strip() for field in line.split(delimiter)][:len(header)])
+    return header, rows
+
+
+def unicode_table(path, header):
+    """A table of a Unicode data file: fields split at semicolons, the comment after # dropped."""
+    rows = []
+    for line in read_text(path).splitlines():
+        data = line.split("#", 1)[0].strip()
+        if data:
+            rows.append([field.strip() for field in data.split(";")][:len(header)])
+    return header, rows
+
+
+def quiz_spelling(text):
+    """The full first spelling of a quiz answer: {optional} parts kept, [a|b] and a|b read as a."""
+
+    def sequence(at, stop):
+        out = []
+        while at < len(text) and text[at] not in stop:
+            char = text[at]
+            if char in "{[":
+                alternatives, at = group(at + 1, "}" if char == "{" else "]")
+                out.append(alternatives[0])
+            elif char == "\\" and at + 1 < len(text):
+                out.append(text[at + 1])
+                at += 2
+                continue
+            else:
+                out.append(char)
+            at += 1
+        return "".join(out), at
+
+    def group(at, close):
+        alternatives = []
+        while True:
+            part, at = sequence(at, "|" + close)
+            alternatives.append(part)
+            if at >= len(text) or text[at] == close:
+                return alternatives, at
+            at += 1
+
+    first, _ = sequence(0, "|")
+    return " ".join(first.split())
+
+
+# The quiz files write accents as overstrikes: a mark, a backspace, the letter.
+OVERSTRIKE_MARKS = {"'": "\u0301", "`": "\u0300", "^": "\u0302", '"': "\u0308", "~": "\u0303",
+                    ",": "\u0327"}
+
+
+def quiz(path, header):
+    """A quiz file of the BSD games: one question per line, fields split at colons outside
+    braces and brackets, a line ending with a backslash continued on the next."""
+    text = re.sub("(.)\b(.)", lambda m: m.group(2) + OVERSTRIKE_MARKS.get(m.group(1), ""),
+                  read_text(path).replace("\\\n", ""))
+    text = unicodedata.normalize("NFC", text)
+    rows = []
+    for line in text.splitlines():
+        if not line.strip():
+            continue
+        fields, depth, start = [], 0, 0
+        for at, char in enumerate(line):
+            if char in "{[":
+                depth += 1
+            elif char in "}]":
+                depth -= 1
+            elif char == ":" and depth == 0:
+                fields.append(line[start:at])
+                start = at + 1
+        fields.append(line[start:])
+        rows.append([quiz_spelling(field) for field in fields][:len(header)])
+    return header, rows
+
+
+def chess_players(path, every=150):
+    """Every `every`-th player of a chess spelling file: name, title, federation, rating, birth
+    year, flags and FIDE id (a sample, to keep the table small)."""
+    rows, section, seen = [], "", 0
+    for line in read_text(path).splitlines():
+        if line.startswith("@"):
+            section = line.split()[0]
+            continue
+        if section != "@PLAYER" or not line.strip() or line.startswith("#"):
+            continue
+        if line.startswith(" "):
+            fide = re.match(r"\s+%Bio FIDEID (\d+)", line)
+            if fide and rows and rows[-1][-1] == "" and seen % every == 1:
+                rows[-1][-1] = fide.group(1)
+            continue
+        player = re.match(r"^(.+?) #(\S*)\s+(\S*)\s+\[(\d*)\]\s+(\d{4})?\s*(\S*)\s*$", line)
+        if not player:
+            continue
+        seen += 1
+        if seen % every == 1:
+            rows.append([g or "" for g in player.groups()] + [""])
+    return ["name", "title", "federation", "rating", "born", "flags", "fide_id"], rows
+
+
+def elements(path):
+    """One row per chemical element of the Blue Obelisk repository."""
+    namespace = "{http://www.xml-cml.org/schema}"
+    fields = ["atomicNumber", "symbol", "name", "mass", "exactMass", "electronegativityPauling",
+              "boilingpoint", "meltingpoint", "periodTableBlock", "discoveryCountry",
+              "discoveryDate", "discoverers", "period", "group", "electronicConfiguration",
+              "nameOrigin", "elementColor", "radiusCovalent"]
+    rows = []
+    for atom in ElementTree.parse(path).getroot().iter(namespace + "atom"):
+        values = {}
+        for item in atom:
+            key = item.get("dictRef", "").split(":")[-1]
+            english = item.get("{http://www.w3.org/XML/1998/namespace}lang") == "en"
+            if item.tag == namespace + "label" and (key != "name" or english):
+                values.setdefault(key, item.get("value", ""))
+            elif item.text is not None:
+                values.setdefault(key, " ".join(item.text.split()))
+        rows.append([values.get(k, "") for k in fields])
+    return fields, rows
+
+
+def osinfo(folder, kind="os"):
+    """One row per operating system (or platform) of the osinfo database: the text of its plain
+    elements."""
+    fields = ["id", "short-id", "name", "version", "vendor", "family", "distro", "codename",
+              "release-date", "eol-date", "upgrades"]
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, kind, "*", "*.xml"))):
+        for os_item in ElementTree.parse(path).getroot().iter(kind):
+            values = {"id": os_item.get("id", "")}
+            for item in os_item:
+                if item.attrib.get("{http://www.w3.org/XML/1998/namespace}lang"):
+                    continue
+                if item.tag == "upgrades":
+                    values.setdefault("upgrades", item.get("id", ""))
+                elif item.tag in fields and item.text:
+                    values.setdefault(item.tag, item.text.strip())
+            rows.append([values.get(k, "") for k in fields])
+    return fields, rows
+
+
+def osinfo_media(folder):
+    """One row per installation medium of the osinfo database: its system, architecture, URL."""
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "os", "*", "*.xml"))):
+        for os_item in ElementTree.parse(path).getroot().iter("os"):
+            for media in os_item.iter("media"):
+                rows.append([os_item.get("id", ""), media.get("arch", ""),
+                             media.findtext("url", "").strip(),
+                             media.findtext("iso/volume-id", "").strip(),
+                             media.findtext("kernel", "").strip()])
+    return ["os", "arch", "url", "volume_id", "kernel"], rows
+
+
+def ruleset_text(value):
+    """A ruleset string: the translation marker and quotes taken off, escaped lines joined."""
+    value = value.strip().rstrip(",")
+    match = re.match(r'^_\("(.*)"\)$', value, re.S) or re.match(r'^"(.*)"$', value, re.S)
+    text = match.group(1) if match else value
+    text = text.replace("\\\n", "").replace("?plural:", "")
+    return " ".join(text.split())
+
+
+def freeciv_nations(folder):
+    """One row per nation of the game's rulesets: name, plural, first group, style, flag, the
+    first line of its legend and its first leader."""
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "*.ruleset"))):
+        text = read_text(path)
+        values = {}
+        for key in ["name", "plural", "groups", "style", "flag", "legend"]:
+            match = re.search(r"^" + key + r'\s*=\s*((?:_\()?"(?:[^"\\]|\\.|\\\n)*"\)?)', text,
+                              re.M | re.S)
+            values[key] = ruleset_text(match.group(1)) if match else ""
+        leader = re.search(r'leaders\s*=\s*\{\s*"name",\s*"sex"\s*"([^"]*)"', text)
+        values["leader"] = leader.group(1) if leader else ""
+        rows.append([values[k] for k in ["name", "plural", "groups", "style", "flag", "legend",
+                                         "leader"]])
+    return ["name", "plural", "group", "style", "flag", "legend", "leader"], rows
+
+
+def freeciv_leaders(folder):
+    """One row per leader of the game's nations: name, sex and the nation's file."""
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "*.ruleset"))):
+        block = re.search(r'leaders\s*=\s*\{\s*"name",\s*"sex"(.*?)\}', read_text(path), re.S)
+        if block:
+            for name, sex in re.findall(r'"([^"]*)",\s*"([^"]*)"', block.group(1)):
+                rows.append([name, sex, os.path.basename(path)[:-len(".ruleset")]])
+    return ["name", "sex", "nation"], rows
+
+
+def freeciv_cities(folder, every=7):
+    """Every `every`-th city of the game's nations: its name, the terrain it prefers (the part in
+    parentheses) and the nation's file."""
+    rows, seen = [], 0
+    for path in sorted(glob.glob(os.path.join(folder, "*.ruleset"))):
+        block = re.search(r"^cities\s*=\s*(.*?)(?:^\S|\Z)", read_text(path), re.S | re.M)
+        if not block:
+            continue
+        for city in re.findall(r'"([^"]*)"', block.group(1)):
+            seen += 1
+            if seen % every:
+                continue
+            match = re.match(r"^(.*?)\s*(?:\((.*)\))?$", city)
+            rows.append([match.group(1), match.group(2) or "",
+                         os.path.basename(path)[:-len(".ruleset")]])
+    return ["city", "terrain", "nation"], rows
+
+
+def kgeography(path):
+    """The divisions of one map of the geography game: name, capital and flag's file."""
+    rows = []
+    for division in ElementTree.parse(path).getroot().iter("division"):
+        if division.findtext("ignore", "no").strip() == "yes":
+            continue
+        rows.append([division.findtext("name", "").strip(),
+                     division.findtext("capital", "").strip(),
+                     division.findtext("flag", "").strip()])
+    return ["name", "capital", "flag"], rows
+
+
+
+def vim_headers(folder):
+    """One row per runtime file of the editor: the fields of its opening comment (language,
+    maintainer and their address, last change, URL, version)."""
+    keys = {"language": "language", "maintainer": "maintainer", "last change": "last_change",
+            "url": "url", "version": "version"}
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "*.vim"))):
+        values = {"file": os.path.basename(path)}
+        for line in read_text(path).splitlines()[:15]:
+            field = re.match(r'^"\s*([A-Za-z ]+?):\s*(.*?)\s*$', line)
+            if field and field.group(1).lower() in keys:
+                values.setdefault(keys[field.group(1).lower()], field.group(2))
+        maintainer = values.get("maintainer", "")
+        address = re.search(r"<([^<>\s]+@[^<>\s]+)>|(\S+@\S+)", maintainer)
+        if address:
+            values["email"] = address.group(1) or address.group(2)
+            maintainer = maintainer.replace(address.group(0), "")
+        values["maintainer"] = " ".join(maintainer.split())
+        rows.append(values)
+    header = ["file", "language", "maintainer", "email", "last_change", "url", "version"]
+    return header, [[row.get(k, "") for k in header] for row in rows]
+
+
+def service_providers(path):
+    """One row per access point of the providers' database: the country's code, the provider,
+    its network and the access point's settings."""
+    header = ["country", "provider", "mcc", "mnc", "apn", "plan", "usage", "name", "username",
+              "password", "dns", "mmsc", "mmsproxy"]
+    rows = []
+    for country in ElementTree.parse(path).getroot().iter("country"):
+        for provider in country.iter("provider"):
+            network = provider.find("gsm/network-id")
+            for apn in provider.iter("apn"):
+                plan, usage = apn.find("plan"), apn.find("usage")
+                rows.append([country.get("code", ""), provider.findtext("name", ""),
+                             network.get("mcc", "") if network is not None else "",
+                             network.get("mnc", "") if network is not None else "",
+                             apn.get("value", ""), plan.get("type", "") if plan is not None else "",
+                             usage.get("type", "") if usage is not None else "",
+                             apn.findtext("name", ""), apn.findtext("username", ""),
+                             apn.findtext("password", ""), apn.findtext("dns", ""),
+                             apn.findtext("mmsc", ""), apn.findtext("mmsproxy", "")])
+    return header, rows
+
+
+def chess_sites(path):
+    """The sites of a chess spelling file: each a place and the federation code after it."""
+    rows, section = [], ""
+    for line in read_text(path).splitlines():
+        if line.startswith("@"):
+            section = line.split()[0]
+        elif section == "@SITE" and line.strip() and not line.startswith(("#", " ", "=")):
+            site = re.match(r"^(.*\S)\s+([A-Z]{3})\s*$", line)
+            if site:
+                rows.append(list(site.groups()))
+    return ["site", "federation"], rows
+
+
+def ruleset_sections(path, prefix):
+    """One row per [prefix_...] section of a game ruleset: its key = value lines, the value's
+    quotes and translation marker taken off."""
+    rows, header, current = [], [], None
+    for line in read_text(path).splitlines():
+        section = re.match(r"^\[(\w+)\]", line)
+        if section:
+            current = {} if section.group(1).startswith(prefix + "_") else None
+            if current is not None:
+                rows.append(current)
+            continue
+        field = re.match(r"^(\w+)\s*=\s*(.*)$", line)
+        if current is not None and field and field.group(1) not in current:
+            key = field.group(1)
+            current[key] = ruleset_text(field.group(2))
+            if key not in header:
+                header.append(key)
+    return header, [[row.get(k, "") for k in header] for row in rows]
+
+
+def mime_translations(path, every=10):
+    """Every `every`-th translated comment of the media types: type, language tag, comment."""
+    namespace = "{http://www.freedesktop.org/standards/shared-mime-info}"
+    lang = "{http://www.w3.org/XML/1998/namespace}lang"
+    rows, seen = [], 0
+    for mime in ElementTree.parse(path).getroot().iter(namespace + "mime-type"):
+        for comment in mime.findall(namespace + "comment"):
+            if comment.get(lang):
+                seen += 1
+                if seen % every == 0:
+                    rows.append([mime.get("type"), comment.get(lang), comment.text or ""])
+    return ["type", "lang", "comment"], rows
+
+
+
+def gweather_states(path):
+    """One row per state or province of the weather locations: name, time zone, country."""
+    rows = []
+    for country in ElementTree.parse(path).getroot().iter("country"):
+        for state in country.iter("state"):
+            rows.append([state.findtext("_name", ""), state.findtext("tz-hint", ""),
+                         country.findtext("_name", "")])
+    return ["state", "tz", "country"], rows
+
+
+def xkb_variants(path):
+    """One row per keyboard layout variant: layout, variant, description, first language."""
+    rows = []
+    for layout in ElementTree.parse(path).getroot().iter("layout"):
+        name = layout.findtext("configItem/name", "")
+        for variant in layout.iter("variant"):
+            item = variant.find("configItem")
+            languages = [l.text for l in item.iter("iso639Id")]
+            rows.append([name, item.findtext("name", ""), item.findtext("description", ""),
+                         languages[0] if languages else ""])
+    return ["layout", "variant", "description", "language"], rows
+
+
+def vim_highlights(folder, every=4):
+    """Every `every`-th highlight line of the editor's colour schemes: scheme, group and the
+    group's attributes."""
+    header = ["scheme", "group", "guifg", "guibg", "gui", "ctermfg", "ctermbg", "cterm"]
+    rows, seen = [], 0
+    for path in sorted(glob.glob(os.path.join(folder, "*.vim"))):
+        for line in read_text(path).splitlines():
+            match = re.match(r"^\s*hi(?:ghlight)?!?\s+(?!clear|link)(\w+)\s+(.*)$", line)
+            if not match:
+                continue
+            seen += 1
+            if seen % every:
+                continue
+            values = dict(re.findall(r"(\w+)=(\S+)", match.group(2)))
+            rows.append([os.path.basename(path)[:-len(".vim")], match.group(1)] +
+                        [values.get(k, "") for k in header[2:]])
+    return header, rows
+
+
+
+def nse_scripts(folder):
+    """One row per scanner script: its name, first author and their address, its categories and
+    the first line of its description."""
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "*.nse"))):
+        text = read_text(path)
+        author = re.search(r'^author\s*=\s*\{?\s*"([^"]*)"', text, re.M)
+        author = author.group(1) if author else ""
+        address = re.search(r"<?([^<>\s]+@[^<>\s]+?)>?$", author)
+        email = address.group(1) if address else ""
+        if address:
+            author = author[:address.start()].strip(" ,")
+        categories = re.search(r"^categories\s*=\s*\{([^}]*)\}", text, re.M)
+        categories = re.findall(r'"([^"]*)"', categories.group(1)) if categories else []
+        description = re.search(r"^description\s*=\s*\[\[\s*(.*?)\s*$", text, re.M)
+        rows.append([os.path.basename(path)[:-len(".nse")], author, email,
+                     ",".join(categories), categories[0] if categories else "",
+                     description.group(1) if description else ""])
+    return ["script", "author", "email", "categories", "category", "description"], rows
+
+
+
+def espeak_voices(folder):
+    """One row per language voice of the speech synthesizer: its file, family folder, name
+    and language tag."""
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "**", "*"), recursive=True)):
+        if not os.path.isfile(path):
+            continue
+        fields = {}
+        for line in read_text(path).splitlines():
+            field = line.split(None, 1)
+            if len(field) == 2 and field[0] in ("name", "language"):
+                fields.setdefault(field[0], field[1].split()[0] if field[0] == "language"
+                                  else field[1].strip())
+        rows.append([os.path.basename(path), os.path.basename(os.path.dirname(path)),
+                     fields.get("name", ""), fields.get("language", "")])
+    return ["voice", "family", "name", "language"], rows
+
+
+CONVERTERS = {
+    "vega-anscombe": ([VEGA + "anscombe.json"], json_records),
+    "vega-barley": ([VEGA + "barley.json"], json_records),
+    "vega-burtin": ([VEGA + "burtin.json"], json_records),
+    "vega-cars": ([VEGA + "cars.json"], json_records),
+    "vega-crimea": ([VEGA + "crimea.json"], json_records),
+    "vega-driving": ([VEGA + "driving.json"], json_records),
+    "vega-ohlc": ([VEGA + "ohlc.json"], json_records),
+    "vega-wheat": ([VEGA + "wheat.json"], json_records),
+    "matplotlib-stocks": ([STOCKS], csv_without_comments),
+    "sklearn-linnerud": ([LINNERUD], lambda p: delimited(p, " ")),
+    "sklearn-boston": ([BOSTON], lambda p: delimited(p, ",", skip=1)),
+    "statsmodels-spector": ([SPECTOR], lambda p: delimited(p, " ")),
+    "statsmodels-modechoice": ([MODECHOICE], lambda p: delimited(p, ";")),
+    "dns-root-hints": ([ROOT_HINTS], root_hints),
+    "dns-root-hints-records": (
+        [ROOT_HINTS], lambda p: whitespace_table(p, ["name", "ttl", "type", "data"], ";")),
+    "dns-root-ds": ([ROOT_DS], lambda p: whitespace_table(
+        p, ["owner", "class", "type", "key_tag", "algorithm", "digest_type", "digest"], ";")),
+    "nmap-services": ([NMAP_SERVICES], nmap_services),
+    "broadband-apns": ([APNS], apns),
+    "xkb-layouts": ([XKB_BASE], xkb_layouts),
+    "mime-types": ([MIME_XML], mime_types),
+    "unicode-scripts": ([SHARE_UNICODE + "PropertyValueAliases.txt"], unicode_scripts),
+    "unicode-blocks": ([SHARE_UNICODE + "Blocks.txt"], unicode_blocks),
+    "unicode-data": ([SHARE_UNICODE + "UnicodeData.txt"], unicode_data),
+    "vim-css-colors": ([VIM_COLORS], vim_colors),
+    "pnp-ids": ([PNP_IDS], lambda p: id_list(p, r"^([A-Z@]{3})\t(.+)$")),
+    "usb-vendors": ([USB_IDS], lambda p: id_list(p, r"^([0-9a-f]{4})  (.+)$")),
+    "xkb-changelog": ([XKB_CHANGELOG], debian_changelog),
+    "gweather-countries": ([GWEATHER], gweather_countries),
+    "gweather-cities": ([GWEATHER], lambda p: gweather_places(p, "city")),
+    "gweather-stations": ([GWEATHER], lambda p: gweather_places(p, "location")),
+    "shared-mime-info-changelog": ([MIME_CHANGELOG], debian_changelog),
+    "vim-x11-colors": ([VIM_X11_COLORS], vim_colors),
+    "python-metadata": ([PYTHON_PACKAGES], python_metadata),
+    "debian-mirrors": ([DEBIAN_MIRRORS], apt_mirrors),
+    "statsmodels-anes96": ([ANES96], lambda p: delimited(p, "\t")),
+    "sklearn-iris": ([SKLEARN_DATA + "iris.csv"], lambda p: numbered(
+        p, ["sepal_length", "sepal_width", "petal_length", "petal_width", "target"])),
+    "sklearn-wine": ([SKLEARN_DATA + "wine_data.csv"], lambda p: numbered(
+        p, ["alcohol", "malic_acid", "ash", "alcalinity_of_ash", "magnesium", "total_phenols",
+            "flavanoids", "nonflavanoid_phenols", "proanthocyanins", "color_intensity", "hue",
+            "od280_od315", "proline", "target"])),
+    "sklearn-diabetes": ([SKLEARN_DATA + "diabetes_data_raw.csv.gz"], lambda p: headerless(
+        p, " ", ["age", "sex", "bmi", "bp", "s1", "s2", "s3", "s4", "s5", "s6"])),
+    "sklearn-linnerud-physiological": ([SKLEARN_DATA + "linnerud_physiological.csv"],
+                                       lambda p: delimited(p, " ")),
+    "quiz-presidents": ([QUIZ + "pres"], lambda p: quiz(
+        p, ["president", "term", "vice", "successor"])),
+    "quiz-states": ([QUIZ + "state"], lambda p: quiz(
+        p, ["state", "capital", "abbreviation", "flower"])),
+    "quiz-africa": ([QUIZ + "africa"], lambda p: quiz(p, ["country", "capital"])),
+    "quiz-america": ([QUIZ + "america"], lambda p: quiz(p, ["country", "capital"])),
+    "quiz-asia": ([QUIZ + "asia"], lambda p: quiz(p, ["country", "capital"])),
+    "quiz-europe": ([QUIZ + "europe"], lambda p: quiz(p, ["country", "capital"])),
+    "quiz-areas": ([QUIZ + "areas"], lambda p: quiz(p, ["area_code", "region", "city"])),
+    "quiz-provinces": ([QUIZ + "province"], lambda p: quiz(p, ["province", "capital"])),
+    "quiz-elements": ([QUIZ + "elements"], lambda p: quiz(
+        p, ["symbol", "number", "weight", "element"])),
+    "quiz-sovereigns": ([QUIZ + "sov"], lambda p: quiz(p, ["sovereign", "century", "successor"])),
+    "quiz-murders": ([QUIZ + "murders"], lambda p: quiz(p, ["victim", "killer"])),
+    "quiz-middle-earth": ([QUIZ + "midearth"], lambda p: quiz(p, ["land", "capital"])),
+    "quiz-sexes": ([QUIZ + "sexes"], lambda p: quiz(p, ["male", "female"])),
+    "quiz-babies": ([QUIZ + "babies"], lambda p: quiz(p, ["baby", "adult"])),
+    "quiz-collectives": ([QUIZ + "collectives"], lambda p: quiz(p, ["individual", "collective"])),
+    "quiz-flowers": ([QUIZ + "flowers"], lambda p: quiz(p, ["flower", "meaning"])),
+    "quiz-latin": ([QUIZ + "latin"], lambda p: quiz(p, ["latin", "english"])),
+    "quiz-locomotives": ([QUIZ + "locomotive"], lambda p: quiz(p, ["locomotive", "name"])),
+    "quiz-ucc": ([QUIZ + "ucc"], lambda p: quiz(p, ["section", "subject"])),
+    "quiz-inca": ([QUIZ + "inca"], lambda p: quiz(p, ["inca", "successor"])),
+    "quiz-chinese": ([QUIZ + "chinese"], lambda p: quiz(p, ["year", "next"])),
+    "quiz-poetry": ([QUIZ + "poetry"], lambda p: quiz(p, ["line", "next", "poem", "author"])),
+    "quiz-bard": ([QUIZ + "bard"], lambda p: quiz(p, ["line", "next", "work", "character"])),
+    "chess-players": ([SCID_SPELLING], chess_players),
+    "elements": ([BODR_ELEMENTS], elements),
+    "osinfo-os": ([OSINFO], osinfo),
+    "osinfo-media": ([OSINFO], osinfo_media),
+    "osinfo-platforms": ([OSINFO], lambda p: osinfo(p, "platform")),
+    "freeciv-nations": ([FREECIV_NATIONS], freeciv_nations),
+    "freeciv-leaders": ([FREECIV_NATIONS], freeciv_leaders),
+    "freeciv-cities": ([FREECIV_NATIONS], freeciv_cities),
+    "unicode-aliases": ([SHARE_UNICODE + "NameAliases.txt"], lambda p: unicode_table(
+        p, ["code", "alias", "type"])),
+    "unicode-casefolding": ([SHARE_UNICODE + "CaseFolding.txt"], lambda p: unicode_table(
+        p, ["code", "status", "mapping"])),
+    "unicode-jamo": ([SHARE_UNICODE + "Jamo.txt"], lambda p: unicode_table(
+        p, ["code", "short_name"])),
+    "unicode-age": ([SHARE_UNICODE + "DerivedAge.txt"], lambda p: unicode_table(
+        p, ["range", "age"])),
+    "unicode-emoji-sources": ([SHARE_UNICODE + "EmojiSources.txt"], lambda p: unicode_table(
+        p, ["unicode", "docomo", "kddi", "softbank"])),
+    "unicode-named-sequences": ([SHARE_UNICODE + "NamedSequences.txt"], lambda p: unicode_table(
+        p, ["name", "codes"])),
+    "unicode-arabic-shaping": ([SHARE_UNICODE + "ArabicShaping.txt"], lambda p: unicode_table(
+        p, ["code", "name", "joining_type", "joining_group"])),
+    "unicode-index": ([SHARE_UNICODE + "Index.txt"], lambda p: headerless(
+        p, "\t", ["name", "code"])),
+    "pci-vendors": ([PCI_IDS], lambda p: id_list(p, r"^([0-9a-f]{4})  (.+)$")),
+    "pci-devices": ([PCI_IDS], lambda p: id_list(p, r"^\t([0-9a-f]{4})  (.+)$",
+                                                 ["id", "device"])),
+    "enterprise-numbers": ([NMAP_DATA + "enterprise_numbers.txt"], lambda p: headerless(
+        p, "\t", ["number", "organization"])),
+    "multicast-groups": ([NMAP_DATA + "mgroupnames.db"], lambda p: headerless(
+        p, "\t", ["first", "last", "name"])),
+    "favicons": ([NMAP_DATA + "favicon-db"], lambda p: headerless(p, ": ", ["md5", "name"])),
+    "vim-syntax-headers": ([VIM_RUNTIME + "syntax"], vim_headers),
+    "vim-ftplugin-headers": ([VIM_RUNTIME + "ftplugin"], vim_headers),
+    "broadband-providers": ([PROVIDERS], service_providers),
+    "chess-sites": ([SCID_SPELLING], chess_sites),
+    "freeciv-units": ([FREECIV_RULES + "units.ruleset"], lambda p: ruleset_sections(p, "unit")),
+    "freeciv-techs": ([FREECIV_RULES + "techs.ruleset"], lambda p: ruleset_sections(
+        p, "advance")),
+    "freeciv-buildings": ([FREECIV_RULES + "buildings.ruleset"], lambda p: ruleset_sections(
+        p, "building")),
+    "freeciv-governments": ([FREECIV_RULES + "governments.ruleset"],
+                            lambda p: ruleset_sections(p, "government")),
+    "freeciv-terrains": ([FREECIV_RULES + "terrain.ruleset"], lambda p: ruleset_sections(
+        p, "terrain")),
+    "mime-translations": ([MIME_XML], mime_translations),
+    "acronyms": ([BSDGAMES + "acronyms"], lambda p: headerless(
+        p, "\t", ["acronym", "meaning"], "$")),
+    "acronyms-computing": ([BSDGAMES + "acronyms.comp"], lambda p: headerless(
+        p, "\t", ["acronym", "meaning"], "$")),
+    "gweather-states": ([GWEATHER], gweather_states),
+    "xkb-variants": ([XKB_BASE], xkb_variants),
+    "vim-highlights": ([VIM_RUNTIME + "colors"], vim_highlights),
+    "nmap-scripts": (["/usr/share/nmap/scripts"], nse_scripts),
+    "espeak-voices": (["/usr/lib/x86_64-linux-gnu/espeak-ng-data/lang"], espeak_voices),
+    "vim-runtime-md5sums": ([MD5SUMS], lambda p: whitespace_table(p, ["md5", "path"], "#")),
+}
+CONVERTERS.update({f"kgeography-{name}": ([f"{KGEOGRAPHY}{name}.kgm"], kgeography)
+                   for name in KGEOGRAPHY_MAPS})
+
+
+def source_files(source):
+    return CONVERTERS[source][0] if source in CONVERTERS else [source]
+
+
+def write_csv(source, folder, number):
+    """The CSV file the tool profiles for the source: the file itself where it is one."""
+    if source in CONVERTERS:
+        files, convert = CONVERTERS[source]
+        header, rows = convert(files[0])
+    elif source.endswith(".csv"):
+        return source
+    elif source.endswith(".json"):
+        header, rows = json_records(source)
+    elif source.endswith(".csv.gz"):
+        header, rows = delimited(source, ",")
+    else:
+        raise SystemExit(f"evaluate: source of unknown form: {source}")
+    path = os.path.join(folder, f"{number:02d}-{os.path.basename(source)}.csv")
+    with open(path, "w", encoding="utf-8", newline="") as stream:
+        writer = csv.writer(stream, lineterminator="\n")
+        writer.writerow(header)
+        writer.writerows(rows)
+    return path
+
+
+# ---------------------------------------------------------------------------------------------
+# Sky catalogues, city lists, a family tree and a calculator's tables.
+
+KSTARS = "/usr/share/kstars/"
+GRAMPS_EXAMPLE = "/usr/share/doc/gramps/example/gramps/example.gramps"
+QALCULATE = "/usr/share/qalculate/"
+ASTRAL = "/usr/lib/python3/dist-packages/astral.py"
+EPHEM_CITIES = "/usr/lib/python3/dist-packages/ephem/cities.py"
+GPREDICT = "/usr/share/gpredict/data/"
+XPLANET_MARKERS = "/usr/share/xplanet/markers/"
+SUNCLOCK = "/usr/share/sunclock/Sunclockrc"
+
+# Checked before the older prefixes, whose dist-packages entry would take every Python file.
+PACKAGES[:0] = [
+    (KSTARS, "kstars-data"),
+    (GRAMPS_EXAMPLE, "gramps"),
+    (QALCULATE, "libqalculate-data"),
+    (ASTRAL, "python3-astral"),
+    ("/usr/lib/python3/dist-packages/ephem/", "python3-ephem"),
+    (GPREDICT, "gpredict"),
+    ("/usr/share/xplanet/", "xplanet"),
+    ("/etc/xplanet/", "xplanet"),
+    (SUNCLOCK, "sunclock"),
+]
+
+
+def sqlite_table(path, query):
+    """The rows of a query on an SQLite file, opened read-only, with its column names."""
+    connection = sqlite3.connect(f"file:{path}?mode=ro", uri=True)
+    try:
+        cursor = connection.execute(query)
+        header = [column[0] for column in cursor.description]
+        rows = [["" if v is None else str(v) for v in row] for row in cursor]
+    finally:
+        connection.close()
+    return header, rows
+
+
+def json_fields(path, keep):
+    """A JSON table written as {"fields": [...], "data": [[...], ...]}, the kept fields alone."""
+    table = json.loads(read_text(path))
+    at = [table["fields"].index(k) for k in keep]
+    return list(keep), [["" if row[i] is None else str(row[i]).strip() for i in at]
+                        for row in table["data"]]
+
+
+def gramps(path, what):
+    """The people (with their birth's date), events or places of a family tree's XML file."""
+    root = ElementTree.parse(path).getroot()
+    ns = {"g": root.tag[1:].split("}")[0]}
+    if what == "places":
+        rows = []
+        for place in root.iterfind(".//g:placeobj", ns):
+            coord = place.find("g:coord", ns)
+            name = place.find("g:pname", ns)
+            rows.append([place.get("id", ""), place.get("type", ""),
+                         name.get("value", "") if name is not None else "",
+                         place.findtext("g:ptitle", "", ns),
+                         coord.get("lat", "") if coord is not None else "",
+                         coord.get("long", "") if coord is not None else ""])
+        return ["id", "type", "name", "title", "lat", "long"], rows
+    events = {}
+    for event in root.iterfind(".//g:event", ns):
+        date = event.find("g:dateval", ns)
+        events[event.get("handle")] = [event.get("id", ""), event.findtext("g:type", "", ns),
+                                       date.get("val", "") if date is not None else "",
+                                       event.findtext("g:description", "", ns)]
+    if what == "events":
+        return ["id", "type", "date", "description"], list(events.values())
+    rows = []
+    for person in root.iterfind(".//g:person", ns):
+        births = [events[ref.get("hlink")][2] for ref in person.iterfind("g:eventref", ns)
+                  if events.get(ref.get("hlink"), ["", ""])[1] == "Birth"]
+        rows.append([person.get("id", ""), person.findtext("g:gender", "", ns),
+                     person.findtext("g:name/g:first", "", ns),
+                     person.findtext("g:name/g:surname", "", ns), births[0] if births else ""])
+    return ["id", "gender", "first", "surname", "birth"], rows
+
+
+def qalculate(path, tag, fields):
+    """The objects of a calculator's data file: the untranslated text of the named children (or
+    attributes), the object's name attribute first where the fields do not name one."""
+    rows = []
+    for item in ElementTree.parse(path).getroot().iter(tag):
+        row = [item.get("name", "")] if "name" not in fields else []
+        for field in fields:
+            texts = [c.text or "" for c in item.findall(field)
+                     if not c.get("{http://www.w3.org/XML/1998/namespace}lang")]
+            text = texts[0] if texts else item.get(field, "")
+            row.append(" ".join(text.split()).lstrip("!").split("!")[-1])
+        rows.append(row)
+    return (["code"] if "name" not in fields else []) + list(fields), rows
+
+
+def astral_cities(path):
+    text = read_text(path)
+    block = text.split('_LOCATION_INFO = """', 1)[1].split('"""', 1)[0]
+    return (["name", "region", "latitude", "longitude", "timezone", "elevation"],
+            [line.split(",") for line in block.splitlines() if line.strip()])
+
+
+def ephem_cities(path):
+    rows = re.findall(r"^\s+'([^']+)': \('([^']+)', '([^']+)', ([-\d.]+)\),\s*#\s*(.*)$",
+                      read_text(path), re.M)
+    return ["city", "latitude", "longitude", "elevation", "country"], [list(r) for r in rows]
+
+
+def xplanet_markers(path):
+    """A marker file: latitude, longitude, the quoted label and the key=value options."""
+    rows = []
+    for line in read_text(path).splitlines():
+        match = re.match(r'^\s*([-\d.]+)\s+([-\d.]+)\s+"([^"]*)"\s*(.*?)\s*(?:#\s*(.*))?$', line)
+        if match:
+            options = dict(re.findall(r"(\w+)=(\S+)", match.group(4)))
+            rows.append([match.group(1), match.group(2), match.group(3),
+                         options.get("timezone", ""), (match.group(5) or "").strip()])
+    return ["latitude", "longitude", "label", "timezone", "comment"], rows
+
+
+def sunclock_cities(path):
+    rows = []
+    for line in read_text(path).splitlines():
+        if line.startswith("addcity "):
+            rows.append(line[len("addcity "):].split("|"))
+    return ["size", "city", "latitude", "longitude", "tz"], rows
+
+
+def kstars_urls(path):
+    rows = []
+    for line in read_text(path).splitlines():
+        if line.strip() and not line.startswith("#"):
+            rows.append(line.split(":", 2))
+    return ["object", "title", "url"], rows
+
+
+def indi_drivers(path):
+    # The file carries text after its root element; the root alone is read.
+    text = read_text(path)
+    root = ElementTree.fromstring(text[:text.index("</driversList>") + len("</driversList>")])
+    rows = []
+    for group in root.iter("devGroup"):
+        for device in group.iter("device"):
+            rows.append([group.get("group", ""), device.get("label", ""),
+                         device.get("manufacturer", ""), device.findtext("driver", "").strip(),
+                         device.findtext("version", "").strip()])
+    return ["group", "label", "manufacturer", "driver", "version"], rows
+
+
+CONVERTERS.update({
+    "kstars-cities": ([KSTARS + "citydb.sqlite"], lambda p: sqlite_table(
+        p, "SELECT Name, Province, Country, Latitude, Longitude, TZ, TZRule, Elevation FROM city")),
+    "kstars-comets": ([KSTARS + "comets.dat"], lambda p: json_fields(
+        p, ["full_name", "epoch.mjd", "e", "orbit_id", "neo", "diameter", "extent", "class"])),
+    "kstars-asteroids": ([KSTARS + "asteroids.dat"], lambda p: json_fields(
+        p, ["full_name", "neo", "H", "diameter", "extent", "orbit_id", "epoch_mjd", "class"])),
+    "kstars-info-urls": ([KSTARS + "info_url.dat"], kstars_urls),
+    "kstars-image-urls": ([KSTARS + "image_url.dat"], kstars_urls),
+    "kstars-indi-drivers": ([KSTARS + "indidrivers.xml"], indi_drivers),
+    "gramps-people": ([GRAMPS_EXAMPLE], lambda p: gramps(p, "people")),
+    "gramps-events": ([GRAMPS_EXAMPLE], lambda p: gramps(p, "events")),
+    "gramps-places": ([GRAMPS_EXAMPLE], lambda p: gramps(p, "places")),
+    "qalculate-currencies": ([QALCULATE + "currencies.xml"], lambda p: qalculate(
+        p, "builtin_unit", ["title", "countries"])),
+    "qalculate-planets": ([QALCULATE + "planets.xml"], lambda p: qalculate(
+        p, "object", ["name", "year", "eccentricity", "satellites", "mass", "temperature"])),
+    "qalculate-elements": ([QALCULATE + "elements.xml"], lambda p: qalculate(
+        p, "object", ["symbol", "number", "name", "class", "weight", "boiling", "melting"])),
+    "astral-cities": ([ASTRAL], astral_cities),
+    "ephem-cities": ([EPHEM_CITIES], ephem_cities),
+    "gpredict-locations": ([GPREDICT + "locations.dat"], lambda p: headerless(
+        p, ";", ["region", "country", "location", "station", "latitude", "longitude",
+                 "altitude"])),
+    "xplanet-earth": (["/etc/xplanet/markers/earth"], xplanet_markers),
+    "xplanet-moon": ([XPLANET_MARKERS + "moon"], xplanet_markers),
+    "sunclock-cities": ([SUNCLOCK], sunclock_cities),
+})
+
+
+# ---------------------------------------------------------------------------------------------
+# Printer and driver records, machine-learning and econometrics data sets, geodesy tables.
+
+FOOMATIC = "/usr/share/foomatic/db/source/"
+WEKA = "/usr/share/doc/weka/examples/"
+GRETL = "/usr/share/gretl/data/"
+PROJ_DB = "/usr/share/proj/proj.db"
+
+PACKAGES[:0] = [(FOOMATIC, "foomatic-db"), (WEKA, "weka"), (GRETL, "gretl-data"),
+                (PROJ_DB, "proj-data")]
+
+
+def foomatic_printers(folder, every=5):
+    """Every `every`-th printer record: make, model, colour or not, its kind of mechanism,
+    resolution, how well it works, the driver it takes and its home page."""
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "*.xml")))[::every]:
+        printer = ElementTree.parse(path).getroot()
+        mechanism = printer.find("mechanism")
+        kinds = [c.tag for c in mechanism if c.tag in ("inkjet", "laser", "dotmatrix",
+                                                       "transfer", "impact", "led")] \
+            if mechanism is not None else []
+        rows.append([printer.findtext("make", "").strip(), printer.findtext("model", "").strip(),
+                     "color" if mechanism is not None and mechanism.find("color") is not None
+                     else "mono", kinds[0] if kinds else "",
+                     printer.findtext("mechanism/resolution/dpi/x", "").strip(),
+                     printer.findtext("functionality", "").strip(),
+                     printer.findtext("driver", "").strip(), printer.findtext("url", "").strip()])
+    return ["make", "model", "color", "mechanism", "dpi_x", "functionality", "driver", "url"], rows
+
+
+def foomatic_drivers(folder):
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "*.xml"))):
+        driver = ElementTree.parse(path).getroot()
+        contact = driver.find("supportcontacts/supportcontact")
+        rows.append([driver.findtext("name", "").strip(), driver.findtext("url", "").strip(),
+                     driver.findtext("license", "").strip(),
+                     " ".join(driver.findtext("shortdescription/en", "").split()),
+                     driver.findtext("manufacturersupplied", "").strip(),
+                     contact.get("level", "") if contact is not None else "",
+                     contact.get("url", "") if contact is not None else ""])
+    return ["name", "url", "license", "description", "manufacturer", "support_level",
+            "support_url"], rows
+
+
+def arff(path):
+    """A data set in attribute-relation form: the @attribute names, then the @data rows."""
+    header, rows, data = [], [], False
+    for line in read_text(path).splitlines():
+        line = line.strip()
+        if not line or line.startswith("%"):
+            continue
+        if data:
+            rows.append(["" if v == "?" else v for v in next(csv.reader(
+                [line], quotechar="'", skipinitialspace=True))])
+        elif line.lower().startswith("@attribute"):
+            name = re.match(r"@attribute\s+('[^']*'|\"[^\"]*\"|\S+)", line, re.I).group(1)
+            header.append(name.strip("'\""))
+        elif line.lower().startswith("@data"):
+            data = True
+    return header, rows
+
+
+def gretl(path):
+    """A data file of the econometrics package: its series (string-valued ones decoded) and,
+    where the observations carry labels, those labels as the first column "obs"."""
+    with open(path, "rb") as stream:
+        data = stream.read()
+    # Some of the files are gzip-compressed whatever their name says.
+    root = ElementTree.fromstring(gzip.decompress(data) if data[:2] == b"\x1f\x8b" else data)
+    names = [v.get("name") for v in root.iter("variable")]
+    strings = {v.get("owner"): re.findall(r'"([^"]*)"', v.text or "")
+               for v in root.iter("valstrings")}
+    observations = root.find("observations")
+    labelled = observations.get("labels") == "true"
+    rows = []
+    for obs in observations.iter("obs"):
+        values = ["" if v == "NA" else v for v in (obs.text or "").split()]
+        for at, name in enumerate(names):
+            if name in strings and at < len(values) and values[at]:
+                values[at] = strings[name][int(float(values[at])) - 1]
+        rows.append(([obs.get("label", "")] if labelled else []) + values)
+    return (["obs"] if labelled else []) + names, rows
+
+
+CONVERTERS.update({
+    "foomatic-printers": ([FOOMATIC + "printer"], foomatic_printers),
+    "foomatic-drivers": ([FOOMATIC + "driver"], foomatic_drivers),
+    "proj-extents": ([PROJ_DB], lambda p: sqlite_table(
+        p, "SELECT code, name, description, south_lat, north_lat, west_lon, east_lon "
+           "FROM extent")),
+    "proj-units": ([PROJ_DB], lambda p: sqlite_table(
+        p, "SELECT auth_name, code, name, type, conv_factor FROM unit_of_measure")),
+    "proj-celestial-bodies": ([PROJ_DB], lambda p: sqlite_table(
+        p, "SELECT code, name, semi_major_axis FROM celestial_body")),
+    "proj-datums": ([PROJ_DB], lambda p: sqlite_table(
+        p, "SELECT code, name, publication_date, frame_reference_epoch, anchor "
+           "FROM geodetic_datum")),
+    "proj-grids": ([PROJ_DB], lambda p: sqlite_table(
+        p, "SELECT original_grid_name, proj_grid_format, proj_method, inverse_direction, "
+           "package_name, url, open_license, directory FROM grid_alternatives")),
+})
+CONVERTERS.update({f"weka-{name}": ([f"{WEKA}{name}.arff"], arff)
+                   for name in ["credit-g", "breast-cancer", "cpu.with.vendor", "labor",
+                                "soybean", "vote", "glass", "contact-lenses"]})
+CONVERTERS.update({f"gretl-{name}": ([f"{GRETL}misc/{name}.gdt"], gretl)
+                   for name in ["mrw", "banks91", "djclose", "ooballot", "grunfeld",
+                                "bikesharing", "murder_rates", "penngrow", "nc_crime", "recid",
+                                "wtp"]})
+
+
+# ---------------------------------------------------------------------------------------------
+# Checker tags, device descriptions, astronomy and unit tables, music software's presets and
+# instruments, a game's monsters and names, personal finance examples, a bibliography.
+
+LINTIAN_TAGS = "/usr/share/lintian/tags"
+MEDIA_PLAYERS = "/usr/share/media-player-info"
+ASTROPY = "/usr/lib/python3/dist-packages/astropy/"
+UNITS_CURRENCY = "/usr/share/units/currency.units"
+PINT_UNITS = "/usr/lib/python3/dist-packages/pint/default_en.txt"
+MIXXX = "/usr/share/mixxx/controllers"
+CATACLYSM = "/usr/share/games/cataclysm-dda/"
+HOMEBANK = "/usr/share/homebank/datas/example.xhb"
+MUSESCORE = "/usr/share/mscore3-3.2/instruments/instruments.xml"
+BIBLATEX = "/usr/share/texlive/texmf-dist/bibtex/bib/biblatex/biblatex/biblatex-examples.bib"
+MARBLE = "/usr/share/marble/data/"
+GNUCASH = "/usr/share/gnucash/accounts/C"
+GNUCASH_EXAMPLES = "/usr/share/doc/gnucash-common/examples/"
+
+PACKAGES[:0] = [("/usr/share/lintian/", "lintian"), (MEDIA_PLAYERS, "media-player-info"),
+                (ASTROPY, "python3-astropy"), (UNITS_CURRENCY, "units"),
+                (PINT_UNITS, "python3-pint"), (MIXXX, "mixxx-data"),
+                (CATACLYSM, "cataclysm-dda-data"), (HOMEBANK, "homebank-data"),
+                (MUSESCORE, "musescore3-common"), (BIBLATEX, "texlive-bibtex-extra"),
+                (MARBLE, "marble-data"), (GNUCASH, "gnucash-common"),
+                (GNUCASH_EXAMPLES, "gnucash-common")]
+
+
+def deb822_files(folder, pattern, fields):
+    """One row per file of "Field: value" paragraphs, a value's continuation lines joined."""
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, pattern), recursive=True)):
+        values, key = {}, None
+        for line in read_text(path).splitlines():
+            field = re.match(r"^([A-Za-z-]+):\s*(.*)$", line)
+            if field:
+                key = field.group(1)
+                values[key] = field.group(2)
+            elif key and line.startswith(" "):
+                values[key] = (values[key] + " " + line.strip()).strip()
+        rows.append([values.get(k, "") for k in fields])
+    return list(fields), rows
+
+
+def ini_files(folder, pattern, keys):
+    """One row per ini file: the first value of each key, whatever its section."""
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, pattern))):
+        values = {}
+        for line in read_text(path).splitlines():
+            if "=" in line and not line.startswith(("#", ";", "[")):
+                key, value = line.split("=", 1)
+                values.setdefault(key.strip(), value.strip())
+        rows.append([os.path.basename(path)] + [values.get(k, "") for k in keys])
+    return ["file"] + list(keys), rows
+
+
+def regex_rows(path, pattern, header, flags=re.M):
+    return header, [list(m.groups()) for m in re.finditer(pattern, read_text(path), flags)]
+
+
+def pint_units(path):
+    """The unit definitions: name = definition [= symbol] [= alias ...], prefixes and
+    dimensions left out."""
+    rows = []
+    for line in read_text(path).splitlines():
+        line = line.split("#", 1)[0].strip()
+        parts = [p.strip() for p in line.split(" = ")]
+        if len(parts) < 2 or parts[0].endswith("-") or parts[0].startswith(("[", "@")):
+            continue
+        rows.append([parts[0], parts[1], parts[2] if len(parts) > 2 else "",
+                     parts[3] if len(parts) > 3 else ""])
+    return ["name", "definition", "symbol", "alias"], rows
+
+
+def mixxx_presets(folder):
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "*.xml"))):
+        info = ElementTree.parse(path).getroot().find("info")
+        if info is not None:
+            rows.append([" ".join(info.findtext(k, "").split())
+                         for k in ["name", "author", "description", "forums", "wiki"]])
+    return ["name", "author", "description", "forums", "wiki"], rows
+
+
+def mixxx_controls(folder, every=25):
+    """Every `every`-th MIDI control of the controller mappings: mapping, group, key, status
+    byte and note number."""
+    rows, seen = [], 0
+    for path in sorted(glob.glob(os.path.join(folder, "*.midi.xml"))):
+        for control in ElementTree.parse(path).getroot().iter("control"):
+            seen += 1
+            if seen % every == 0:
+                rows.append([os.path.basename(path)[:-len(".midi.xml")]] +
+                            [control.findtext(k, "").strip()
+                             for k in ["group", "key", "status", "midino"]])
+    return ["mapping", "group", "key", "status", "midino"], rows
+
+
+def cataclysm_monsters(folder):
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "*.json"))):
+        for item in json.loads(read_text(path)):
+            if not isinstance(item, dict) or item.get("type") != "MONSTER" or "name" not in item:
+                continue
+            name = item["name"]
+            rows.append([item.get("id", ""), name.get("str", "") if isinstance(name, dict)
+                         else str(name), " ".join(str(item.get("description", "")).split()),
+                         item.get("default_faction", ""), str(item.get("volume", "")),
+                         str(item.get("weight", "")), str(item.get("hp", "")),
+                         str(item.get("speed", "")), item.get("color", "")])
+    return ["id", "name", "description", "faction", "volume", "weight", "hp", "speed",
+            "color"], rows
+
+
+def cataclysm_names(path, usages, every):
+    """Every `every`-th name of the game's name lists of the given usages, with its usage and
+    gender."""
+    rows = []
+    for group in json.loads(read_text(path)):
+        if group.get("usage") in usages:
+            for name in group["name"][::every]:
+                rows.append([name, group.get("usage", ""), group.get("gender", "")])
+    return ["name", "usage", "gender"], rows
+
+
+def homebank(path):
+    """The operations of a finance program's example file, account, payee and category names
+    put in place of their keys and the day number written as a date."""
+    import datetime
+    root = ElementTree.parse(path).getroot()
+    names = {tag: {e.get("key"): e.get("name", "") for e in root.iter(tag)}
+             for tag in ("account", "pay", "cat")}
+    rows = []
+    for ope in root.iter("ope"):
+        rows.append([datetime.date.fromordinal(int(ope.get("date"))).isoformat(),
+                     ope.get("amount", ""), names["account"].get(ope.get("account"), ""),
+                     names["pay"].get(ope.get("payee"), ""),
+                     names["cat"].get(ope.get("category"), ""), ope.get("wording", ""),
+                     ope.get("info", "")])
+    return ["date", "amount", "account", "payee", "category", "wording", "info"], rows
+
+
+def musescore_instruments(path):
+    rows = []
+    for item in ElementTree.parse(path).getroot().iter("Instrument"):
+        program = item.find("Channel/program")
+        rows.append([item.get("id", ""), item.findtext("longName", ""),
+                     item.findtext("shortName", ""), item.findtext("description", ""),
+                     item.findtext("musicXMLid", ""), item.findtext("aPitchRange", ""),
+                     program.get("value", "") if program is not None else "",
+                     item.findtext("genre", "")])
+    return ["id", "long_name", "short_name", "description", "musicxml_id", "pitch_range",
+            "program", "genre"], rows
+
+
+def bibtex(path):
+    """The entries of a bibliography: key, entry type and the braced or bare value of the
+    fields kept, TeX markup left as it is."""
+    fields = ["author", "title", "date", "location", "langid", "doi", "url", "pages"]
+    rows = []
+    for entry in re.finditer(r"^@(\w+)\{([^,]+),(.*?)^\}", read_text(path), re.M | re.S):
+        if entry.group(1).lower() in ("string", "preamble", "comment"):
+            continue
+        values = {}
+        for field in re.finditer(r"^\s*(\w+)\s*=\s*(\{(?:[^{}]|\{[^{}]*\})*\}|[^,\n]+)",
+                                 entry.group(3), re.M):
+            value = field.group(2).strip()
+            values.setdefault(field.group(1).lower(), " ".join(
+                (value[1:-1] if value.startswith("{") else value).split()))
+        rows.append([entry.group(2), entry.group(1)] + [values.get(k, "") for k in fields])
+    return ["key", "type"] + fields, rows
+
+
+def weather_stations(path):
+    rows = []
+    for station in ElementTree.parse(path).getroot().iter("Station"):
+        rows.append([station.findtext(k, "").strip() for k in ["name", "Country", "id",
+                                                               "priority"]] +
+                    [station.findtext("Point/coordinates", "").strip()])
+    return ["name", "country", "id", "priority", "coordinates"], rows
+
+
+def gnucash_accounts(folder):
+    """The accounts of the account charts: chart, name, type, commodity and description."""
+    ns = {"act": "http://www.gnucash.org/XML/act", "cmdty": "http://www.gnucash.org/XML/cmdty",
+          "gnc": "http://www.gnucash.org/XML/gnc"}
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "*.gnucash-xea"))):
+        root = ElementTree.parse(path).getroot()
+        for account in root.iter("{http://www.gnucash.org/XML/gnc}account"):
+            rows.append([os.path.basename(path).split(".")[0],
+                         account.findtext("act:name", "", ns), account.findtext("act:type", "", ns),
+                         account.findtext("act:commodity/cmdty:id", "", ns),
+                         account.findtext("act:description", "", ns)])
+    return ["chart", "name", "type", "commodity", "description"], rows
+
+
+def qif(path):
+    """The transactions of a QIF export: date, amount, cleared flag, number, payee, memo and
+    category."""
+    with open(path, "rb") as stream:
+        data = stream.read()
+    # The French export is written in Latin-1.
+    try:
+        text = data.decode("utf-8")
+    except UnicodeDecodeError:
+        text = data.decode("latin-1")
+    rows, record = [], {}
+    for line in text.splitlines():
+        if line.startswith("^"):
+            if "D" in record:
+                rows.append([record.get(k, "") for k in "DTCNPML"])
+            record = {}
+        elif line and not line.startswith("!"):
+            record.setdefault(line[0], line[1:].strip())
+    return ["date", "amount", "cleared", "number", "payee", "memo", "category"], rows
+
+
+CONVERTERS.update({
+    "lintian-tags": ([LINTIAN_TAGS], lambda p: deb822_files(
+        p, "**/*.tag", ["Tag", "Severity", "Check", "Explanation", "See-Also"])),
+    "media-players": ([MEDIA_PLAYERS], lambda p: ini_files(
+        p, "*.mpi", ["Vendor", "Product", "AccessProtocol", "OutputFormats", "AudioFolders",
+                     "DeviceMatch", "PlaylistPath"])),
+    "astropy-constellations": ([ASTROPY + "coordinates/data/constellation_names.dat"],
+                               lambda p: regex_rows(p, r"^(\w{3}) (.+)$",
+                                                    ["abbreviation", "name"])),
+    "astropy-leap-seconds": ([ASTROPY + "utils/iers/data/Leap_Second.dat"],
+                             lambda p: whitespace_table(
+                                 p, ["mjd", "day", "month", "year", "tai_utc"], "#")),
+    "astropy-ucd-words": ([ASTROPY + "io/votable/data/ucd1p-words.txt"],
+                          lambda p: headerless(p, "|", ["syntax", "word", "description"])),
+    "units-currencies": ([UNITS_CURRENCY], lambda p: regex_rows(
+        p, r"^([A-Z]{3})\s+([a-z]+)\s*$", ["code", "name"])),
+    "pint-units": ([PINT_UNITS], pint_units),
+    "mixxx-presets": ([MIXXX], mixxx_presets),
+    "mixxx-controls": ([MIXXX], mixxx_controls),
+    "cataclysm-monsters": ([CATACLYSM + "json/monsters"], cataclysm_monsters),
+    "cataclysm-people-names": ([CATACLYSM + "names/en.json"], lambda p: cataclysm_names(
+        p, ("given", "family", "backer"), 10)),
+    "cataclysm-town-names": ([CATACLYSM + "names/en.json"], lambda p: cataclysm_names(
+        p, ("city",), 1)),
+    "homebank-operations": ([HOMEBANK], homebank),
+    "musescore-instruments": ([MUSESCORE], musescore_instruments),
+    "biblatex-examples": ([BIBLATEX], bibtex),
+    "marble-weather-stations": ([MARBLE + "weather/bbc-stations.xml"], weather_stations),
+    "gnucash-accounts": ([GNUCASH], gnucash_accounts),
+    "gnucash-qif-money95": ([GNUCASH_EXAMPLES + "Money95bank_fr.qif"], qif),
+    "gnucash-qif-ms-money": ([GNUCASH_EXAMPLES + "ms-money.qif"], qif),
+})
+
+
+# ---------------------------------------------------------------------------------------------
+# A space game's ships and planets, chess openings, colour targets, drum kits.
+
+ENDLESS_SKY = "/usr/share/games/endless-sky/data"
+ECO_PGN = "/usr/share/pgn-extract/eco.pgn"
+ARGYLL_REF = "/usr/share/color/argyll/ref/"
+HYDROGEN_KITS = "/usr/share/hydrogen/data/drumkits"
+
+PACKAGES[:0] = [(ENDLESS_SKY, "endless-sky-data"), (ECO_PGN, "pgn-extract"),
+                (ARGYLL_REF, "argyll"), (HYDROGEN_KITS, "hydrogen-data")]
+
+
+def game_objects(folder, kind, keys):
+    """The top-level `kind NAME` objects of a game's data files, with the first value of each
+    key found one or two tabs in (quotes and backquotes taken off)."""
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "*.txt"))):
+        values = None
+        for line in read_text(path).splitlines():
+            if not line.startswith("\t"):
+                values = None
+                match = re.match(r'^' + kind + r' (?:"([^"]*)"|`([^`]*)`|(\S+))\s*$', line)
+                if match:
+                    values = {"name": next(g for g in match.groups() if g is not None)}
+                    rows.append(values)
+                continue
+            depth = len(line) - len(line.lstrip("\t"))
+            field = re.match(r'^(?:"([^"]+)"|`([^`]+)`|(\S+))\s*(.*)$', line.strip())
+            if values is None or depth > 2 or not field:
+                continue
+            key = next(g for g in field.groups()[:3] if g is not None)
+            values.setdefault(key, field.group(4).strip().strip('"`'))
+    header = ["name"] + list(keys)
+    return header, [[row.get(k, "") for k in header] for row in rows]
+
+
+def eco_openings(path):
+    """The openings of a chess opening classification: code, opening, variation, moves."""
+    rows, tags = [], {}
+    for line in read_text(path).splitlines():
+        tag = re.match(r'^\[(\w+) "(.*)"\]$', line)
+        if tag:
+            tags[tag.group(1)] = tag.group(2)
+        elif line.strip() and tags and not line.startswith(("{", "}")):
+            rows.append([tags.get("ECO", ""), tags.get("Opening", ""), tags.get("Variation", ""),
+                         line.strip()])
+            tags = {}
+    return ["eco", "opening", "variation", "moves"], rows
+
+
+def cgats(path):
+    """A colour measurement file: the fields between BEGIN_DATA_FORMAT and END_DATA_FORMAT,
+    the rows between BEGIN_DATA and END_DATA."""
+    text = read_text(path)
+    header = text.split("BEGIN_DATA_FORMAT", 1)[1].split("END_DATA_FORMAT", 1)[0].split()
+    data = re.split(r"^BEGIN_DATA\s*$", text, maxsplit=1, flags=re.M)[1]
+    data = re.split(r"^END_DATA\s*$", data, maxsplit=1, flags=re.M)[0]
+    return header, [[v.strip('"') for v in line.split()] for line in data.splitlines()
+                    if line.strip()]
+
+
+def drumkit_instruments(folder):
+    ns = {"h": "http://www.hydrogen-music.org/drumkit"}
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "*", "drumkit.xml"))):
+        root = ElementTree.parse(path).getroot()
+        for item in root.iterfind(".//h:instrumentList/h:instrument", ns):
+            rows.append([root.findtext("h:name", "", ns), root.findtext("h:author", "", ns)] +
+                        [item.findtext("h:" + k, "", ns) for k in
+                         ["id", "name", "volume", "isMuted", "gain"]])
+    return ["kit", "author", "id", "name", "volume", "muted", "gain"], rows
+
+
+CONVERTERS.update({
+    "endless-sky-ships": ([ENDLESS_SKY], lambda p: game_objects(
+        p, "ship", ["plural", "category", "cost", "mass", "drag", "required crew",
+                    "cargo space"])),
+    "endless-sky-planets": ([ENDLESS_SKY], lambda p: game_objects(
+        p, "planet", ["attributes", "landscape", "description", "government", "shipyard",
+                      "required reputation", "bribe"])),
+    "endless-sky-outfits": ([ENDLESS_SKY], lambda p: game_objects(
+        p, "outfit", ["category", "cost", "mass", "outfit space", "thumbnail",
+                      "description"])),
+    "eco-openings": ([ECO_PGN], eco_openings),
+    "argyll-colorchecker-sg": ([ARGYLL_REF + "ColorCheckerSG.ti2"], cgats),
+    "argyll-colorchecker-dc": ([ARGYLL_REF + "ColorCheckerDC.ti2"], cgats),
+    "hydrogen-instruments": ([HYDROGEN_KITS], drumkit_instruments),
+})
+
+
+# ---------------------------------------------------------------------------------------------
+# Editor colour schemes and language definitions, a highlighter's lexer table, physical
+# constants, daylight-saving rules, a checker's list of dead hosts.
+
+SOURCEVIEW = "/usr/share/gtksourceview-3.0/"
+PYGMENTS_LEXERS = "/usr/lib/python3/dist-packages/pygments/lexers/_mapping.py"
+CODATA = "/usr/lib/python3/dist-packages/scipy/constants/_codata.py"
+OBSOLETE_SITES = "/usr/share/lintian/data/obsolete-sites/obsolete-sites"
+
+PACKAGES[:0] = [(SOURCEVIEW, "libgtksourceview-3.0-common"),
+                (PYGMENTS_LEXERS, "python3-pygments"), (CODATA, "python3-scipy")]
+
+
+def sourceview_colors(folder):
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "*.xml"))):
+        scheme = ElementTree.parse(path).getroot()
+        rows.extend([scheme.get("id", ""), color.get("name", ""), color.get("value", "")]
+                    for color in scheme.iter("color"))
+    return ["scheme", "name", "value"], rows
+
+
+def sourceview_styles(folder):
+    fields = ["name", "foreground", "background", "bold", "italic", "underline"]
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "*.xml"))):
+        scheme = ElementTree.parse(path).getroot()
+        rows.extend([scheme.get("id", "")] + [style.get(k, "") for k in fields]
+                    for style in scheme.iter("style"))
+    return ["scheme"] + fields, rows
+
+
+def sourceview_languages(folder):
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "*.lang"))):
+        language = ElementTree.parse(path).getroot()
+        properties = {p.get("name"): (p.text or "").strip() for p in language.iter("property")}
+        rows.append([language.get("id", ""), language.get("_name", language.get("name", "")),
+                     language.get("version", ""), language.get("_section",
+                                                               language.get("section", "")),
+                     properties.get("mimetypes", ""), properties.get("globs", ""),
+                     properties.get("line-comment-start", "")])
+    return ["id", "name", "version", "section", "mimetypes", "globs", "line_comment"], rows
+
+
+def pygments_lexers(path):
+    """The lexer table of the highlighter: class, module, name, and the first alias, file
+    pattern and media type of each."""
+    rows = []
+    for match in re.finditer(r"^\s+'(\w+)': \('([\w.]+)', '((?:[^'\\]|\\.)*)', \(([^)]*)\), "
+                             r"\(([^)]*)\), \(([^)]*)\)\),$", read_text(path), re.M):
+        firsts = [re.findall(r"'((?:[^'\\]|\\.)*)'", match.group(g)) for g in (4, 5, 6)]
+        rows.append(list(match.groups()[:3]) + [f[0] if f else "" for f in firsts])
+    return ["lexer", "module", "name", "alias", "filename", "mimetype"], rows
+
+
+def codata(path):
+    """The 2018 physical constants: quantity, value, uncertainty (digit groups closed up, as
+    the package reads them) and unit."""
+    block = read_text(path).split('txt2018 = """\\', 1)[1].split('"""', 1)[0]
+    rows = []
+    for line in block.splitlines():
+        if line.strip():
+            rows.append([line[:60].strip(), line[60:85].replace(" ", ""),
+                         line[85:110].replace(" ", ""), line[110:].strip()])
+    return ["quantity", "value", "uncertainty", "unit"], rows
+
+
+CONVERTERS.update({
+    "sourceview-colors": ([SOURCEVIEW + "styles"], sourceview_colors),
+    "sourceview-styles": ([SOURCEVIEW + "styles"], sourceview_styles),
+    "sourceview-languages": ([SOURCEVIEW + "language-specs"], sourceview_languages),
+    "pygments-lexers": ([PYGMENTS_LEXERS], pygments_lexers),
+    "codata-constants": ([CODATA], codata),
+    "kstars-dst-rules": ([KSTARS + "TZrules.dat"], lambda p: whitespace_table(
+        p, ["rule", "start_month", "start_day", "start_time", "end_month", "end_day",
+            "end_time"], "#")),
+    "lintian-obsolete-sites": ([OBSOLETE_SITES], lambda p: whitespace_table(
+        p, ["host"], "#")),
+})
+
+
+# ---------------------------------------------------------------------------------------------
+# A genealogy export, a calculator's units and constants, compose sequences, image tags and
+# a chemistry glossary.
+
+GEDCOM_SAMPLE = "/usr/share/doc/gramps/example/gedcom/sample.ged"
+COMPOSE = "/usr/share/X11/locale/en_US.UTF-8/Compose"
+EXIF_TAGS = "/usr/lib/python3/dist-packages/PIL/ExifTags.py"
+KALZIUM_KNOWLEDGE = "/usr/share/kalzium/data/knowledge.xml"
+
+PACKAGES[:0] = [(GEDCOM_SAMPLE, "gramps"), (COMPOSE, "libx11-data"),
+                (EXIF_TAGS, "python3-pil"), (KALZIUM_KNOWLEDGE, "kalzium-data")]
+
+
+def gedcom_people(path):
+    """The individuals of a GEDCOM file: id, name as written (Given /Surname/), sex and the
+    dates and places of birth and death."""
+    rows, person, event = [], None, None
+    for line in read_text(path).splitlines():
+        level, _, rest = line.strip().partition(" ")
+        if level == "0":
+            person = None
+            match = re.match(r"^(@I\w+@) INDI$", rest)
+            if match:
+                person = {"id": match.group(1).strip("@")}
+                rows.append(person)
+        elif person is not None and level == "1":
+            tag, _, value = rest.partition(" ")
+            event = tag if tag in ("BIRT", "DEAT") else None
+            if tag in ("NAME", "SEX"):
+                person.setdefault(tag, value)
+        elif person is not None and level == "2" and event:
+            tag, _, value = rest.partition(" ")
+            if tag in ("DATE", "PLAC"):
+                person.setdefault(event + "_" + tag, value)
+    keys = ["id", "NAME", "SEX", "BIRT_DATE", "BIRT_PLAC", "DEAT_DATE"]
+    return ["id", "name", "sex", "birth_date", "birth_place", "death_date"], \
+        [[row.get(k, "") for k in keys] for row in rows]
+
+
+def qalculate_units(path):
+    """The calculator's units: category, type, system, English title, the first of its names,
+    the unit it is defined by and the relation."""
+    rows = []
+    for category in ElementTree.parse(path).getroot().iter("category"):
+        title = category.findtext("title", "").lstrip("!").split("!")[-1]
+        for unit in category.findall("unit"):
+            names = unit.findtext("names", "").split(",")[0].split(":")[-1]
+            rows.append([title, unit.get("type", ""), unit.findtext("system", ""),
+                         unit.findtext("title", ""), names, unit.findtext("base/unit", ""),
+                         " ".join(unit.findtext("base/relation", "").split())])
+    return ["category", "type", "system", "title", "name", "base", "relation"], rows
+
+
+def compose_sequences(path, every=20):
+    """Every `every`-th compose sequence: keys, the character made, its keysym and the
+    character's name from the comment."""
+    rows, seen = [], 0
+    for line in read_text(path).splitlines():
+        match = re.match(r'^(<[^:]+>)\s*:\s*"((?:[^"\\]|\\.)*)"\s*(\S*)\s*(?:#\s*(.*))?$', line)
+        if match:
+            seen += 1
+            if seen % every == 0:
+                rows.append([" ".join(match.group(1).split()), match.group(2), match.group(3),
+                             (match.group(4) or "").strip()])
+    return ["sequence", "character", "keysym", "comment"], rows
+
+
+CONVERTERS.update({
+    "gedcom-people": ([GEDCOM_SAMPLE], gedcom_people),
+    "qalculate-units": ([QALCULATE + "units.xml"], qalculate_units),
+    "qalculate-variables": ([QALCULATE + "variables.xml"], lambda p: qalculate(
+        p, "variable", ["title", "value"])),
+    "compose-sequences": ([COMPOSE], compose_sequences),
+    "exif-tags": ([EXIF_TAGS], lambda p: regex_rows(
+        p, r"^    (\w+) = (0x[0-9A-Fa-f]+)$", ["tag", "code"])),
+    "kalzium-glossary": ([KALZIUM_KNOWLEDGE], lambda p: qalculate(p, "item", ["name", "desc"])),
+})
+
+
+def cataclysm_guns(folder):
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "*.json"))):
+        for item in json.loads(read_text(path)):
+            if isinstance(item, dict) and item.get("type") == "GUN" and "name" in item:
+                name = item["name"]
+                ammo = item.get("ammo", [])
+                rows.append([item.get("id", ""), name.get("str", "") if isinstance(name, dict)
+                             else str(name), " ".join(str(item.get("description", "")).split()),
+                             str(item.get("weight", "")), str(item.get("price", "")),
+                             ammo[0] if isinstance(ammo, list) and ammo else str(ammo),
+                             str(item.get("dispersion", "")), item.get("skill", "")])
+    return ["id", "name", "description", "weight", "price", "ammo", "dispersion", "skill"], rows
+
+
+CONVERTERS.update({
+    "cataclysm-guns": ([CATACLYSM + "json/items/gun"], cataclysm_guns),
+    "lintian-spelling": (["/usr/share/lintian/data/spelling/corrections"], lambda p: headerless(
+        p, "||", ["misspelling", "correction"])),
+})
+
+
+def gnucash_transactions(path):
+    """The transactions of a finance book: currency, dates posted and entered, number,
+    description, the first split's value (a fraction) and reconciled state, the splits."""
+    ns = {k: "http://www.gnucash.org/XML/" + k for k in ("gnc", "trn", "ts", "cmdty", "split")}
+    with open(path, "rb") as stream:
+        data = stream.read()
+    root = ElementTree.fromstring(gzip.decompress(data) if data[:2] == b"\x1f\x8b" else data)
+    rows = []
+    for item in root.iter("{http://www.gnucash.org/XML/gnc}transaction"):
+        splits = item.findall("trn:splits/trn:split", ns)
+        first = splits[0] if splits else None
+        rows.append([item.findtext("trn:currency/cmdty:id", "", ns),
+                     item.findtext("trn:date-posted/ts:date", "", ns),
+                     item.findtext("trn:date-entered/ts:date", "", ns),
+                     item.findtext("trn:num", "", ns), item.findtext("trn:description", "", ns),
+                     first.findtext("split:value", "", ns) if first is not None else "",
+                     first.findtext("split:reconciled-state", "", ns) if first is not None
+                     else "", str(len(splits))])
+    return ["currency", "date_posted", "date_entered", "num", "description", "value",
+            "reconciled", "splits"], rows
+
+
+CONVERTERS["gnucash-transactions"] = ([GNUCASH_EXAMPLES + "taxreport.gnucash"],
+                                      gnucash_transactions)
+
+
+def satellites(path):
+    """The satellites of a tracking program's file: catalogue number, version, name and the
+    fields of the two-line elements that a reader takes apart (designator, epoch,
+    inclination, eccentricity, mean motion)."""
+    rows, values = [], None
+    for line in read_text(path).splitlines():
+        section = re.match(r"^\[(\d+)\]$", line)
+        if section:
+            values = {"number": section.group(1)}
+            rows.append(values)
+        elif values is not None and "=" in line:
+            key, value = line.split("=", 1)
+            values[key] = value
+    table = []
+    for row in rows:
+        one, two = row.get("TLE1", "").split(), row.get("TLE2", "").split()
+        table.append([row["number"], row.get("VERSION", ""), row.get("NAME", ""),
+                      one[2] if len(one) > 2 else "", one[3] if len(one) > 3 else "",
+                      two[2] if len(two) > 2 else "", "0." + two[4] if len(two) > 4 else "",
+                      two[7] if len(two) > 7 else ""])
+    return ["number", "version", "name", "designator", "epoch", "inclination", "eccentricity",
+            "mean_motion"], table
+
+
+CONVERTERS["gpredict-satellites"] = ([GPREDICT + "satdata/satellites.dat"], satellites)
