@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "CommandWords.h"
 #include "Commands.h"
 #include "Interruption.h"
 #include "LibraryConsole.h"
+#include "NearestName.h"
 
 namespace tarnwick_tool {
 
@@ -39,12 +41,6 @@ const CommandEntry kCommands[] = {
     {"kind", SetUpKind},         {"kinds", SetUpKinds},
 };
 
-const std::vector<std::string> kGlobalFlags = {"--quiet", "-q", "--progress"};
-
-bool IsGlobalFlag(const std::string& word) {
-    return std::find(kGlobalFlags.begin(), kGlobalFlags.end(), word) != kGlobalFlags.end();
-}
-
 // "train, analyze, ... or features".
 std::string CommandList() {
     std::string list;
@@ -55,191 +51,12 @@ std::string CommandList() {
     return list;
 }
 
-// The number of single-character edits (insert, delete, replace, swap two neighbours) from
-// one word to the other.
-std::size_t EditDistance(const std::string& a, const std::string& b) {
-    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
-    for (std::size_t i = 0; i <= a.size(); ++i) {
-        d[i][0] = i;
-    }
-    for (std::size_t j = 0; j <= b.size(); ++j) {
-        d[0][j] = j;
-    }
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            const std::size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
-            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
-            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
-                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
-            }
-        }
-    }
-    return d[a.size()][b.size()];
-}
-
-// The name a misspelt word most likely meant, or the empty text when none is near.
-std::string Nearest(const std::string& word, const std::vector<std::string>& names) {
-    std::string nearest;
-    std::size_t best = 3;
-    for (const std::string& name : names) {
-        const std::size_t distance = EditDistance(word, name);
-        if (distance < best && distance * 3 <= name.size()) {
-            best = distance;
-            nearest = name;
-        }
-    }
-    return nearest;
-}
-
 std::string NearestCommand(const std::string& word) {
     std::vector<std::string> names;
     for (const CommandEntry& entry : kCommands) {
         names.emplace_back(entry.name);
     }
     return Nearest(word, names);
-}
-
-// The long option of command a misspelt option (with its "=value", if any) most likely meant,
-// measured without the dashes, so a word of one dash finds it too ("-delimiter").
-std::string NearestOption(const CLI::App& command, const std::string& word) {
-    std::vector<std::string> names;
-    for (const CLI::Option* option : command.get_options()) {
-        const std::vector<std::string>& longNames = option->get_lnames();
-        names.insert(names.end(), longNames.begin(), longNames.end());
-    }
-    if (command.get_parent() == nullptr) {
-        names.insert(names.end(), {"quiet", "progress"});
-    }
-    const std::string option = word.substr(0, word.find('='));
-    const std::size_t start = option.find_first_not_of('-');
-    if (start == std::string::npos) {
-        return {};
-    }
-    const std::string nearest = Nearest(option.substr(start), names);
-    return nearest.empty() ? nearest : "--" + nearest;
-}
-
-// "unknown option: WORD", with the option it most likely meant.
-std::string UnknownOption(const CLI::App& command, const std::string& word) {
-    const std::string nearest = NearestOption(command, word);
-    return "unknown option: " + word + (nearest.empty() ? "" : ": did you mean " + nearest + "?");
-}
-
-// The first word that names a command: options of the tool stand before it.
-std::size_t CommandPosition(const std::vector<std::string>& words) {
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        if (words[i] == "--" || words[i].empty() || words[i][0] != '-') {
-            return i;
-        }
-    }
-    return words.size();
-}
-
-// The command that has the option, the one the command line names first.
-const CLI::App* OwnerOf(const CLI::App& app, const std::string& option, const std::string& named) {
-    const CLI::App* owner = nullptr;
-    for (const CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; })) {
-        if (command->get_option_no_throw(option) != nullptr &&
-            (owner == nullptr || command->get_name() == named)) {
-            owner = command;
-        }
-    }
-    return owner;
-}
-
-// Takes the options of every command (--quiet, --progress) where they stand before the
-// command, and names an option of a command that stands there; -1 when all is well.
-int ArrangeWords(CLI::App& app, std::vector<std::string>& words) {
-    const std::size_t position = CommandPosition(words);
-    const std::string named = position < words.size() ? words[position] : std::string();
-    std::vector<std::string> global;
-    std::vector<std::string> before;
-    for (std::size_t i = 0; i < position; ++i) {
-        const std::string& word = words[i];
-        const std::string option = word.substr(0, word.find('='));
-        if (IsGlobalFlag(word)) {
-            global.push_back(word);
-        } else if (word == "--help" || word == "-h" || word == "--version") {
-            before.push_back(word);
-        } else if (const CLI::App* owner = OwnerOf(app, option, named)) {
-            const std::string command = "tarnwick " + owner->get_name();
-            return UsageError(option + " is an option of " + owner->get_name() +
-                                  " and goes after the command name: " + command + " " + option +
-                                  " ...",
-                              command);
-        } else {
-            return UsageError(UnknownOption(app, word), "tarnwick");
-        }
-    }
-    if (global.empty() || position == words.size()) {
-        return -1;
-    }
-    std::vector<std::string> arranged = before;
-    arranged.push_back(words[position]);
-    arranged.insert(arranged.end(), global.begin(), global.end());
-    arranged.insert(arranged.end(), words.begin() + static_cast<long>(position) + 1, words.end());
-    words = arranged;
-    return -1;
-}
-
-// CLI11 2.1 gives up on "--" once a command's positional arguments have their least number of
-// words (so that "analyze NET yy -- -y" failed). The command's words are therefore put in the
-// order it always takes: its options with their values first, then "--", then every
-// positional word in its order, so that "--" comes while no positional is filled. The words
-// that followed "--" are gathered in plain; the result tells each positional's side.
-Positionals MoveMarkBeforePositionals(const CLI::App& app, std::vector<std::string>& words,
-                                      std::set<std::string>& plain) {
-    const std::size_t position = CommandPosition(words);
-    const auto mark = std::find(words.begin(), words.end(), "--");
-    if (position >= words.size() || mark == words.end() || mark < words.begin() + position + 1) {
-        return Positionals({});
-    }
-    const CLI::App* command = nullptr;
-    for (const CLI::App* each : app.get_subcommands([](const CLI::App*) { return true; })) {
-        command = each->get_name() == words[position] ? each : command;
-    }
-    // A command's own sub-command ("kinds build") belongs to it, not to its positionals.
-    std::size_t last = position;
-    for (bool deeper = true; deeper && command != nullptr && words.begin() + last + 1 < mark;) {
-        deeper = false;
-        for (const CLI::App* each :
-             command->get_subcommands([](const CLI::App*) { return true; })) {
-            if (each->get_name() == words[last + 1]) {
-                command = each;
-                ++last;
-                deeper = true;
-                break;
-            }
-        }
-    }
-    std::vector<std::string> options;
-    std::vector<std::string> positional;
-    for (auto word = words.begin() + static_cast<long>(last) + 1; word != mark; ++word) {
-        if (*word == "-" || word->empty() || (*word)[0] != '-') {
-            positional.push_back(*word);
-            continue;
-        }
-        options.push_back(*word);
-        const CLI::Option* option =
-            command == nullptr ? nullptr
-                               : command->get_option_no_throw(word->substr(0, word->find('=')));
-        if (option != nullptr && word->find('=') == std::string::npos &&
-            option->get_items_expected_min() > 0 && word + 1 != mark) {
-            options.push_back(*++word);
-        }
-    }
-    std::vector<bool> afterMark(positional.size(), false);
-    std::vector<std::string> arranged(words.begin(), words.begin() + static_cast<long>(last) + 1);
-    arranged.insert(arranged.end(), options.begin(), options.end());
-    arranged.push_back("--");
-    arranged.insert(arranged.end(), positional.begin(), positional.end());
-    for (auto word = mark + 1; word != words.end(); ++word) {
-        arranged.push_back(*word);
-        plain.insert(*word);
-        afterMark.push_back(true);
-    }
-    words = arranged;
-    return Positionals(afterMark);
 }
 
 // One line on standard error and the status 2 for every kind of wrong usage; CLI11 would

@@ -1,4 +1,9 @@
 /*
+ * Longer than the 350 lines a source file keeps to: a host includes this one
+ * header for the whole kinds library, and each function's documentation
+ * stands beside its declaration, as in tarnwick.h.
+ */
+/*
  * Tarnwick kinds: names the kind of short text values (a country code, an
  * e-mail address, a date, ...) and of whole columns of them, with a model of
  * named kinds trained by libTarnwick.

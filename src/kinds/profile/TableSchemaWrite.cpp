@@ -1,43 +1,27 @@
-#include "kinds/profile/TableSchema.h"
-
+// The writing of a profile as a Table Schema: each column's type, format and constraints from
+// its kind and statistics, and the markers of empty values met.
 #include <algorithm>
-#include <regex>
 #include <set>
 
-#include "kinds/base/KindsError.h"
 #include "kinds/base/Text.h"
 #include "kinds/checks/ValueReadings.h"
 #include "kinds/profile/JsonValue.h"
+#include "kinds/profile/SchemaFacts.h"
+#include "kinds/profile/TableSchema.h"
 
 namespace tarnwick::kinds {
 
 namespace {
 
-// What the schema says of a column, read once.
-struct Facts {
-    std::string name;
-    Column* column;
-    Column::Figures figures;
-    std::string kind;  // "" for no kind
-    ColumnStatistics::Figures stats;
-};
-
-Facts FactsOf(Profile& profile, std::size_t i) {
-    Facts facts{profile.HeaderOf(i), &profile.ColumnAt(i), profile.ColumnAt(i).Decide(), {}, {}};
-    if (facts.figures.kind != KindModel::kNoKind) {
-        facts.kind = facts.column->Model().Kinds()[static_cast<std::size_t>(facts.figures.kind)].id;
-    }
-    facts.stats = facts.column->Statistics(facts.kind);
-    return facts;
-}
+using schema::Facts;
+using schema::FactsOf;
+using schema::SortedDistinctValues;
 
 struct FieldType {
     std::string type;
     std::string format;
 };
 
-// The spelling of every value of a date or time column, "default" when it is the schema's
-// own, "any" when the values have several.
 // The directives a reader of the schema takes, each of a fixed width but names.
 bool IsPlainSpelling(std::string_view spelling) {
     for (std::size_t at = spelling.find('%'); at != std::string_view::npos;
@@ -89,16 +73,6 @@ FieldType TypeOf(const Facts& facts) {
 
 bool IsAscii(std::string_view text) {
     return std::none_of(text.begin(), text.end(), IsNonAscii);
-}
-
-// The kept distinct values, sorted by their bytes.
-std::vector<std::string> DistinctValues(const Column& column) {
-    std::vector<std::string> values;
-    for (std::size_t i = 0; i < column.Distinct(); ++i) {
-        values.emplace_back(column.Example(static_cast<int>(i)));
-    }
-    std::sort(values.begin(), values.end());
-    return values;
 }
 
 // A shape as a regular expression: runs of one class counted, other characters escaped.
@@ -172,7 +146,7 @@ std::string TextList(const std::vector<std::string>& texts) {
 std::string BooleanValues(const Facts& facts) {
     std::vector<std::string> trues;
     std::vector<std::string> falses;
-    for (const std::string& value : DistinctValues(*facts.column)) {
+    for (const std::string& value : SortedDistinctValues(*facts.column)) {
         std::string folded;
         FoldCase(value, folded);
         for (std::string_view word : {"true", "t", "yes", "y", "1", "on"}) {
@@ -214,7 +188,7 @@ std::string FieldOf(const Facts& facts) {
         constraints.push_back("\"unique\": true");
     }
     if (IsEnum(facts, type)) {
-        constraints.push_back("\"enum\": " + TextList(DistinctValues(*facts.column)));
+        constraints.push_back("\"enum\": " + TextList(SortedDistinctValues(*facts.column)));
     }
     if (HasRange(facts, type)) {
         const bool numbers = type.type == "number" || type.type == "integer";
@@ -241,122 +215,6 @@ std::string FieldOf(const Facts& facts) {
     return field;
 }
 
-std::string Quoted(const std::string& name) {
-    return JsonQuoted(name);
-}
-
-std::string KindWords(const std::string& kind) {
-    return kind.empty() ? "no kind" : kind;
-}
-
-// The key of a constraint's bound in the column's order: a number, or a time's key.
-bool BoundKey(const JsonValue& bound, const Facts& facts, double& key) {
-    if (bound.Is(JsonValue::Type::kNumber)) {
-        key = bound.number;
-        return true;
-    }
-    if (!bound.Is(JsonValue::Type::kString)) {
-        return false;
-    }
-    NumberReading number;
-    if (facts.stats.order == ColumnStatistics::Order::kNumber &&
-        ReadNumberValue(bound.text, number)) {
-        key = number.value;
-        return true;
-    }
-    TimeReading time;
-    if (ReadTimeValue(bound.text, false, time)) {
-        key = time.key;
-        return true;
-    }
-    return false;
-}
-
-void CheckConstraints(const Facts& facts, const JsonValue& constraints,
-                      std::vector<std::string>& failures) {
-    const std::string column = "column " + Quoted(facts.name);
-    const ColumnStatistics::Figures& stats = facts.stats;
-    const JsonValue* required = constraints.Find("required");
-    if (required != nullptr && required->boolean && stats.empty > 0) {
-        failures.push_back(column + " has " + std::to_string(stats.empty) +
-                           " empty values; the schema requires a value in every row");
-    }
-    const JsonValue* unique = constraints.Find("unique");
-    if (unique != nullptr && unique->boolean &&
-        (stats.distinctEstimated || stats.distinct < stats.values)) {
-        failures.push_back(column + " repeats values; the schema says every value is unique");
-    }
-    const JsonValue* allowed = constraints.Find("enum");
-    if (allowed != nullptr && allowed->Is(JsonValue::Type::kArray)) {
-        std::set<std::string> texts;
-        for (const JsonValue& item : allowed->items) {
-            texts.insert(item.Is(JsonValue::Type::kNumber) ? JsonNumberText(item.number)
-                                                           : item.text);
-        }
-        for (const std::string& value : DistinctValues(*facts.column)) {
-            if (texts.count(value) == 0) {
-                failures.push_back(column + " has the value " + Quoted(value) +
-                                   ", which is not one of the schema's enum");
-                break;
-            }
-        }
-    }
-    const bool ordered = stats.ordered > 0;
-    double key = 0;
-    const JsonValue* minimum = constraints.Find("minimum");
-    if (minimum != nullptr && ordered && BoundKey(*minimum, facts, key) && stats.low < key) {
-        failures.push_back(column + " has the minimum " + Quoted(stats.minimum) +
-                           ", below the schema's minimum");
-    }
-    const JsonValue* maximum = constraints.Find("maximum");
-    if (maximum != nullptr && ordered && BoundKey(*maximum, facts, key) && stats.high > key) {
-        failures.push_back(column + " has the maximum " + Quoted(stats.maximum) +
-                           ", above the schema's maximum");
-    }
-    const JsonValue* pattern = constraints.Find("pattern");
-    if (pattern != nullptr && pattern->Is(JsonValue::Type::kString)) {
-        try {
-            const std::regex expression(pattern->text, std::regex::ECMAScript);
-            for (std::size_t i = 0; i < facts.column->Distinct(); ++i) {
-                const std::string value(facts.column->Example(static_cast<int>(i)));
-                if (!std::regex_match(value, expression)) {
-                    failures.push_back(column + " has the value " + Quoted(value) +
-                                       ", which does not match the schema's pattern " +
-                                       Quoted(pattern->text));
-                    break;
-                }
-            }
-        } catch (const std::regex_error&) {
-            failures.push_back(column + ": the schema's pattern " + Quoted(pattern->text) +
-                               " is not a regular expression");
-        }
-    }
-}
-
-void CheckField(const Facts& facts, const JsonValue& field, std::vector<std::string>& failures) {
-    const std::string column = "column " + Quoted(facts.name);
-    const JsonValue* kind = field.Find("tarnwick:kind");
-    if (kind != nullptr) {
-        const std::string expected = kind->Is(JsonValue::Type::kString) ? kind->text : "";
-        if (expected != facts.kind) {
-            failures.push_back(column + " is of " + KindWords(facts.kind) + ", not of " +
-                               KindWords(expected) + " as the schema says");
-            return;
-        }
-    }
-    const JsonValue* share = field.Find("tarnwick:share");
-    if (share != nullptr && share->Is(JsonValue::Type::kNumber) && !facts.kind.empty() &&
-        facts.figures.share < share->number - 1e-9) {
-        failures.push_back(column + ": " + JsonNumberText(facts.figures.share) +
-                           " of its values are " + facts.kind + ", fewer than the schema's " +
-                           JsonNumberText(share->number));
-    }
-    const JsonValue* constraints = field.Find("constraints");
-    if (constraints != nullptr && constraints->Is(JsonValue::Type::kObject)) {
-        CheckConstraints(facts, *constraints, failures);
-    }
-}
-
 }  // namespace
 
 std::string TableSchema::Write(Profile& profile) {
@@ -372,42 +230,6 @@ std::string TableSchema::Write(Profile& profile) {
     schema += profile.Size() == 0 ? "],\n" : "\n  ],\n";
     return schema + "  \"missingValues\": " +
            TextList(std::vector<std::string>(markers.begin(), markers.end())) + "\n}\n";
-}
-
-std::vector<std::string> TableSchema::Check(Profile& profile, std::string_view text) {
-    const JsonValue schema = JsonValue::Parse(text);
-    const JsonValue* fields = schema.Find("fields");
-    if (!schema.Is(JsonValue::Type::kObject) || fields == nullptr ||
-        !fields->Is(JsonValue::Type::kArray)) {
-        throw KindsError("The schema has no list of fields");
-    }
-    for (const JsonValue& field : fields->items) {
-        const JsonValue* name = field.Find("name");
-        if (name == nullptr || !name->Is(JsonValue::Type::kString)) {
-            throw KindsError("A field of the schema has no name");
-        }
-    }
-    std::vector<std::string> failures;
-    std::set<std::string> named;
-    for (const JsonValue& field : fields->items) {
-        const std::string& name = field.Find("name")->text;
-        named.insert(name);
-        std::size_t i = 0;
-        while (i < profile.Size() && profile.HeaderOf(i) != name) {
-            ++i;
-        }
-        if (i == profile.Size()) {
-            failures.push_back("column " + Quoted(name) + " of the schema is missing");
-            continue;
-        }
-        CheckField(FactsOf(profile, i), field, failures);
-    }
-    for (std::size_t i = 0; i < profile.Size(); ++i) {
-        if (named.count(profile.HeaderOf(i)) == 0) {
-            failures.push_back("column " + Quoted(profile.HeaderOf(i)) + " is not in the schema");
-        }
-    }
-    return failures;
 }
 
 }  // namespace tarnwick::kinds
