@@ -1,7 +1,6 @@
 #include "kinds/model/KindLists.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "kinds/base/KindsError.h"
 #include "kinds/base/Text.h"
@@ -92,26 +91,35 @@ void KindLists::CountShape(int list, std::string_view value) {
 }
 
 void KindLists::CountAbbreviations(std::string_view words) {
-    std::unordered_set<std::string> seen[kAbbreviated + 1];
+    // Each start once, marked in a table of every string of its letters (26^4 bits at most).
+    std::vector<bool> seen[kAbbreviated + 1];
+    std::size_t starts[kAbbreviated + 1] = {};
     std::vector<std::uint32_t> held[kAbbreviated + 1];
-    for (auto& counts : held) {
-        counts.assign(m_names.size(), 0);
+    for (std::size_t letters = kFewestAbbreviated; letters <= kAbbreviated; ++letters) {
+        std::size_t space = 1;
+        for (std::size_t i = 0; i < letters; ++i) {
+            space *= 26;
+        }
+        seen[letters].assign(space, false);
+        held[letters].assign(m_names.size(), 0);
     }
-    std::string key;
+    char key[kAbbreviated];
     for (const std::string_view line : Lines(words)) {
-        if (!std::all_of(line.begin(), line.end(), IsAsciiLetter)) {
+        if (line.size() <= kFewestAbbreviated ||
+            !std::all_of(line.begin(), line.end(), IsAsciiLetter)) {
             continue;
         }
-        for (std::size_t letters = kFewestAbbreviated;
-             letters <= kAbbreviated && letters < line.size(); ++letters) {
-            key.assign(line.substr(0, letters));
-            std::transform(key.begin(), key.end(), key.begin(), [](char c) {
-                return IsUpper(c) ? static_cast<char>(c - 'A' + 'a') : c;
-            });
-            if (!seen[letters].insert(key).second) {
+        std::size_t index = 0;
+        for (std::size_t letters = 1; letters <= kAbbreviated && letters < line.size(); ++letters) {
+            const char c = line[letters - 1];
+            key[letters - 1] = IsUpper(c) ? static_cast<char>(c - 'A' + 'a') : c;
+            index = index * 26 + static_cast<std::size_t>(key[letters - 1] - 'a');
+            if (letters < kFewestAbbreviated || seen[letters][index]) {
                 continue;
             }
-            const std::uint64_t bits = LookupFolded(key);
+            seen[letters][index] = true;
+            ++starts[letters];
+            const std::uint64_t bits = LookupFolded(std::string_view(key, letters));
             for (std::size_t list = 0; list < m_names.size(); ++list) {
                 held[letters][list] += (bits >> list) & 1;
             }
@@ -119,10 +127,10 @@ void KindLists::CountAbbreviations(std::string_view words) {
     }
     for (std::size_t letters = kFewestAbbreviated; letters <= kAbbreviated; ++letters) {
         for (std::size_t list = 0; list < m_names.size(); ++list) {
-            m_shapes[list].abbreviations[letters] =
-                seen[letters].empty() ? 0
-                                      : static_cast<double>(held[letters][list]) /
-                                            static_cast<double>(seen[letters].size());
+            m_shapes[list].abbreviations[letters] = starts[letters] == 0
+                                                        ? 0
+                                                        : static_cast<double>(held[letters][list]) /
+                                                              static_cast<double>(starts[letters]);
         }
     }
 }
