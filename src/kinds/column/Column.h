@@ -122,6 +122,7 @@ class Column {
                      const std::vector<std::string_view>& distinct, Figures& figures);
     void Weigh(const ColumnJudgement& judgement, const std::vector<std::string_view>& distinct,
                bool recased, Figures& figures);
+    bool IsNamed(int kind) const;  // by the header
     // The one kind of names (city, person, country) the header says the column holds, if any.
     int HintedNames() const;
     // The judgement's answer into the figures.

@@ -14,6 +14,11 @@ namespace {
 
 // Whole numbers agree with a column of decimals once this share of its values have a fraction.
 constexpr double kDecimalShare = 0.1;
+// The ways of writing one thing.
+constexpr std::string_view kWritings[][4] = {
+    {"country-name", "country-alpha2", "country-alpha3", "country-numeric"},
+    {"language-alpha2", "language-alpha3", "", ""},
+    {"ipv4", "ipv6", "", ""}};
 // The kinds of names that the same words can be.
 constexpr std::string_view kNameKinds[] = {"city", "person-name", "country-name"};
 
@@ -121,6 +126,10 @@ void Column::WeighAsText(const ColumnJudgement& judgement,
     }
 }
 
+bool Column::IsNamed(int kind) const {
+    return std::find(m_namedKinds.begin(), m_namedKinds.end(), kind) != m_namedKinds.end();
+}
+
 int Column::HintedNames() const {
     int hinted = KindModel::kNoKind;
     for (std::string_view id : kNameKinds) {
@@ -190,6 +199,27 @@ void Column::Weigh(const ColumnJudgement& judgement, const std::vector<std::stri
         top[decimal] >= kDecimalShare * static_cast<double>(m_values)) {
         agreeing[decimal] += agreeing[integer];
         mass[decimal] += mass[integer];
+    }
+    // A header that names one thing written several ways (a country by its name or a code,
+    // an address of either IP version) takes a column that mixes them (France, USA, DE) as of
+    // the way most of its values are written.
+    for (const auto& group : kWritings) {
+        int most = KindModel::kNoKind;
+        for (std::string_view id : group) {
+            const int kind = m_model.FindKind(id);
+            if (kind >= 0 && IsNamed(kind) && (most < 0 || mass[kind] > mass[most])) {
+                most = kind;
+            }
+        }
+        for (std::string_view id : group) {
+            const int kind = m_model.FindKind(id);
+            if (most >= 0 && kind >= 0 && kind != most && IsNamed(kind)) {
+                agreeing[most] += agreeing[kind];
+                mass[most] += mass[kind];
+                agreeing[kind] = 0;
+                mass[kind] = 0;
+            }
+        }
     }
     // Names of towns, of people and of countries are often the same words (Lincoln, Nielsen,
     // Panama): under a header that says which of them its column holds ("capital", "surname"),
