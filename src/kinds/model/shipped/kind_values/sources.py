@@ -9,6 +9,7 @@ import unicodedata
 
 ISO_CODES = "/usr/share/iso-codes/json"
 TZDATA = "/usr/share/zoneinfo/tzdata.zi"
+TZ_COUNTRIES = "/usr/share/zoneinfo/iso3166.tab"
 SERVICES = "/etc/services"
 MIME_TYPES = "/etc/mime.types"
 PUBLIC_SUFFIXES = "/usr/share/publicsuffix/public_suffix_list.dat"
@@ -52,6 +53,23 @@ def latin_only(value):
     """True when every letter of the value is of the Latin script."""
     letters = [c for c in value if c.isalpha()]
     return bool(letters) and all(unicodedata.name(c, "").startswith("LATIN") for c in letters)
+
+
+def everyday_country_names():
+    """The names tzdata gives countries as people write them (Russia, Turkey, Cape Verde,
+    St Lucia), with and without a part in brackets, and St also written St."""
+    names = []
+    with open(TZ_COUNTRIES, encoding="utf-8") as f:
+        for line in f:
+            if line.startswith("#") or "\t" not in line:
+                continue
+            name = line.rstrip("\n").split("\t")[1]
+            plain = re.sub(r"\s*\(.*\)$", "", name)
+            for spelling in {name, plain}:
+                names.append(spelling)
+                if spelling.startswith("St "):
+                    names.append("St. " + spelling[3:])
+    return names
 
 
 def tz_names():
@@ -252,7 +270,8 @@ def read_lists():
         propernames = [line.strip() for line in f]
     cities = city_groups()
     lists = {
-        "country-names": [c[k] for c in countries for k in ("name", "official_name", "common_name") if k in c],
+        "country-names": [c[k] for c in countries for k in ("name", "official_name", "common_name") if k in c]
+        + everyday_country_names(),
         "country-alpha2": [c["alpha_2"] for c in countries],
         "country-alpha3": [c["alpha_3"] for c in countries],
         "country-numeric": [c["numeric"] for c in countries if re.fullmatch(r"\d{3}", c["numeric"])],

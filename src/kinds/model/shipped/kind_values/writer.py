@@ -64,7 +64,8 @@ def package_versions():
 
 # Each list: the files it comes from and the packages that ship them.
 LIST_SOURCES = {
-    "country-names": ("iso_3166-1.json: name, official_name, common_name", ["iso-codes"]),
+    "country-names": ("iso_3166-1.json: name, official_name, common_name; iso3166.tab: names as written",
+                      ["iso-codes", "tzdata"]),
     "country-alpha2": ("iso_3166-1.json: alpha_2", ["iso-codes"]),
     "country-alpha3": ("iso_3166-1.json: alpha_3", ["iso-codes"]),
     "country-numeric": ("iso_3166-1.json: numeric", ["iso-codes"]),
