@@ -159,6 +159,14 @@ bool HintsAt(std::string_view header, std::string_view id) {
                                             {"wife", {"person-name"}},
                                             {"father", {"person-name"}},
                                             {"mother", {"person-name"}},
+                                            {"successor", {"person-name"}},
+                                            {"predecessor", {"person-name"}},
+                                            {"monarch", {"person-name"}},
+                                            {"sovereign", {"person-name"}},
+                                            {"ruler", {"person-name"}},
+                                            {"king", {"person-name"}},
+                                            {"queen", {"person-name"}},
+                                            {"emperor", {"person-name"}},
                                             {"hometown", {"city"}}};
     for (const std::string& word : Words(header)) {
         for (const Hint& hint : hints) {
