@@ -120,6 +120,9 @@ class Column {
     // A column of no kind weighed as free text, when its values are phrases of everyday words.
     void WeighAsText(const ColumnJudgement& judgement,
                      const std::vector<std::string_view>& distinct, Figures& figures);
+    // ... and as names of people, when its values are laid out as only such names are.
+    void WeighAsNames(const ColumnJudgement& judgement,
+                      const std::vector<std::string_view>& distinct, Figures& figures);
     void Weigh(const ColumnJudgement& judgement, const std::vector<std::string_view>& distinct,
                bool recased, Figures& figures);
     bool IsNamed(int kind) const;  // by the header

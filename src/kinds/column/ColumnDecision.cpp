@@ -89,9 +89,13 @@ Column::Figures Column::Judge() {
             figures = again;
         }
     }
-    // Free text that no single value shows as such: a column of phrases in everyday words.
+    // Free text that no single value shows as such: a column of phrases in everyday words;
+    // names of people that their values' layout shows and no list holds (S. Coe, Coe, S.).
     if (figures.kind == KindModel::kNoKind && !m_capped) {
         WeighAsText(judgement, distinct, figures);
+    }
+    if (figures.kind == KindModel::kNoKind && !m_capped) {
+        WeighAsNames(judgement, distinct, figures);
     }
     return figures;
 }
@@ -141,6 +145,36 @@ int Column::HintedNames() const {
         }
     }
     return hinted;
+}
+
+void Column::WeighAsNames(const ColumnJudgement& judgement,
+                          const std::vector<std::string_view>& distinct, Figures& figures) {
+    if (judgement.PersonKind() == KindModel::kNoKind) {
+        return;
+    }
+    std::vector<std::uint64_t> counts;
+    counts.reserve(m_distinct.Size());
+    for (const Entry& entry : m_distinct.Entries()) {
+        counts.push_back(entry.count);
+    }
+    const double shaped = judgement.NameShapeShare(distinct, counts);
+    if (shaped < 0.6) {
+        return;
+    }
+    ColumnJudgement::Candidate candidate;
+    candidate.kind = judgement.PersonKind();
+    candidate.share = shaped;
+    candidate.confidence = shaped;
+    candidate.values = m_values;
+    candidate.distinct = m_distinct.Size();
+    candidate.namesNoKind = m_namedKinds.empty() && NamesNoKind(m_name);
+    candidate.hinted =
+        HintsAt(m_name, m_model.Kinds()[static_cast<std::size_t>(candidate.kind)].id);
+    const ColumnJudgement::Verdict verdict = judgement.Judge(candidate, distinct);
+    if (verdict.kind != KindModel::kNoKind) {
+        figures.share = shaped;
+        TakeVerdict(verdict, figures);
+    }
 }
 
 void Column::TakeVerdict(const ColumnJudgement::Verdict& verdict, Figures& figures) {

@@ -146,6 +146,7 @@ ColumnJudgement::ColumnJudgement(const KindModel& model) : m_model(model) {
     m_regions = regions < 0 ? 0 : std::uint64_t{1} << regions;
     m_city = model.FindKind("city");
     m_text = model.FindKind("text");
+    m_person = model.FindKind("person-name");
     m_integer = model.FindKind("integer");
     m_phone = model.FindKind("phone-number");
     m_hexColor = model.FindKind("hex-color");

@@ -71,6 +71,11 @@ class ColumnJudgement {
     double ProseShare(const std::vector<std::string_view>& values,
                       const std::vector<std::uint64_t>& counts) const;
     int TextKind() const { return m_text; }
+    // The share of the values (weighed by count) written as only persons' names are: initials
+    // and a surname ("S. Coe"), a surname and initials ("Coe, S."); and the kind of such names.
+    double NameShapeShare(const std::vector<std::string_view>& values,
+                          const std::vector<std::uint64_t>& counts) const;
+    int PersonKind() const { return m_person; }
 
   private:
     struct Traits {
@@ -93,6 +98,7 @@ class ColumnJudgement {
     bool IsCommonWords(std::string_view value) const;
     bool IsEverydayWord(std::string_view word) const;
     bool IsProse(std::string_view value) const;
+    bool IsNameShaped(std::string_view value) const;
 
     const KindModel& m_model;
     std::vector<Traits> m_traits;
@@ -103,6 +109,7 @@ class ColumnJudgement {
     std::uint64_t m_regions = 0;  // ... of the names of regions
     int m_city = KindModel::kNoKind;
     int m_text = KindModel::kNoKind;
+    int m_person = KindModel::kNoKind;
     int m_integer = KindModel::kNoKind;
     int m_phone = KindModel::kNoKind;
     int m_hexColor = KindModel::kNoKind;

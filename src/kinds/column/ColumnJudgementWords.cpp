@@ -16,7 +16,62 @@ constexpr double kCommonWords = 5.0;
 constexpr double kRepeatedCap = 2.0;
 constexpr double kRegionNames = 4.0;
 
+// A name's word: a capital (or a letter beyond ASCII) and then letters, hyphens, apostrophes.
+std::size_t NameWord(std::string_view text) {
+    if (text.empty() || !(IsUpper(text[0]) || IsNonAscii(text[0]))) {
+        return 0;
+    }
+    std::size_t end = 1;
+    while (end < text.size() && (IsAsciiLetter(text[end]) || IsNonAscii(text[end]) ||
+                                 text[end] == '-' || text[end] == '\'')) {
+        ++end;
+    }
+    return end >= 2 ? end : 0;
+}
+
+// One to three initials, "J." "J.R.R." "A. B.", each maybe followed by a space.
+std::size_t Initials(std::string_view text) {
+    std::size_t at = 0;
+    int count = 0;
+    while (count < 3 && at + 1 < text.size() && IsUpper(text[at]) && text[at + 1] == '.') {
+        at += 2;
+        at += at < text.size() && text[at] == ' ' ? 1 : 0;
+        ++count;
+    }
+    return count > 0 ? at : 0;
+}
+
 }  // namespace
+
+// The way a person's name is written and nothing else is: initials and a surname ("S. Coe",
+// "J.R.R. Tolkien") or a surname, a comma and initials ("Coe, S.", "Coe,S.").
+bool ColumnJudgement::IsNameShaped(std::string_view value) const {
+    const std::size_t initials = Initials(value);
+    if (initials > 0) {
+        const std::string_view rest = value.substr(initials);
+        const std::size_t word = NameWord(rest);
+        return word > 0 && word == rest.size() && !IsEverydayWord(rest);
+    }
+    const std::size_t word = NameWord(value);
+    if (word == 0 || word >= value.size() || value[word] != ',') {
+        return false;
+    }
+    std::string_view rest = value.substr(word + 1);
+    rest.remove_prefix(!rest.empty() && rest[0] == ' ' ? 1 : 0);
+    return !rest.empty() && Initials(rest) == rest.size();
+}
+
+double ColumnJudgement::NameShapeShare(const std::vector<std::string_view>& values,
+                                       const std::vector<std::uint64_t>& counts) const {
+    double shaped = 0;
+    double all = 0;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const double count = static_cast<double>(counts[i]);
+        shaped += IsNameShaped(values[i]) ? count : 0;
+        all += count;
+    }
+    return all == 0 ? 0 : shaped / all;
+}
 
 // Few distinct everyday words repeated many times are categories (Male/Female, sun/rain/fog),
 // however many of them a list of places or names holds.
