@@ -254,6 +254,26 @@ bool IsCompactDateTime(std::string_view value) {
     return clock.empty() || IsZone(clock);
 }
 
+// The layout of C's asctime and of certificates' dates: the clock between the day and the
+// year, the day padded with a blank ("May  5 09:37:37 2011 GMT", "Thu May  5 09:37:37 2011").
+bool IsClockInsideDate(std::string_view value) {
+    static thread_local std::vector<std::string_view> words;
+    SplitWords(value, words);
+    std::size_t at = words.size() >= 5 && IsDayName(words[0]) ? 1 : 0;
+    if (words.size() < at + 4 || words.size() > at + 5) {
+        return false;
+    }
+    const int month = MonthOf(words[at]);
+    int day = 0;
+    int year = 0;
+    if (month == 0 || !ReadDay(words[at + 1], day) || words[at + 3].size() != 4 ||
+        !ReadYear(words[at + 3], year) || !IsValidDay(year, month, day)) {
+        return false;
+    }
+    int hours = 0;
+    return IsClock(words[at + 2], hours) && (words.size() == at + 4 || IsZone(words[at + 4]));
+}
+
 }  // namespace
 
 bool IsDayOrMonthName(std::string_view value) {
@@ -292,7 +312,7 @@ bool IsTime(std::string_view value) {
 }
 
 bool IsDateTime(std::string_view value) {
-    if (IsCompactDateTime(value)) {
+    if (IsCompactDateTime(value) || IsClockInsideDate(value)) {
         return true;
     }
     if (value.size() < 12 || value.size() > 48 || value.find(':') == std::string_view::npos) {
