@@ -55,6 +55,9 @@ constexpr double kSmallNames = 1.0;
 // A header that says its column holds names of the kind ("capital", "author").
 constexpr double kHinted = 3.0;
 constexpr double kNoPhoneSign = 10.0;
+// Below this many distinct values, names count less, by at most kFewValues.
+constexpr double kManyValues = 50.0;
+constexpr double kFewValues = 2.0;
 // The calibration, fitted on the tune half of the labelled real columns: the probability of
 // the kind is kFloor + (kCeiling - kFloor) * logistic(kScale * sum + kShift). The floor is the
 // share of columns of a kind that their values do not show (names no list holds, free text):
@@ -211,6 +214,13 @@ ColumnJudgement::Verdict ColumnJudgement::Judge(const Candidate& candidate,
             sum -= candidate.distinct == 1 ? kOneValue : kTwoValues;
             against |= kDistinct;
         }
+    }
+    // A handful of names that a list holds is weaker evidence than many (a table's own words
+    // are towns' and people's names by chance): fewer count less, unless the header says
+    // what they are.
+    if (traits.names && !candidate.named && !candidate.hinted && candidate.distinct > 2) {
+        const double distinct = static_cast<double>(candidate.distinct);
+        sum -= kFewValues * std::max(0.0, 1 - std::log(distinct) / std::log(kManyValues));
     }
     if (traits.words) {
         sum += WordTerms(candidate, values, against);
