@@ -1724,3 +1724,458 @@ def satellites(path):
 
 
 CONVERTERS["gpredict-satellites"] = ([GPREDICT + "satdata/satellites.dat"], satellites)
+
+
+# ---------------------------------------------------------------------------------------------
+# The third round: a home computer's software database, a game console's ROM catalogue,
+# network access dictionaries, German bank codes, mail filter rules, an auditor's and a
+# rootkit hunter's tables, a wallet's servers, a sniffer's fingerprints, firmware quirks,
+# tablets, editor and terminal themes, printers, microcontrollers and boards, electronic
+# parts and symbols, a lexical database, a planetarium's bodies and certificates.
+
+OPENMSX_DB = "/usr/share/openmsx/softwaredb.xml"
+MUPEN64PLUS = "/usr/share/games/mupen64plus/mupen64plus.ini"
+FREERADIUS = "/usr/share/freeradius/"
+KTOBLZCHECK = "/usr/share/ktoblzcheck/"
+SPAMASSASSIN = "/usr/share/spamassassin/"
+LYNIS_DB = "/usr/share/lynis/db/"
+RKHUNTER_DB = "/var/lib/rkhunter/db/"
+ELECTRUM = "/usr/lib/python3/dist-packages/electrum/"
+ETTERCAP = "/usr/share/ettercap/"
+FWUPD_QUIRKS = "/usr/share/fwupd/quirks.d/builtin.quirk.gz"
+LIBWACOM = "/usr/share/libwacom/"
+HIGHLIGHT_THEMES = "/usr/share/highlight/themes/"
+XFCE_SCHEMES = "/usr/share/xfce4/terminal/colorschemes/"
+GUTENPRINT = "/usr/share/gutenprint/5.3/xml/printers/"
+AVRDUDE_CONF = "/etc/avrdude.conf"
+ARDUINO_BOARDS = "/usr/share/arduino/hardware/arduino/avr/boards.txt"
+KICAD_SYMBOLS = "/usr/share/kicad/symbols/"
+FRITZING_CORE = "/usr/share/fritzing/parts/core/"
+WORDNET = "/usr/share/wordnet/"
+STELLARIUM = "/usr/share/stellarium/"
+CA_CERTIFICATES = "/usr/share/ca-certificates/mozilla/"
+
+PACKAGES[:0] = [
+    ("/usr/share/openmsx/", "openmsx-data"), (MUPEN64PLUS, "mupen64plus-data"),
+    (FREERADIUS, "freeradius-common"), (KTOBLZCHECK, "libktoblzcheck1v5"),
+    (SPAMASSASSIN, "spamassassin"), (LYNIS_DB, "lynis"), (RKHUNTER_DB, "rkhunter"),
+    (ELECTRUM, "python3-electrum"), (ETTERCAP, "ettercap-common"), (FWUPD_QUIRKS, "fwupd"),
+    (LIBWACOM, "libwacom-common"), (HIGHLIGHT_THEMES, "highlight-common"),
+    (XFCE_SCHEMES, "xfce4-terminal"), (GUTENPRINT, "libgutenprint-common"),
+    (AVRDUDE_CONF, "avrdude"), (ARDUINO_BOARDS, "arduino-core-avr"),
+    (KICAD_SYMBOLS, "kicad-symbols"), (FRITZING_CORE, "fritzing-parts"),
+    (WORDNET, "wordnet-base"), (STELLARIUM, "stellarium-data"),
+    (CA_CERTIFICATES, "ca-certificates"),
+]
+
+
+def every_nth(rows, every):
+    return [row for index, row in enumerate(rows) if index % every == 0]
+
+
+def openmsx_software(path, every=3):
+    """Every `every`-th title of the home computer's software database: title, system,
+    company, year, country, the first ROM's SHA-1 digest and remark, and the mapper type."""
+    rows = []
+    for item in ElementTree.parse(path).getroot().iter("software"):
+        rom = item.find(".//rom")
+        if rom is None:
+            rom = item.find(".//megarom")
+        rows.append([item.findtext("title", ""), item.findtext("system", ""),
+                     item.findtext("company", ""), item.findtext("year", ""),
+                     item.findtext("country", ""),
+                     rom.findtext("hash", "") if rom is not None else "",
+                     rom.findtext("remark", "") if rom is not None else "",
+                     rom.findtext("type", "") if rom is not None else ""])
+    return ["title", "system", "company", "year", "country", "sha1", "remark", "type"], \
+        every_nth(rows, every)
+
+
+def ini_sections(text, comment=";#"):
+    """The [section] key=value blocks of an ini text, in order: (section, {key: value})."""
+    sections, current = [], None
+    for line in text.splitlines():
+        stripped = line.strip()
+        if not stripped or stripped[0] in comment:
+            continue
+        if stripped.startswith("[") and stripped.endswith("]"):
+            current = (stripped[1:-1], {})
+            sections.append(current)
+        elif current is not None and "=" in stripped:
+            key, value = stripped.split("=", 1)
+            current[1].setdefault(key.strip(), value.strip())
+    return sections
+
+
+def ini_table(path, keys, every=1, section="section"):
+    """One row per section of an ini file (every `every`-th): its name and the named keys."""
+    rows = [[name] + [values.get(k, "") for k in keys]
+            for name, values in ini_sections(read_text(path))]
+    return [section] + list(keys), every_nth(rows, every)
+
+
+def radius_dictionaries(folder, what, every):
+    """The vendors, attributes or values of the access server's dictionaries: for an
+    attribute its name, number, type, vendor and flags; for a value its attribute, name and
+    number."""
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "dictionary.*"))):
+        vendor = ""
+        for line in read_text(path).splitlines():
+            fields = line.split("#", 1)[0].split()
+            if not fields:
+                continue
+            if fields[0] == "BEGIN-VENDOR" and len(fields) > 1:
+                vendor = fields[1]
+            elif fields[0] == "END-VENDOR":
+                vendor = ""
+            elif fields[0] == what == "VENDOR" and len(fields) >= 3:
+                rows.append([fields[1], fields[2], fields[3] if len(fields) > 3 else ""])
+            elif fields[0] == what == "ATTRIBUTE" and len(fields) >= 4:
+                rows.append([fields[1], fields[2], fields[3], vendor,
+                             fields[4] if len(fields) > 4 else ""])
+            elif fields[0] == what == "VALUE" and len(fields) >= 4:
+                rows.append(fields[1:4])
+    headers = {"VENDOR": ["vendor", "number", "format"],
+               "ATTRIBUTE": ["attribute", "number", "type", "vendor", "flags"],
+               "VALUE": ["attribute", "name", "number"]}
+    return headers[what], every_nth(rows, every)
+
+
+def bank_codes(path, every=20):
+    """Every `every`-th record of the German bank code file (fixed-width fields): code,
+    whether it settles, name, postal code, town, short name, BIC, check method, successor."""
+    rows = []
+    with open(path, encoding="latin-1") as stream:
+        lines = stream.read().splitlines()
+    for line in lines:
+        if len(line) < 150:
+            continue
+        rows.append([line[0:8], line[8], line[9:67].strip(), line[67:72], line[72:107].strip(),
+                     line[107:134].strip(), line[139:150].strip(), line[150:152],
+                     line[160:168].strip("0") and line[160:168]])
+    return ["blz", "feature", "name", "postcode", "town", "short_name", "bic", "method",
+            "successor"], every_nth(rows, every)
+
+
+def iban_formats(path):
+    """The countries' IBAN formats: country, length, where the bank code starts and ends, and
+    the example IBAN of the comment."""
+    rows = []
+    for line in read_text(path).splitlines():
+        match = re.match(r"^([A-Z]{2}) (\d+) (\d+) (\d+)\s*#\s*(.*)$", line)
+        if match:
+            rows.append(list(match.groups()))
+    return ["country", "length", "bank_start", "bank_end", "example"], rows
+
+
+def directive_rows(folder, pattern, directive, header, every=1, split=True):
+    """The lines of the mail filter's rule files that start with a directive: the words after
+    it (or, where `split` is false, the rest of the line as one field)."""
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, pattern))):
+        for line in read_text(path).splitlines():
+            fields = line.split(None, 1)
+            if len(fields) == 2 and fields[0] == directive:
+                if split:
+                    rows.extend([word] for word in fields[1].split())
+                else:
+                    rows.append(fields[1].split(None, len(header) - 1))
+    return header, every_nth(rows, every)
+
+
+def welcomelist(folder, every=2):
+    """The mail filter's default welcome-list entries: directive, address pattern and the
+    relay's domain where one is given."""
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "60_welcomelist*.cf"))):
+        for line in read_text(path).splitlines():
+            fields = line.split("#", 1)[0].split()
+            if len(fields) >= 2 and fields[0].startswith("def_welcomelist"):
+                rows.append([fields[0], fields[1], fields[2] if len(fields) > 2 else ""])
+    return ["directive", "address", "relay"], every_nth(rows, every)
+
+
+def colon_table(path, header, every=1, comment="#"):
+    """Lines of colon-separated fields, comment and version lines dropped."""
+    rows = []
+    for line in read_text(path).splitlines():
+        if not line.strip() or line.startswith(comment) or line.startswith("Version:"):
+            continue
+        rows.append(line.split(":")[:len(header)])
+    return header, every_nth(rows, every)
+
+
+def bad_versions(path, every=3):
+    """The rootkit hunter's list of vulnerable program versions, one row per version."""
+    rows = []
+    for line in read_text(path).splitlines():
+        program, _, versions = line.partition(":")
+        if line.startswith("#") or line.startswith("Version:") or not versions.strip():
+            continue
+        rows.extend([program, version] for version in versions.split())
+    return ["program", "version"], every_nth(rows, every)
+
+
+def electrum_servers(path):
+    servers = json.loads(read_text(path))
+    header = ["host", "pruning", "s", "t", "version"]
+    return header, [[host] + [str(values.get(k, "")) for k in header[1:]]
+                    for host, values in servers.items()]
+
+
+def electrum_currencies(path, every=3):
+    rows = [[exchange, currency] for exchange, currencies in json.loads(read_text(path)).items()
+            for currency in currencies]
+    return ["exchange", "currency"], every_nth(rows, every)
+
+
+def ettercap_services(path):
+    rows = []
+    for line in read_text(path).splitlines():
+        match = re.match(r"^(\S+)\s+(\d+/\w+)\s*(?:#\s*(.*))?$", line)
+        if match:
+            rows.append([match.group(1), match.group(2), (match.group(3) or "").strip()])
+    return ["service", "port", "comment"], rows
+
+
+def fwupd_quirks(path):
+    keys = ["Plugin", "Flags", "Name", "Vendor", "GType", "CounterpartGuid", "FirmwareSizeMax"]
+    rows = [[name] + [values.get(k, "") for k in keys]
+            for name, values in ini_sections(read_text(path))]
+    return ["section"] + [k.lower() for k in keys], rows
+
+
+def wacom_tablets(folder):
+    """One row per tablet description: name, model, device match, class, size in inches, and
+    its features (stylus, reversible, touch, buttons, ring)."""
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "*.tablet"))):
+        sections = dict(ini_sections(read_text(path), comment="#"))
+        device, features = sections.get("Device", {}), sections.get("Features", {})
+        rows.append([device.get("Name", ""), device.get("ModelName", ""),
+                     device.get("DeviceMatch", "").split(";")[0], device.get("Class", ""),
+                     device.get("Width", ""), device.get("Height", ""),
+                     features.get("Stylus", ""), features.get("Reversible", ""),
+                     features.get("Touch", ""), features.get("Buttons", "")])
+    return ["name", "model", "match", "class", "width", "height", "stylus", "reversible",
+            "touch", "buttons"], rows
+
+
+def highlight_themes(folder, every=3):
+    """The highlighter's themes: theme, element and its colour and boldness."""
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "*.theme"))):
+        theme = os.path.basename(path)[:-len(".theme")]
+        for match in re.finditer(r'^(\w+)\s*=\s*\{\s*Colour\s*=\s*"([^"]*)"\s*(?:,\s*Bold\s*=\s*'
+                                 r'(\w+))?', read_text(path), re.M):
+            rows.append([theme, match.group(1), match.group(2), match.group(3) or ""])
+    return ["theme", "element", "colour", "bold"], every_nth(rows, every)
+
+
+def xfce_scheme_names(folder):
+    """The terminal's colour schemes' names, one row per scheme and language."""
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "*.theme"))):
+        scheme = os.path.basename(path)[:-len(".theme")]
+        for line in read_text(path).splitlines():
+            match = re.match(r"^Name\[([^]]+)\]=(.*)$", line)
+            if match:
+                rows.append([scheme, match.group(1), match.group(2)])
+    return ["scheme", "language", "name"], rows
+
+
+def gutenprint_printers(folder, every=10):
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "*.xml"))):
+        for printer in ElementTree.parse(path).getroot().iter():
+            if not printer.tag.endswith("printer"):
+                continue
+            rows.append([printer.get(k, "") for k in ("name", "driver", "manufacturer", "model",
+                                                        "parameters")])
+    return ["name", "driver", "manufacturer", "model", "parameters"], every_nth(rows, every)
+
+
+def avrdude_parts(path):
+    """One row per part of the programmer's configuration: id, description, its MCU id,
+    interrupts, signature bytes, chip erase delay, STK500 device code and programming modes."""
+    keys = ["id", "desc", "mcuid", "n_interrupts", "signature", "chip_erase_delay",
+            "stk500_devcode", "prog_modes"]
+    rows, part, depth = [], None, 0
+    for line in read_text(path).splitlines():
+        stripped = line.split("#", 1)[0].strip()
+        if re.match(r"^part\b", stripped) and depth == 0:
+            part = {}
+            rows.append(part)
+        elif stripped.startswith("memory"):
+            depth += 1
+        elif stripped == ";":
+            if depth:
+                depth -= 1
+            else:
+                part = None
+        elif part is not None and depth == 0 and "=" in stripped:
+            key, value = stripped.split("=", 1)
+            part.setdefault(key.strip(), value.strip().rstrip(";").strip().strip('"'))
+    return keys, [[row.get(k, "") for k in keys] for row in rows]
+
+
+def arduino_boards(path):
+    """One row per board of the microcontroller platform: id, name, first USB ids, MCU, clock,
+    upload protocol, speed and the largest sketch."""
+    keys = ["name", "vid.0", "pid.0", "build.mcu", "build.f_cpu", "upload.protocol",
+            "upload.speed", "upload.maximum_size"]
+    boards = {}
+    for line in read_text(path).splitlines():
+        match = re.match(r"^(\w+)\.([^=]+)=(.*)$", line)
+        if match and match.group(1) != "menu":
+            boards.setdefault(match.group(1), {}).setdefault(match.group(2), match.group(3))
+    return ["board"] + [k.replace(".", "_") for k in keys], \
+        [[board] + [values.get(k, "") for k in keys] for board, values in boards.items()]
+
+
+def kicad_symbols(folder, every=25):
+    """Every `every`-th symbol of the circuit editor's libraries: library, symbol, and its
+    reference, value, footprint, datasheet, keywords and description."""
+    keys = ["Reference", "Value", "Footprint", "Datasheet", "ki_keywords", "ki_description"]
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "*.kicad_sym"))):
+        library = os.path.basename(path)[:-len(".kicad_sym")]
+        symbol = None
+        for line in read_text(path).splitlines():
+            match = re.match(r'^  \(symbol "([^"]+)"', line)
+            if match:
+                symbol = {"name": match.group(1)}
+                rows.append((library, symbol))
+                continue
+            match = re.match(r'^    \(property "([^"]+)" "((?:[^"\\]|\\.)*)"', line)
+            if match and symbol is not None:
+                symbol.setdefault(match.group(1), match.group(2))
+    return ["library", "symbol"] + [k.replace("ki_", "") for k in keys], \
+        every_nth([[library, s["name"]] + [s.get(k, "") for k in keys] for library, s in rows],
+                  every)
+
+
+def fritzing_parts(folder, every=3):
+    """Every `every`-th part of the electronics editor's core bin: the editor's version it was
+    made with, its own version, date, author, title, URL, family and label."""
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "*.fzp"))):
+        try:
+            module = ElementTree.parse(path).getroot()
+        except ElementTree.ParseError:
+            continue
+        family = next(((p.text or "").strip() for p in module.iter("property")
+                       if (p.get("name") or "").lower() == "family"), "")
+        rows.append([module.get("fritzingVersion", "")] +
+                    [(module.findtext(k) or "").strip() for k in ("version", "date", "author",
+                                                                   "title", "url")] +
+                    [family, (module.findtext("label") or "").strip()])
+    return ["fritzing_version", "version", "date", "author", "title", "url", "family",
+            "label"], every_nth(rows, every)
+
+
+def wordnet_synsets(path, every=200):
+    """Every `every`-th synset of a lexical database's data file: offset, lexicographer file,
+    type, word count (hexadecimal), first word and gloss."""
+    rows = []
+    for line in read_text(path).splitlines():
+        if line.startswith("  "):
+            continue
+        head, _, gloss = line.partition(" | ")
+        fields = head.split()
+        if len(fields) > 4:
+            rows.append(fields[:5] + [gloss.strip()])
+    return ["offset", "lexfile", "type", "words", "word", "gloss"], every_nth(rows, every)
+
+
+def stellarium_regions(path):
+    return headerless(path, "\t", ["code", "body", "name", "countries"])
+
+
+def star_names(path):
+    """A sky culture's star names: the catalogue number, the name and its references."""
+    rows = []
+    for line in read_text(path).splitlines():
+        match = re.match(r'^\s*(\d+)\|_\("([^"]*)"\)\s*(\S*)', line)
+        if match:
+            rows.append(list(match.groups()))
+    return ["hip", "name", "references"], rows
+
+
+def certificates(folder):
+    """The trusted root certificates: subject's common name, organisation and country, the
+    start and end of validity (as the certificate writes them, Jan  1 00:00:00 2000 GMT),
+    serial number, and the SHA-256 digest of the certificate."""
+    import base64
+    import hashlib
+    import ssl
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "*.crt"))):
+        text = read_text(path)
+        try:
+            decoded = ssl._ssl._test_decode_cert(path)
+        except (ssl.SSLError, ValueError, OSError):
+            continue
+        subject = {k: v for rdn in decoded.get("subject", ()) for k, v in rdn}
+        body = "".join(line for line in text.splitlines() if line and not line.startswith("-"))
+        rows.append([subject.get("commonName", ""), subject.get("organizationName", ""),
+                     subject.get("countryName", ""), decoded.get("notBefore", ""),
+                     decoded.get("notAfter", ""), decoded.get("serialNumber", ""),
+                     hashlib.sha256(base64.b64decode(body)).hexdigest()])
+    return ["common_name", "organization", "country", "not_before", "not_after", "serial",
+            "sha256"], rows
+
+
+CONVERTERS.update({
+    "openmsx-software": ([OPENMSX_DB], openmsx_software),
+    "mupen64plus-roms": ([MUPEN64PLUS], lambda p: ini_table(
+        p, ["GoodName", "CRC", "Status", "Players", "Rumble", "SaveType", "Mempak"], every=5,
+        section="md5")),
+    "radius-vendors": ([FREERADIUS], lambda p: radius_dictionaries(p, "VENDOR", 1)),
+    "radius-attributes": ([FREERADIUS], lambda p: radius_dictionaries(p, "ATTRIBUTE", 10)),
+    "radius-values": ([FREERADIUS], lambda p: radius_dictionaries(p, "VALUE", 20)),
+    "german-bank-codes": ([KTOBLZCHECK + "blz_20200420.txt"], bank_codes),
+    "iban-formats": ([KTOBLZCHECK + "ibandata.txt"], iban_formats),
+    "spamassassin-freemail": ([SPAMASSASSIN], lambda p: directive_rows(
+        p, "20_freemail_domains.cf", "freemail_domains", ["domain"], every=5)),
+    "spamassassin-shorteners": ([SPAMASSASSIN], lambda p: directive_rows(
+        p, "25_url_shortener.cf", "url_shortener", ["domain"])),
+    "spamassassin-scores": ([SPAMASSASSIN], lambda p: directive_rows(
+        p, "50_scores.cf", "score", ["rule", "score", "score_net", "score_bayes",
+                                     "score_bayes_net"], split=False)),
+    "spamassassin-descriptions": ([SPAMASSASSIN], lambda p: directive_rows(
+        p, "*.cf", "describe", ["rule", "description"], every=4, split=False)),
+    "spamassassin-welcomelist": ([SPAMASSASSIN], welcomelist),
+    "lynis-software-eol": ([LYNIS_DB + "software-eol.db"], lambda p: colon_table(
+        p, ["kind", "software", "date", "timestamp"])),
+    "lynis-tests": ([LYNIS_DB + "tests.db"], lambda p: colon_table(
+        p, ["id", "type", "category", "group", "os", "description"], every=2)),
+    "rkhunter-backdoor-ports": ([RKHUNTER_DB + "backdoorports.dat"], lambda p: colon_table(
+        p, ["port", "description", "protocol"])),
+    "rkhunter-bad-versions": ([RKHUNTER_DB + "programs_bad.dat"], bad_versions),
+    "electrum-servers": ([ELECTRUM + "servers.json"], electrum_servers),
+    "electrum-currencies": ([ELECTRUM + "currencies.json"], electrum_currencies),
+    "ettercap-os-fingerprints": ([ETTERCAP + "etter.finger.os"], lambda p: regex_rows(
+        p, r"^([0-9A-F]{4}:[0-9A-F]{4}:\S+?):([^:\n]+)$", ["fingerprint", "os"])),
+    "ettercap-services": ([ETTERCAP + "etter.services"], ettercap_services),
+    "fwupd-quirks": ([FWUPD_QUIRKS], fwupd_quirks),
+    "wacom-tablets": ([LIBWACOM], wacom_tablets),
+    "wacom-styli": ([LIBWACOM + "libwacom.stylus"], lambda p: ini_table(
+        p, ["Name", "Group", "Buttons", "EraserType", "Axes", "Type"], section="id")),
+    "highlight-themes": ([HIGHLIGHT_THEMES], highlight_themes),
+    "xfce-scheme-names": ([XFCE_SCHEMES], xfce_scheme_names),
+    "gutenprint-printers": ([GUTENPRINT], gutenprint_printers),
+    "avrdude-parts": ([AVRDUDE_CONF], avrdude_parts),
+    "arduino-boards": ([ARDUINO_BOARDS], arduino_boards),
+    "kicad-symbols": ([KICAD_SYMBOLS], kicad_symbols),
+    "fritzing-parts": ([FRITZING_CORE], fritzing_parts),
+    "wordnet-nouns": ([WORDNET + "data.noun"], wordnet_synsets),
+    "wordnet-verbs": ([WORDNET + "data.verb"], lambda p: wordnet_synsets(p, every=60)),
+    "stellarium-minor-bodies": ([STELLARIUM + "data/ssystem_minor.ini"], lambda p: ini_table(
+        p, ["name", "type", "absolute_magnitude", "albedo", "orbit_Epoch", "orbit_Eccentricity",
+            "color"])),
+    "stellarium-regions": ([STELLARIUM + "data/regions-geoscheme.tab"], stellarium_regions),
+    "stellarium-star-names": ([STELLARIUM + "skycultures/western/star_names.fab"], star_names),
+    "ca-certificates": ([CA_CERTIFICATES], certificates),
+})
