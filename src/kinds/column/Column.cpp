@@ -46,8 +46,10 @@ bool Column::IsEmpty(std::string_view trimmed) {
     if (trimmed.size() > 4) {
         return false;
     }
-    for (std::string_view marker : {"NA", "N/A", "n/a", "NaN", "nan", "null", "NULL", "None",
-                                    "none", "-", "--", "?", "#N/A"}) {
+    // Views of fixed lengths, so that no call measures a marker each time.
+    static constexpr std::string_view kMarkers[] = {
+        "NA", "N/A", "n/a", "NaN", "nan", "null", "NULL", "None", "none", "-", "--", "?", "#N/A"};
+    for (std::string_view marker : kMarkers) {
         if (trimmed == marker) {
             return true;
         }
@@ -115,16 +117,17 @@ void Column::AddHashed(std::string_view value, std::uint64_t hash, std::uint64_t
         m_statistics.AddBeyond(*this, value, hash, count);
         if (IsSampled(value)) {
             m_sampledValues += count;
-            Classify(value, count, m_overflow);
+            Classify(value, count, m_overflow, m_scratch);
         }
         return;
     }
     m_distinct.Keep(value, hash, count, slot);
 }
 
-void Column::Classify(std::string_view value, std::uint64_t count, Sums& sums) {
+void Column::Classify(std::string_view value, std::uint64_t count, Sums& sums,
+                      Scratch& scratch) const {
     std::size_t likeliest = 0;
-    const std::vector<double>& confidences = Confidences(value, likeliest);
+    const std::vector<double>& confidences = Confidences(value, likeliest, scratch);
     const std::size_t background = sums.top.size() - 1;
     const auto slot = [&](std::size_t state) {
         const int kind = m_model.KindOfState(state);
@@ -138,6 +141,50 @@ void Column::Classify(std::string_view value, std::uint64_t count, Sums& sums) {
                 static_cast<MassSum>(count) * Rounded(confidences[h] * kConfidenceUnit);
         }
     }
+}
+
+void Column::Sums::Add(const Sums& other) {
+    for (std::size_t k = 0; k < top.size(); ++k) {
+        top[k] += other.top[k];
+        mass[k] += other.mass[k];
+    }
+}
+
+Column::Sums Column::NewSums() const {
+    return Sums{std::vector<std::uint64_t>(m_overflow.top.size(), 0),
+                std::vector<MassSum>(m_overflow.mass.size(), 0)};
+}
+
+void Column::SumKept(std::size_t begin, std::size_t end, Scratch& scratch, Sums& sums) const {
+    for (std::size_t i = begin; i < end; ++i) {
+        const Entry& entry = m_distinct.At(i);
+        Classify(ValueOf(entry), entry.count, sums, scratch);
+    }
+}
+
+Column::Sums Column::SumsOf(const std::vector<std::string_view>& distinct, bool recased) {
+    if (m_keptSums != nullptr && !recased) {
+        return *m_keptSums;
+    }
+    Sums sums = NewSums();
+    for (std::size_t i = 0; i < distinct.size(); ++i) {
+        Classify(distinct[i], m_distinct.At(i).count, sums, m_scratch);
+    }
+    return sums;
+}
+
+const Column::Figures& Column::DecideWith(const Sums& kept) {
+    if (!m_decided) {
+        m_keptSums = &kept;
+        // Whatever Judge throws, the sums are the caller's only during this call.
+        struct Forget {
+            const Sums*& sums;
+            ~Forget() { sums = nullptr; }
+        } forget{m_keptSums};
+        m_figures = Judge();
+        m_decided = true;
+    }
+    return m_figures;
 }
 
 void Column::Merge(const Column& other) {

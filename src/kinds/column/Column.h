@@ -92,8 +92,6 @@ class Column {
     // True for a value that stands for a missing one: blanks only, or a usual marker.
     static bool IsEmpty(std::string_view trimmed);
 
-  private:
-    using Entry = DistinctValues::Entry;
     // A sum of confidences in fixed point: up to 2^64 occurrences of 2^20 units each.
     __extension__ typedef unsigned __int128 MassSum;
     // Sums per kind (the background last): occurrences whose likeliest kind it is, and the
@@ -101,7 +99,23 @@ class Column {
     struct Sums {
         std::vector<std::uint64_t> top;
         std::vector<MassSum> mass;
+        void Add(const Sums& other);
     };
+    // What classifying a value takes beside the model and the column, so that several threads
+    // classify one column's values at once, each with its own.
+    struct Scratch {
+        ClassifyState state;
+        std::vector<double> weighed;
+    };
+    Sums NewSums() const;
+    // The kept distinct values from begin to end (in the order first seen) classified into
+    // sums, with their counts; the column is only read.
+    void SumKept(std::size_t begin, std::size_t end, Scratch& scratch, Sums& sums) const;
+    // Decide with the sums of all the kept values added already (SumKept).
+    const Figures& DecideWith(const Sums& kept);
+
+  private:
+    using Entry = DistinctValues::Entry;
 
     // Confidences are summed in units of 2^-20.
     static constexpr double kConfidenceUnit = 1048576.0;
@@ -112,8 +126,12 @@ class Column {
     void AddHashed(std::string_view value, std::uint64_t hash, std::uint64_t count);
     bool IsFresh() const { return m_values == 0 && m_empty == 0; }
     // The confidences of a value's states, with the name's kinds weighed in.
-    const std::vector<double>& Confidences(std::string_view value, std::size_t& likeliest);
-    void Classify(std::string_view value, std::uint64_t count, Sums& sums);
+    const std::vector<double>& Confidences(std::string_view value, std::size_t& likeliest,
+                                           Scratch& scratch) const;
+    void Classify(std::string_view value, std::uint64_t count, Sums& sums, Scratch& scratch) const;
+    // The distinct values' sums (as kept, or recased): those given to DecideWith, if any,
+    // for the values as kept.
+    Sums SumsOf(const std::vector<std::string_view>& distinct, bool recased);
     // The kept values' sums (distinct: their texts, as kept or recased) and the column's
     // judgement of them, into figures.
     Figures Judge();
@@ -133,7 +151,8 @@ class Column {
 
     const KindModel& m_model;
     // The column's own classifying, so that columns of one model go their own ways.
-    ClassifyState m_state;
+    Scratch m_scratch;
+    const Sums* m_keptSums = nullptr;
     std::string_view ValueOf(const Entry& entry) const { return m_distinct.ValueOf(entry); }
 
     DistinctValues m_distinct;
@@ -152,7 +171,6 @@ class Column {
     std::vector<int> m_namedKinds;
     // Per state of the network: its weight from the name (empty when the name names none).
     std::vector<double> m_stateWeights;
-    std::vector<double> m_weighed;
     ColumnStatistics m_statistics;
 };
 

@@ -187,11 +187,7 @@ void Column::TakeVerdict(const ColumnJudgement::Verdict& verdict, Figures& figur
 
 void Column::Weigh(const ColumnJudgement& judgement, const std::vector<std::string_view>& distinct,
                    bool recased, Figures& figures) {
-    Sums sums{std::vector<std::uint64_t>(m_overflow.top.size(), 0),
-              std::vector<MassSum>(m_overflow.mass.size(), 0)};
-    for (std::size_t i = 0; i < distinct.size(); ++i) {
-        Classify(distinct[i], m_distinct.At(i).count, sums);
-    }
+    const Sums sums = SumsOf(distinct, recased);
     // The values classified beyond the kept ones stand for all values beyond them.
     const double scale = m_sampledValues == 0 ? 0.0
                                               : static_cast<double>(m_overflowValues) /

@@ -46,31 +46,33 @@ void Column::Name(std::string_view name) {
     }
 }
 
-const std::vector<double>& Column::Confidences(std::string_view value, std::size_t& likeliest) {
-    const std::vector<double>& confidences = m_model.Score(value, m_state);
+const std::vector<double>& Column::Confidences(std::string_view value, std::size_t& likeliest,
+                                               Scratch& scratch) const {
+    const std::vector<double>& confidences = m_model.Score(value, scratch.state);
     likeliest = KindModel::Likeliest(confidences);
     if (m_stateWeights.empty()) {
         return confidences;
     }
     // Bayes' rule with the name as one more piece of evidence: a kind's odds grow by its
     // weight. A kind the value's checks or lists rule out stays at 0.
-    m_weighed.resize(confidences.size());
+    std::vector<double>& weighed = scratch.weighed;
+    weighed.resize(confidences.size());
     double total = 0;
     for (std::size_t h = 0; h < confidences.size(); ++h) {
-        m_weighed[h] = confidences[h] * m_stateWeights[h];
-        total += m_weighed[h];
+        weighed[h] = confidences[h] * m_stateWeights[h];
+        total += weighed[h];
     }
     likeliest = 0;
-    for (std::size_t h = 0; h < m_weighed.size(); ++h) {
-        m_weighed[h] /= total;
-        likeliest = m_weighed[h] > m_weighed[likeliest] ? h : likeliest;
+    for (std::size_t h = 0; h < weighed.size(); ++h) {
+        weighed[h] /= total;
+        likeliest = weighed[h] > weighed[likeliest] ? h : likeliest;
     }
-    return m_weighed;
+    return weighed;
 }
 
 const std::vector<KindModel::Ranked>& Column::Rank(std::string_view value, std::size_t top) {
     std::size_t likeliest = 0;
-    return m_model.Rank(Confidences(value, likeliest), m_state, top);
+    return m_model.Rank(Confidences(value, likeliest, m_scratch), m_scratch.state, top);
 }
 
 }  // namespace tarnwick::kinds

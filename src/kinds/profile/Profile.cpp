@@ -3,8 +3,6 @@
 #include <sched.h>
 
 #include <algorithm>
-#include <atomic>
-#include <exception>
 #include <thread>
 
 #include "kinds/base/Text.h"
@@ -12,6 +10,7 @@
 #include "kinds/csv/CsvSource.h"
 #include "kinds/csv/InputForm.h"
 #include "kinds/profile/ProfileChunk.h"
+#include "kinds/profile/ProfileTasks.h"
 #include "kinds/profile/ThreadedRead.h"
 
 namespace tarnwick::kinds {
@@ -30,6 +29,9 @@ unsigned ThreadsOf(const ProfileSettings& settings) {
     }
     return std::max(1U, std::thread::hardware_concurrency());
 }
+
+// Kept values classified as one task: long enough to outweigh handing it out.
+constexpr std::size_t kSliceValues = 1024;
 
 }  // namespace
 
@@ -57,9 +59,15 @@ void Profile::Read(const std::string& path, const CsvOptions& options, bool valu
     if (threads == 1 || options.sampleRows != 0) {
         m_figures = CsvReader().ReadSource(source, path, read, *this);
     } else {
+        ProfileTasks tasks(threads);
+        m_tasks = &tasks;
+        struct Forget {
+            ProfileTasks*& tasks;
+            ~Forget() { tasks = nullptr; }
+        } forget{m_tasks};
         m_figures = ThreadedRead(*this, threads, settings.partBytes, readingMemory / 2)
                         .Run(source, path, read);
-        DecideOn(threads);
+        DecideOn(tasks);
     }
     m_input = source.Figures();
     if (options.delimiter != 0 && m_columns.size() == 1) {
@@ -67,42 +75,38 @@ void Profile::Read(const std::string& path, const CsvOptions& options, bool valu
     }
 }
 
-// Every column classifies its kept values with a state of its own over the one model, so the
-// columns are decided on all the threads at once, each column on one of them.
-void Profile::DecideOn(unsigned threads) {
-    std::atomic<std::size_t> next{0};
-    std::vector<std::exception_ptr> errors(threads);
-    const auto decide = [this, &next, &errors](unsigned thread) {
-        try {
-            for (std::size_t i = next++; i < m_columns.size(); i = next++) {
-                m_columns[i]->Decide();
-            }
-        } catch (...) {
-            errors[thread] = std::current_exception();
-            next = m_columns.size();
-        }
+// A column's kept values are classified in slices on all the threads at once, and then each
+// column is decided with its slices' sums (fixed-point sums, which any order adds alike), the
+// columns on all the threads.
+void Profile::DecideOn(ProfileTasks& tasks) {
+    struct Slice {
+        std::size_t column;
+        std::size_t begin;
+        std::size_t end;
+        Column::Sums sums;
     };
-    {
-        std::vector<std::thread> helpers;
-        // The helpers are joined however this thread leaves.
-        struct Joined {
-            std::vector<std::thread>& threads;
-            ~Joined() {
-                for (std::thread& thread : threads) {
-                    thread.join();
-                }
-            }
-        } joined{helpers};
-        for (unsigned thread = 1; thread < threads && thread < m_columns.size(); ++thread) {
-            helpers.emplace_back(decide, thread);
-        }
-        decide(0);
-    }
-    for (const std::exception_ptr& error : errors) {
-        if (error) {
-            std::rethrow_exception(error);
+    std::vector<Slice> slices;
+    for (std::size_t i = 0; i < m_columns.size(); ++i) {
+        const std::size_t distinct = m_columns[i]->Distinct();
+        for (std::size_t begin = 0; begin < distinct; begin += kSliceValues) {
+            slices.push_back(
+                {i, begin, std::min(begin + kSliceValues, distinct), m_columns[i]->NewSums()});
         }
     }
+    std::vector<Column::Scratch> scratch(tasks.Threads());
+    tasks.Run(slices.size(), [this, &slices, &scratch](std::size_t task, unsigned thread) {
+        Slice& slice = slices[task];
+        m_columns[slice.column]->SumKept(slice.begin, slice.end, scratch[thread], slice.sums);
+    });
+    std::vector<Column::Sums> kept;
+    for (const std::unique_ptr<Column>& column : m_columns) {
+        kept.push_back(column->NewSums());
+    }
+    for (const Slice& slice : slices) {
+        kept[slice.column].Add(slice.sums);
+    }
+    tasks.Run(m_columns.size(),
+              [this, &kept](std::size_t i, unsigned) { m_columns[i]->DecideWith(kept[i]); });
 }
 
 void Profile::Share(std::size_t width) {
@@ -121,15 +125,25 @@ void Profile::AddChunk(const ProfileChunk& chunk) {
         Header(fields);
     }
     Widen(chunk.Columns().size());
-    for (std::size_t i = 0; i < m_columns.size(); ++i) {
-        if (i < chunk.Columns().size()) {
-            const ProfileChunk::Tally& tally = chunk.Columns()[i];
-            m_columns[i]->AddCounted(tally.values, tally.empty);
-        } else {
-            m_columns[i]->Add("", chunk.Rows());
+    // Each column takes the parts in the input's order, the columns on all the threads.
+    if (m_tasks != nullptr && m_columns.size() > 1) {
+        m_tasks->Run(m_columns.size(),
+                     [this, &chunk](std::size_t i, unsigned) { Merge(i, chunk); });
+    } else {
+        for (std::size_t i = 0; i < m_columns.size(); ++i) {
+            Merge(i, chunk);
         }
     }
     m_rows += chunk.Rows();
+}
+
+void Profile::Merge(std::size_t column, const ProfileChunk& chunk) {
+    if (column < chunk.Columns().size()) {
+        const ProfileChunk::Tally& tally = chunk.Columns()[column];
+        m_columns[column]->AddCounted(tally.values, tally.empty);
+    } else {
+        m_columns[column]->Add("", chunk.Rows());
+    }
 }
 
 void Profile::Suggest(const Input& input, char given) {

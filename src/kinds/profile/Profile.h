@@ -14,6 +14,7 @@
 namespace tarnwick::kinds {
 
 class ProfileChunk;
+class ProfileTasks;
 
 // How a profile reads: on threads threads (0: as many as the cores available), the input cut
 // into parts of about partBytes (0: as the memory allows), within memory bytes shared by the
@@ -65,7 +66,8 @@ class Profile : public CsvSink {
     void Suggest(const Input& input, char given);
     // Shares the columns' memory among the first record's fields.
     void Share(std::size_t width);
-    void DecideOn(unsigned threads);
+    void DecideOn(ProfileTasks& tasks);
+    void Merge(std::size_t column, const ProfileChunk& chunk);
 
     // A field of the row being added, trimmed and hashed.
     struct Prepared {
@@ -83,6 +85,8 @@ class Profile : public CsvSink {
     std::size_t m_columnsMemory = ~std::size_t{0};
     std::size_t m_columnShare = ~std::size_t{0};
     bool m_shared = false;
+    // The threads of a threaded reading, while it lasts.
+    ProfileTasks* m_tasks = nullptr;
     CsvFigures m_figures;
     InputFigures m_input;
     char m_suggestedDelimiter = 0;
