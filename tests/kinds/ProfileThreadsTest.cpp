@@ -202,6 +202,59 @@ TEST_F(ProfileThreadsTest, MoreDistinctValuesThanAColumnKeeps) {
     }
 }
 
+// Values past what the columns keep, which threads add up part by part against the kept ones:
+// numbers whose extremes tie in other spellings, more shapes than are kept, dates of several
+// spellings, versions, and kept values met again.
+std::string PastTheKeptValues(unsigned seed, std::size_t rows) {
+    std::mt19937 random(seed);
+    const char* const ties[] = {"5", "5.0", "+5", "5.00", "-3", "-3.0", "0", "-0"};
+    const char* const months[] = {"Jan", "Feb", "Mar", "Apr"};
+    const std::string letters = "aZ9-._x7Q";
+    std::string text = "code,when,amount,release,again\n";
+    for (std::size_t row = 0; row < rows; ++row) {
+        const unsigned r = static_cast<unsigned>(random());
+        for (unsigned length = 4 + r % 8, i = 0; i < length; ++i) {
+            text += letters[random() % letters.size()];
+        }
+        const std::string day = std::to_string(1 + r % 28);
+        const std::string month = std::to_string(1 + r / 28 % 4);
+        const std::string year = std::to_string(1900 + r / 112 % 120);
+        switch (r / 13440 % 4) {
+            case 0:
+                text += "," + year + "-0" + month + "-" + day;
+                break;
+            case 1:
+                text += "," + day + "/0" + month + "/" + year;
+                break;
+            case 2:
+                text += "," + std::string(months[r / 28 % 4]) + " " + day + " " + year;
+                break;
+            default:
+                text += "," + year + "1" + month + std::to_string(10 + r % 18);
+                break;
+        }
+        text += ',';
+        if (r % 7 == 0) {
+            text += ties[r / 7 % 8];
+        } else {
+            text += std::to_string(static_cast<int>(r % 200001) - 100000) + "." +
+                    std::to_string(r / 200001 % 100);
+        }
+        text += "," + std::to_string(r % 5) + "." + std::to_string(r / 5 % 40) + "." +
+                std::to_string(row);
+        text += ",v" + std::to_string(row < rows / 2 ? row : r % (rows / 4)) + "\n";
+    }
+    return text;
+}
+
+TEST_F(ProfileThreadsTest, PartsAddedToColumnsPastTheirKeptValues) {
+    // In 4 MiB a column keeps some thousands of values: the rest come past them.
+    for (const unsigned seed : {1U, 2U}) {
+        ExpectSameOnThreads(PastTheKeptValues(seed, 30000), CsvOptions(), {997, 4096},
+                            std::size_t{4} << 20);
+    }
+}
+
 TEST_F(ProfileThreadsTest, RecordsCutToTheMemory) {
     // Rows of 64 fields of 4 KiB: 1 MiB of memory keeps 128 KiB of a record.
     std::string text = "c0";

@@ -43,7 +43,10 @@ bool Column::IsEmpty(std::string_view trimmed) {
     if (trimmed.empty()) {
         return true;
     }
-    if (trimmed.size() > 4) {
+    // Every marker begins with one of these, which most short values do not.
+    const char first = trimmed.front();
+    if (trimmed.size() > 4 ||
+        (first != 'N' && first != 'n' && first != '-' && first != '?' && first != '#')) {
         return false;
     }
     // Views of fixed lengths, so that no call measures a marker each time.
@@ -110,8 +113,9 @@ void Column::AddHashed(std::string_view value, std::uint64_t hash, std::uint64_t
         return;
     }
     const std::size_t kept = m_distinct.Bytes() + value.size();
-    if (m_distinct.Size() == kMaximumDistinct || kept > kMaximumKeptBytes ||
+    if (m_full || m_distinct.Size() == kMaximumDistinct || kept > kMaximumKeptBytes ||
         kept + (m_distinct.Size() + 1) * kEntryBytes > m_bound) {
+        m_full = true;
         m_capped = true;
         m_overflowValues += count;
         m_statistics.AddBeyond(*this, value, hash, count);
@@ -140,6 +144,46 @@ void Column::Classify(std::string_view value, std::uint64_t count, Sums& sums,
             sums.mass[slot(h)] +=
                 static_cast<MassSum>(count) * Rounded(confidences[h] * kConfidenceUnit);
         }
+    }
+}
+
+void Column::Resolve(const DistinctValues& values, unsigned followed, Scratch& scratch,
+                     Resolved& into) const {
+    into.sums = NewSums();
+    into.statistics = ColumnStatistics::ForPart(followed);
+    for (const Entry& entry : values.Entries()) {
+        const std::string_view value = values.ValueOf(entry);
+        into.values += entry.count;
+        const std::size_t kept = m_distinct.IndexOf(value, entry.hash);
+        if (kept != DistinctValues::kNone) {
+            into.kept.emplace_back(kept, entry.count);
+            continue;
+        }
+        into.beyond += entry.count;
+        into.statistics.AddBeyond(*this, value, entry.hash, entry.count);
+        if (IsSampled(value)) {
+            into.sampled += entry.count;
+            Classify(value, entry.count, into.sums, scratch);
+        }
+    }
+}
+
+void Column::AddResolved(const Resolved& resolved, const DistinctValues& empty) {
+    m_decided = false;
+    for (const Entry& marker : empty.Entries()) {
+        AddTrimmed(empty.ValueOf(marker), marker.count);
+    }
+    CheckRoom(m_values, resolved.values, "values");
+    m_values += resolved.values;
+    for (const auto& [kept, count] : resolved.kept) {
+        m_distinct.AddCount(kept, count);
+    }
+    if (resolved.beyond != 0) {
+        m_capped = true;
+        m_overflowValues += resolved.beyond;
+        m_sampledValues += resolved.sampled;
+        m_overflow.Add(resolved.sums);
+        m_statistics.Merge(resolved.statistics);
     }
 }
 

@@ -114,6 +114,30 @@ class Column {
     // Decide with the sums of all the kept values added already (SumKept).
     const Figures& DecideWith(const Sums& kept);
 
+    // Whether the column keeps no more distinct values: once a value finds no room, none after
+    // it is kept either, so that the kept values are the first ones met and are only read from
+    // then on.
+    bool Full() const { return m_full; }
+    // The values of a part beyond a full column's kept ones (FollowedBeyond: the orders its
+    // statistics follow there, taken when it became full).
+    unsigned FollowedBeyond() const { return m_statistics.Followed(); }
+    // A part's values (trimmed, not empty, in the order first seen there) against a full
+    // column's kept values: the counts of the kept ones, and the others summed as the column
+    // sums the values beyond its kept ones. The column is only read, so that other threads
+    // resolve parts while one adds those before them.
+    struct Resolved {
+        std::vector<std::pair<std::size_t, std::uint64_t>> kept;
+        std::uint64_t values = 0;
+        std::uint64_t beyond = 0;
+        std::uint64_t sampled = 0;
+        Sums sums;
+        ColumnStatistics statistics;
+    };
+    void Resolve(const DistinctValues& values, unsigned followed, Scratch& scratch,
+                 Resolved& into) const;
+    // A part resolved, after the values before it; its empty values by their markers.
+    void AddResolved(const Resolved& resolved, const DistinctValues& empty);
+
   private:
     using Entry = DistinctValues::Entry;
 
@@ -161,6 +185,7 @@ class Column {
     std::uint64_t m_values = 0;
     std::uint64_t m_empty = 0;
     bool m_capped = false;
+    bool m_full = false;
     // Occurrences of values beyond the kept ones, and those of them classified.
     std::uint64_t m_overflowValues = 0;
     std::uint64_t m_sampledValues = 0;

@@ -159,6 +159,36 @@ void ColumnStatistics::AddCapped(CountMap& counts, std::string_view text, std::u
     }
 }
 
+void ColumnStatistics::AddInOrder(CountMap& counts, std::vector<std::string>& order,
+                                  std::string_view text, std::uint64_t count) {
+    const auto [found, added] = counts.emplace(std::string(text), 0);
+    found->second += count;
+    if (added) {
+        order.push_back(found->first);
+    }
+}
+
+void ColumnStatistics::MergeCapped(CountMap& counts, const CountMap& others,
+                                   const std::vector<std::string>& order, std::size_t capacity,
+                                   std::uint64_t& beyond) {
+    if (order.empty()) {
+        for (const auto& [text, count] : others) {
+            AddCapped(counts, text, count, capacity, beyond);
+        }
+        return;
+    }
+    for (const std::string& text : order) {
+        AddCapped(counts, text, others.at(text), capacity, beyond);
+    }
+}
+
+ColumnStatistics ColumnStatistics::ForPart(unsigned followed) {
+    ColumnStatistics part;
+    part.m_inPart = true;
+    part.m_followed = followed;
+    return part;
+}
+
 unsigned ColumnStatistics::OrdersOf(const Column& column) {
     std::uint64_t all = 0;
     std::uint64_t numbers = 0;
@@ -186,7 +216,7 @@ unsigned ColumnStatistics::OrdersOf(const Column& column) {
 
 void ColumnStatistics::AddBeyond(const Column& column, std::string_view value, std::uint64_t hash,
                                  std::uint64_t count) {
-    if (m_count == 0) {
+    if (m_count == 0 && !m_inPart) {
         m_followed = OrdersOf(column);
     }
     Accumulate(value, hash, count, false, m_followed, true);
@@ -231,7 +261,11 @@ void ColumnStatistics::Accumulate(std::string_view value, std::uint64_t hash, st
         ReadTimeValue(value, monthFirst, time)) {
         m_timeCount += count;
         Widen(m_times, value, time.key);
-        AddCapped(m_spellings, time.spelling, count, kSpellingsKept, m_otherSpellings);
+        if (m_inPart) {
+            AddInOrder(m_spellings, m_spellingOrder, time.spelling, count);
+        } else {
+            AddCapped(m_spellings, time.spelling, count, kSpellingsKept, m_otherSpellings);
+        }
         m_monthFirst += time.monthFirst ? count : 0;
         m_dayFirst += time.dayFirst ? count : 0;
         m_unpadded += time.unpadded ? count : 0;
@@ -252,7 +286,9 @@ void ColumnStatistics::CountShape(std::string_view value, std::uint64_t count) {
     m_shapesSampled += count;
     char buffer[kShapeSize];
     const std::string_view shape(buffer, ShapeOf(value, buffer));
-    if (m_lastShape.count != nullptr && shape == m_lastShape.shape) {
+    if (m_inPart) {
+        AddInOrder(m_shapes, m_shapeOrder, shape, count);
+    } else if (m_lastShape.count != nullptr && shape == m_lastShape.shape) {
         *m_lastShape.count += count;
     } else if (m_shapes.size() < kShapesKept || m_shapes.count(std::string(shape)) != 0) {
         std::uint64_t& counted = m_shapes[std::string(shape)];
@@ -307,13 +343,10 @@ void ColumnStatistics::Merge(const ColumnStatistics& other) {
     m_unpadded += other.m_unpadded;
     m_sketch.Merge(other.m_sketch);
     m_distinct.Merge(other.m_distinct);
-    for (const auto& [shape, count] : other.m_shapes) {
-        AddCapped(m_shapes, shape, count, kShapesKept, m_otherShapes);
-    }
+    MergeCapped(m_shapes, other.m_shapes, other.m_shapeOrder, kShapesKept, m_otherShapes);
     m_otherShapes += other.m_otherShapes;
-    for (const auto& [spelling, count] : other.m_spellings) {
-        AddCapped(m_spellings, spelling, count, kSpellingsKept, m_otherSpellings);
-    }
+    MergeCapped(m_spellings, other.m_spellings, other.m_spellingOrder, kSpellingsKept,
+                m_otherSpellings);
     m_otherSpellings += other.m_otherSpellings;
     for (std::size_t i = 0; i < kDecimals.size(); ++i) {
         m_decimals[i] += other.m_decimals[i];

@@ -85,6 +85,12 @@ class ColumnStatistics {
     void AddBeyond(const Column& column, std::string_view value, std::uint64_t hash,
                    std::uint64_t count);
     void Merge(const ColumnStatistics& other);
+    // The statistics of a part of the input's values beyond a column's kept ones, following the
+    // orders that column's statistics follow (Followed, once they have a value beyond): their
+    // shapes and spellings are kept whatever their number, in the order first met, so that
+    // Merge after the values before the part adds them as if they had come one by one.
+    static ColumnStatistics ForPart(unsigned followed);
+    unsigned Followed() const { return m_followed; }
     // Whether these statistics count that many empty values and values beyond the kept ones.
     bool Counts(std::uint64_t empty, std::uint64_t beyond) const;
     void Save(std::string& bytes) const;
@@ -119,6 +125,15 @@ class ColumnStatistics {
     static void WidenExtremes(Extremes& into, const Extremes& from);
     static void AddCapped(std::map<std::string, std::uint64_t>& counts, std::string_view text,
                           std::uint64_t count, std::size_t capacity, std::uint64_t& others);
+    // A shape or spelling of a part, in the order first met.
+    static void AddInOrder(std::map<std::string, std::uint64_t>& counts,
+                           std::vector<std::string>& order, std::string_view text,
+                           std::uint64_t count);
+    // Adds a part's, or another's, counts of shapes or spellings.
+    static void MergeCapped(std::map<std::string, std::uint64_t>& counts,
+                            const std::map<std::string, std::uint64_t>& others,
+                            const std::vector<std::string>& order, std::size_t capacity,
+                            std::uint64_t& beyond);
 
     std::map<std::string, std::uint64_t> m_markers;
     // The values beyond the kept ones.
@@ -164,6 +179,10 @@ class ColumnStatistics {
         std::uint64_t* count = nullptr;
     };
     ShapeCache m_lastShape;
+    // Statistics of a part (ForPart), and its shapes and spellings in the order first met.
+    bool m_inPart = false;
+    std::vector<std::string> m_shapeOrder;
+    std::vector<std::string> m_spellingOrder;
 };
 
 }  // namespace tarnwick::kinds

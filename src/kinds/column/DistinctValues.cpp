@@ -32,6 +32,26 @@ DistinctValues::Entry* DistinctValues::Find(std::string_view value, std::uint64_
     }
 }
 
+std::size_t DistinctValues::IndexOf(std::string_view value, std::uint64_t hash) const {
+    if (m_slots.empty()) {
+        return kNone;
+    }
+    const std::size_t mask = m_slots.size() - 1;
+    const std::uint64_t tag = hash & kTagMask;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const std::uint64_t held = m_slots[i];
+        if (held == 0) {
+            return kNone;
+        }
+        if ((held & kTagMask) == tag) {
+            const std::size_t index = (held & 0xffffffffU) - 1;
+            if (ValueOf(m_entries[index]) == value) {
+                return index;
+            }
+        }
+    }
+}
+
 void DistinctValues::Keep(std::string_view value, std::uint64_t hash, std::uint64_t count,
                           std::size_t slot) {
     m_entries.push_back({hash, count, static_cast<std::uint32_t>(m_arena.size()),

@@ -23,6 +23,11 @@ class DistinctValues {
 
     // The entry of value (of that hash), or null; slot is where Keep puts it when it is new.
     Entry* Find(std::string_view value, std::uint64_t hash, std::size_t& slot);
+    // The index of value (of that hash) among the entries, or kNone; the values are only read,
+    // so that other threads may look up values while one adds to the counts (AddCount).
+    static constexpr std::size_t kNone = ~std::size_t{0};
+    std::size_t IndexOf(std::string_view value, std::uint64_t hash) const;
+    void AddCount(std::size_t i, std::uint64_t count) { m_entries[i].count += count; }
     // A value Find did not find, with its slot.
     void Keep(std::string_view value, std::uint64_t hash, std::uint64_t count, std::size_t slot);
     // Asks the memory for the slots a probe for hash reads first.

@@ -140,7 +140,11 @@ void Profile::AddChunk(const ProfileChunk& chunk) {
 void Profile::Merge(std::size_t column, const ProfileChunk& chunk) {
     if (column < chunk.Columns().size()) {
         const ProfileChunk::Tally& tally = chunk.Columns()[column];
-        m_columns[column]->AddCounted(tally.values, tally.empty);
+        if (tally.resolved) {
+            m_columns[column]->AddResolved(*tally.resolved, tally.empty);
+        } else {
+            m_columns[column]->AddCounted(tally.values, tally.empty);
+        }
     } else {
         m_columns[column]->Add("", chunk.Rows());
     }

@@ -1,7 +1,6 @@
 #include "kinds/profile/ProfileChunk.h"
 
 #include "kinds/base/Text.h"
-#include "kinds/column/Column.h"
 
 namespace tarnwick::kinds {
 
@@ -66,6 +65,14 @@ void ProfileChunk::Count(DistinctValues& values, std::string_view value, std::ui
         return;
     }
     values.Keep(value, hash, count, slot);
+}
+
+void ProfileChunk::Resolve(std::size_t i, const Column& full, unsigned followed,
+                           Column::Scratch& scratch) {
+    Tally& tally = m_columns[i];
+    tally.resolved = std::make_unique<Column::Resolved>();
+    full.Resolve(tally.values, followed, scratch, *tally.resolved);
+    tally.values = DistinctValues();
 }
 
 std::size_t ProfileChunk::Footprint() const {

@@ -5,10 +5,12 @@
 #ifndef TARNWICK_KINDS_PROFILECHUNK_H
 #define TARNWICK_KINDS_PROFILECHUNK_H
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "kinds/column/Column.h"
 #include "kinds/column/DistinctValues.h"
 #include "kinds/csv/CsvReader.h"
 
@@ -21,6 +23,8 @@ class ProfileChunk : public CsvSink {
     struct Tally {
         DistinctValues empty;
         DistinctValues values;
+        // The values resolved against the profile's column (Resolve), which frees them.
+        std::unique_ptr<Column::Resolved> resolved;
     };
 
     void Header(const std::vector<std::string_view>& fields) override;
@@ -35,6 +39,9 @@ class ProfileChunk : public CsvSink {
     // Per column, its values from the part's first row on.
     const std::vector<Tally>& Columns() const { return m_columns; }
     std::size_t Footprint() const;
+    // Column i's values resolved against the profile's column, which is full (Column::Full),
+    // with the orders it follows beyond its kept values.
+    void Resolve(std::size_t i, const Column& full, unsigned followed, Column::Scratch& scratch);
 
   private:
     void Widen(std::size_t columns);

@@ -1,6 +1,7 @@
 #include "kinds/profile/ThreadedRead.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -30,6 +31,9 @@ constexpr std::size_t kSmallestPart = std::size_t{16} << 10;
 // each column this much beside them.
 constexpr std::size_t kTallyPerByte = 8;
 constexpr std::size_t kTallyPerColumn = 1024;
+// What a part's values resolved against a full column take at most: the sketches of its
+// numbers' quantiles (of both signs) and of its distinct values, beside the counts.
+constexpr std::size_t kResolvedPerColumn = std::size_t{64} << 10;
 // What a row takes at least per field, for the parts of wide tables.
 constexpr std::size_t kRowBytes = 512;
 
@@ -76,12 +80,57 @@ struct Part {
     std::uint64_t lines = 0;
     std::exception_ptr error;
     bool done = false;
+    Column::Scratch scratch;
 };
 
-void Parse(Part& part, const std::string& name, const CsvOptions& options) {
+// The profile's columns that keep no more distinct values (Column::Full), as the reading
+// thread finds them after each part it adds: the threads resolve their parts' values against
+// them, so that adding a part to such a column is adding up counts and sums.
+class FullColumns {
+  public:
+    // Columns of the first record's fields, at most most of them.
+    FullColumns(std::size_t width, std::size_t most) : m_columns(width), m_most(most) {}
+
+    void Find(Profile& profile) {
+        for (std::size_t i = 0; i < m_columns.size() && m_found < m_most; ++i) {
+            Column& column = profile.ColumnAt(i);
+            if (m_columns[i].column.load(std::memory_order_relaxed) == nullptr && column.Full()) {
+                m_columns[i].followed = column.FollowedBeyond();
+                m_columns[i].column.store(&column, std::memory_order_release);
+                ++m_found;
+            }
+        }
+    }
+    std::size_t Found() const { return m_found; }
+
+    void Resolve(Part& part) const {
+        const std::size_t columns = std::min(m_columns.size(), part.chunk.Columns().size());
+        for (std::size_t i = 0; i < columns; ++i) {
+            const Column* column = m_columns[i].column.load(std::memory_order_acquire);
+            if (column != nullptr) {
+                part.chunk.Resolve(i, *column, m_columns[i].followed, part.scratch);
+            }
+        }
+    }
+
+  private:
+    struct Slot {
+        std::atomic<const Column*> column{nullptr};
+        unsigned followed = 0;
+    };
+    std::vector<Slot> m_columns;
+    std::size_t m_most;
+    std::size_t m_found = 0;
+};
+
+void Parse(Part& part, const std::string& name, const CsvOptions& options,
+           const FullColumns* full) {
     part.chunk = ProfileChunk();
     part.figures = CsvReader().ReadBytes(part.bytes, name, options, part.chunk);
     part.lines = CountLines(part.bytes);
+    if (full != nullptr) {
+        full->Resolve(part);
+    }
 }
 
 // Bytes held, then the rest of a source.
@@ -210,7 +259,7 @@ class Reading {
         }
         CsvOptions options = m_options;
         options.partial = true;
-        Parse(first, m_name, options);
+        Parse(first, m_name, options, nullptr);
         if (first.figures.width == 0) {
             // The first record is longer than the first part.
             return Alone({std::move(first.bytes), std::move(m_pending)}, m_options);
@@ -231,7 +280,7 @@ class Reading {
             last.bytes = std::move(m_carry);
             CsvOptions options = Here();
             options.partial = false;
-            Parse(last, m_name, options);
+            Parse(last, m_name, options, m_full);
             m_carry.clear();
             Accept(last);
         }
@@ -274,21 +323,39 @@ class Reading {
         // A part holds some rows of a wide table too.
         m_partBytes = std::max<std::size_t>(m_partBytes, kRowBytes * m_rest.width);
         const std::size_t perPart = kTallyPerByte * m_partBytes + kTallyPerColumn * m_rest.width;
-        const std::size_t most = std::min<std::size_t>(m_memory / perPart, 2 * m_threads);
-        if (most < 2) {
+        // Parts in the memory, with a part's values resolved against that many full columns.
+        const auto most = [this, perPart](std::size_t full) {
+            return std::min<std::size_t>(m_memory / (perPart + full * kResolvedPerColumn),
+                                         2 * m_threads);
+        };
+        if (most(0) < 2) {
             // Too wide for two parts in the memory: the rest is read on this thread.
             FinishAlone({}, std::string());
             return;
         }
+        // Columns are resolved on the threads while a part for each thread fits beside them.
+        std::size_t resolved = 0;
+        while (resolved < m_rest.width &&
+               most(resolved + 1) >= std::max<std::size_t>(m_threads, 2)) {
+            ++resolved;
+        }
+        FullColumns full(m_rest.width, resolved);
+        m_full = &full;
+        struct Forget {
+            FullColumns*& full;
+            ~Forget() { full = nullptr; }
+        } forget{m_full};
+        full.Find(m_profile);
         // Parts are freed only after the threads that read them stop.
         std::deque<std::unique_ptr<Part>> parts;
         const std::string& name = m_name;
         const CsvOptions& rest = m_rest;
-        Workers workers(m_threads, [&name, &rest](Part& part) { Parse(part, name, rest); });
+        Workers workers(m_threads,
+                        [&name, &rest, &full](Part& part) { Parse(part, name, rest, &full); });
         Cut cut = Cut::kAfterBreak;
         std::string unread;
         while (true) {
-            while (cut == Cut::kAfterBreak && parts.size() < most) {
+            while (cut == Cut::kAfterBreak && parts.size() < most(full.Found())) {
                 auto part = std::make_unique<Part>();
                 cut = ReadPart(m_partBytes, part->bytes);
                 if (cut == Cut::kTooLong) {
@@ -329,10 +396,10 @@ class Reading {
             }
             part.bytes.insert(0, m_carry);
             m_carry.clear();
-            Parse(part, m_name, Here());
+            Parse(part, m_name, Here(), m_full);
         } else if (part.error) {
             // Read again here, so that an error counts the lines and records before it.
-            Parse(part, m_name, Here());
+            Parse(part, m_name, Here(), m_full);
         }
         Accept(part);
         return true;
@@ -348,6 +415,9 @@ class Reading {
 
     void Accept(Part& part) {
         m_profile.AddChunk(part.chunk);
+        if (m_full != nullptr) {
+            m_full->Find(m_profile);
+        }
         AddFigures(m_figures, part.figures);
         m_records += part.figures.rows + (part.chunk.HasHeader() ? 1 : 0);
         if (part.figures.openRecord == CsvFigures::kNoOpenRecord) {
@@ -397,6 +467,8 @@ class Reading {
     std::string m_carry;
     std::uint64_t m_line;
     std::uint64_t m_records = 0;
+    // The full columns, while the parts are read on the threads.
+    FullColumns* m_full = nullptr;
 };
 
 }  // namespace
