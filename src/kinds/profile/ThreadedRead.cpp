@@ -50,14 +50,24 @@ std::uint64_t CountLines(std::string_view bytes) {
 }
 
 // Just after the last line break of bytes, never between the CR and the LF of a CRLF (a CR at
-// the end may have its LF still to come); npos for none.
+// the end may have its LF still to come); npos for none. Of the line breaks, the last with an
+// even number of quotes before it, which is the end of a record where quotes are only those of
+// quoted fields (bytes begin a record): a part cut inside a quoted field is read again on the
+// reading thread. The last line break when none has.
 std::size_t CutPoint(const std::string& bytes) {
+    std::size_t quotes = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '"'));
+    std::size_t last = std::string::npos;
     for (std::size_t i = bytes.size(); i-- > 0;) {
-        if (bytes[i] == '\n' || (bytes[i] == '\r' && i + 1 < bytes.size())) {
-            return i + 1;
+        if (bytes[i] == '"') {
+            --quotes;
+        } else if (bytes[i] == '\n' || (bytes[i] == '\r' && i + 1 < bytes.size())) {
+            if (quotes % 2 == 0) {
+                return i + 1;
+            }
+            last = last == std::string::npos ? i + 1 : last;
         }
     }
-    return std::string::npos;
+    return last;
 }
 
 void AddFigures(CsvFigures& to, const CsvFigures& from) {
