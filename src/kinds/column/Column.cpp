@@ -147,24 +147,19 @@ void Column::Classify(std::string_view value, std::uint64_t count, Sums& sums,
     }
 }
 
-void Column::Resolve(const DistinctValues& values, unsigned followed, Scratch& scratch,
+void Column::Resolve(std::string_view value, std::uint64_t hash, Scratch& scratch,
                      Resolved& into) const {
-    into.sums = NewSums();
-    into.statistics = ColumnStatistics::ForPart(followed);
-    for (const Entry& entry : values.Entries()) {
-        const std::string_view value = values.ValueOf(entry);
-        into.values += entry.count;
-        const std::size_t kept = m_distinct.IndexOf(value, entry.hash);
-        if (kept != DistinctValues::kNone) {
-            into.kept.emplace_back(kept, entry.count);
-            continue;
-        }
-        into.beyond += entry.count;
-        into.statistics.AddBeyond(*this, value, entry.hash, entry.count);
-        if (IsSampled(value)) {
-            into.sampled += entry.count;
-            Classify(value, entry.count, into.sums, scratch);
-        }
+    ++into.values;
+    const std::size_t kept = m_distinct.IndexOf(value, hash);
+    if (kept != DistinctValues::kNone) {
+        into.kept.emplace_back(kept, 1);
+        return;
+    }
+    ++into.beyond;
+    into.statistics.AddBeyond(*this, value, hash, 1);
+    if (IsSampled(value)) {
+        ++into.sampled;
+        Classify(value, 1, into.sums, scratch);
     }
 }
 

@@ -121,10 +121,10 @@ class Column {
     // The values of a part beyond a full column's kept ones (FollowedBeyond: the orders its
     // statistics follow there, taken when it became full).
     unsigned FollowedBeyond() const { return m_statistics.Followed(); }
-    // A part's values (trimmed, not empty, in the order first seen there) against a full
-    // column's kept values: the counts of the kept ones, and the others summed as the column
-    // sums the values beyond its kept ones. The column is only read, so that other threads
-    // resolve parts while one adds those before them.
+    // A part's values (trimmed, not empty, each as it comes) against a full column's kept
+    // values: the counts of the kept ones, and the others summed as the column sums the
+    // values beyond its kept ones. The column is only read, so that other threads resolve
+    // parts while one adds those before them.
     struct Resolved {
         std::vector<std::pair<std::size_t, std::uint64_t>> kept;
         std::uint64_t values = 0;
@@ -133,7 +133,7 @@ class Column {
         Sums sums;
         ColumnStatistics statistics;
     };
-    void Resolve(const DistinctValues& values, unsigned followed, Scratch& scratch,
+    void Resolve(std::string_view value, std::uint64_t hash, Scratch& scratch,
                  Resolved& into) const;
     // A part resolved, after the values before it; its empty values by their markers.
     void AddResolved(const Resolved& resolved, const DistinctValues& empty);

@@ -59,14 +59,9 @@ void Profile::Read(const std::string& path, const CsvOptions& options, bool valu
     if (threads == 1 || options.sampleRows != 0) {
         m_figures = CsvReader().ReadSource(source, path, read, *this);
     } else {
-        ProfileTasks tasks(threads);
-        m_tasks = &tasks;
-        struct Forget {
-            ProfileTasks*& tasks;
-            ~Forget() { tasks = nullptr; }
-        } forget{m_tasks};
         m_figures = ThreadedRead(*this, threads, settings.partBytes, readingMemory / 2)
                         .Run(source, path, read);
+        ProfileTasks tasks(threads);
         DecideOn(tasks);
     }
     m_input = source.Figures();
@@ -116,6 +111,13 @@ void Profile::Share(std::size_t width) {
 }
 
 void Profile::AddChunk(const ProfileChunk& chunk) {
+    BeginChunk(chunk);
+    for (std::size_t i = 0; i < m_columns.size(); ++i) {
+        MergeColumn(i, chunk);
+    }
+}
+
+void Profile::BeginChunk(const ProfileChunk& chunk) {
     if (!m_shared && chunk.FirstWidth() != 0) {
         Share(chunk.FirstWidth());
     }
@@ -125,19 +127,10 @@ void Profile::AddChunk(const ProfileChunk& chunk) {
         Header(fields);
     }
     Widen(chunk.Columns().size());
-    // Each column takes the parts in the input's order, the columns on all the threads.
-    if (m_tasks != nullptr && m_columns.size() > 1) {
-        m_tasks->Run(m_columns.size(),
-                     [this, &chunk](std::size_t i, unsigned) { Merge(i, chunk); });
-    } else {
-        for (std::size_t i = 0; i < m_columns.size(); ++i) {
-            Merge(i, chunk);
-        }
-    }
     m_rows += chunk.Rows();
 }
 
-void Profile::Merge(std::size_t column, const ProfileChunk& chunk) {
+void Profile::MergeColumn(std::size_t column, const ProfileChunk& chunk) {
     if (column < chunk.Columns().size()) {
         const ProfileChunk::Tally& tally = chunk.Columns()[column];
         if (tally.resolved) {

@@ -46,6 +46,11 @@ class Profile : public CsvSink {
     void Row(const std::vector<std::string_view>& fields) override;
     // A part of the input profiled on its own, after the rows before it.
     void AddChunk(const ProfileChunk& chunk);
+    // ... in steps: the part's header, width and rows, then each column's values, so that the
+    // columns take the parts on several threads, each column in the input's order (and none
+    // while a part widens the profile).
+    void BeginChunk(const ProfileChunk& chunk);
+    void MergeColumn(std::size_t column, const ProfileChunk& chunk);
 
     const CsvFigures& Figures() const { return m_figures; }
     const InputFigures& InputRead() const { return m_input; }
@@ -67,7 +72,6 @@ class Profile : public CsvSink {
     // Shares the columns' memory among the first record's fields.
     void Share(std::size_t width);
     void DecideOn(ProfileTasks& tasks);
-    void Merge(std::size_t column, const ProfileChunk& chunk);
 
     // A field of the row being added, trimmed and hashed.
     struct Prepared {
@@ -85,8 +89,6 @@ class Profile : public CsvSink {
     std::size_t m_columnsMemory = ~std::size_t{0};
     std::size_t m_columnShare = ~std::size_t{0};
     bool m_shared = false;
-    // The threads of a threaded reading, while it lasts.
-    ProfileTasks* m_tasks = nullptr;
     CsvFigures m_figures;
     InputFigures m_input;
     char m_suggestedDelimiter = 0;

@@ -35,7 +35,11 @@ void ProfileChunk::Row(const std::vector<std::string_view>& fields) {
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const std::string_view value = TrimBlanks(fields[i]);
         m_hashes[i] = Column::IsEmpty(value) ? kEmpty : HashBytes(value);
-        m_columns[i].values.Prefetch(m_hashes[i]);
+        if (m_columns[i].full != nullptr) {
+            m_columns[i].full->Prefetch(m_hashes[i]);
+        } else {
+            m_columns[i].values.Prefetch(m_hashes[i]);
+        }
     }
     for (std::size_t i = 0; i < fields.size(); ++i) {
         Add(m_columns[i], TrimBlanks(fields[i]), m_hashes[i]);
@@ -49,6 +53,10 @@ void ProfileChunk::Row(const std::vector<std::string_view>& fields) {
 void ProfileChunk::Add(Tally& tally, std::string_view trimmed, std::uint64_t hash) {
     if (hash == kEmpty && Column::IsEmpty(trimmed)) {
         Count(tally.empty, trimmed, HashBytes(trimmed), 1);
+        return;
+    }
+    if (tally.full != nullptr) {
+        tally.full->Resolve(trimmed, hash, *tally.scratch, *tally.resolved);
         return;
     }
     Count(tally.values, trimmed, hash, 1);
@@ -69,10 +77,15 @@ void ProfileChunk::Count(DistinctValues& values, std::string_view value, std::ui
 
 void ProfileChunk::Resolve(std::size_t i, const Column& full, unsigned followed,
                            Column::Scratch& scratch) {
+    // A part's columns up to the first record's width count a short row's missing fields as
+    // empty, as the profile would.
+    Widen(i + 1);
     Tally& tally = m_columns[i];
     tally.resolved = std::make_unique<Column::Resolved>();
-    full.Resolve(tally.values, followed, scratch, *tally.resolved);
-    tally.values = DistinctValues();
+    tally.resolved->sums = full.NewSums();
+    tally.resolved->statistics = ColumnStatistics::ForPart(followed);
+    tally.full = &full;
+    tally.scratch = &scratch;
 }
 
 std::size_t ProfileChunk::Footprint() const {

@@ -23,8 +23,11 @@ class ProfileChunk : public CsvSink {
     struct Tally {
         DistinctValues empty;
         DistinctValues values;
-        // The values resolved against the profile's column (Resolve), which frees them.
+        // The values resolved against the profile's column as they come (Resolve), in place of
+        // values.
         std::unique_ptr<Column::Resolved> resolved;
+        const Column* full = nullptr;
+        Column::Scratch* scratch = nullptr;
     };
 
     void Header(const std::vector<std::string_view>& fields) override;
@@ -39,8 +42,8 @@ class ProfileChunk : public CsvSink {
     // Per column, its values from the part's first row on.
     const std::vector<Tally>& Columns() const { return m_columns; }
     std::size_t Footprint() const;
-    // Column i's values resolved against the profile's column, which is full (Column::Full),
-    // with the orders it follows beyond its kept values.
+    // Column i's values to be resolved against the profile's column, which is full
+    // (Column::Full), with the orders it follows beyond its kept values; before the first row.
     void Resolve(std::size_t i, const Column& full, unsigned followed, Column::Scratch& scratch);
 
   private:

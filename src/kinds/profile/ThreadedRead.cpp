@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -101,21 +102,27 @@ class FullColumns {
     // Columns of the first record's fields, at most most of them.
     FullColumns(std::size_t width, std::size_t most) : m_columns(width), m_most(most) {}
 
-    void Find(Profile& profile) {
-        for (std::size_t i = 0; i < m_columns.size() && m_found < m_most; ++i) {
-            Column& column = profile.ColumnAt(i);
-            if (m_columns[i].column.load(std::memory_order_relaxed) == nullptr && column.Full()) {
-                m_columns[i].followed = column.FollowedBeyond();
-                m_columns[i].column.store(&column, std::memory_order_release);
-                ++m_found;
-            }
+    // Called by the thread adding to column i, after each part it adds.
+    void Offer(std::size_t i, const Column& column) {
+        if (i >= m_columns.size() || !column.Full() ||
+            m_columns[i].column.load(std::memory_order_relaxed) != nullptr) {
+            return;
+        }
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_found < m_most) {
+            m_columns[i].followed = column.FollowedBeyond();
+            m_columns[i].column.store(&column, std::memory_order_release);
+            ++m_found;
         }
     }
-    std::size_t Found() const { return m_found; }
+    std::size_t Found() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_found;
+    }
 
+    // Before the part is read.
     void Resolve(Part& part) const {
-        const std::size_t columns = std::min(m_columns.size(), part.chunk.Columns().size());
-        for (std::size_t i = 0; i < columns; ++i) {
+        for (std::size_t i = 0; i < m_columns.size(); ++i) {
             const Column* column = m_columns[i].column.load(std::memory_order_acquire);
             if (column != nullptr) {
                 part.chunk.Resolve(i, *column, m_columns[i].followed, part.scratch);
@@ -130,17 +137,18 @@ class FullColumns {
     };
     std::vector<Slot> m_columns;
     std::size_t m_most;
+    std::mutex m_mutex;
     std::size_t m_found = 0;
 };
 
 void Parse(Part& part, const std::string& name, const CsvOptions& options,
            const FullColumns* full) {
     part.chunk = ProfileChunk();
-    part.figures = CsvReader().ReadBytes(part.bytes, name, options, part.chunk);
-    part.lines = CountLines(part.bytes);
     if (full != nullptr) {
         full->Resolve(part);
     }
+    part.figures = CsvReader().ReadBytes(part.bytes, name, options, part.chunk);
+    part.lines = CountLines(part.bytes);
 }
 
 // Bytes held, then the rest of a source.
@@ -173,16 +181,18 @@ class HeldThenSource : public csv::Source {
     bool m_restEnded;
 };
 
-// Threads that read the parts handed to them, each once.
+// Threads that run the tasks handed to them (reading parts, adding parts to columns), and a
+// lock under which their callers change and wait for what the tasks share.
 class Workers {
   public:
-    Workers(unsigned threads, std::function<void(Part&)> work) : m_work(std::move(work)) {
+    explicit Workers(unsigned threads) {
         for (unsigned i = 0; i < threads; ++i) {
             m_threads.emplace_back([this] { Serve(); });
         }
     }
     Workers(const Workers&) = delete;
     Workers& operator=(const Workers&) = delete;
+    // Tasks still queued are dropped: their owners wait for those they need.
     ~Workers() {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
@@ -194,52 +204,190 @@ class Workers {
         }
     }
 
-    void Submit(Part& part) {
+    // A task that frees memory goes before those queued.
+    void Post(std::function<void()> task, bool first) {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_queue.push_back(&part);
+            if (first) {
+                m_queue.push_front(std::move(task));
+            } else {
+                m_queue.push_back(std::move(task));
+            }
         }
         m_ready.notify_one();
     }
 
-    void Wait(const Part& part) {
+    // Changes what a wait may be waiting for, under the lock, and wakes the waits.
+    template <class Change>
+    void Locked(Change change) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            change();
+        }
+        m_finished.notify_all();
+    }
+    template <class Done>
+    void WaitUntil(Done done) {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_finished.wait(lock, [&] { return part.done; });
+        m_finished.wait(lock, done);
+    }
+
+    void Submit(Part& part, const std::string& name, const CsvOptions& options,
+                const FullColumns& full) {
+        Post(
+            [this, &part, &name, &options, &full] {
+                try {
+                    Parse(part, name, options, &full);
+                } catch (...) {
+                    part.error = std::current_exception();
+                }
+                Locked([&part] { part.done = true; });
+            },
+            false);
+    }
+
+    void Wait(const Part& part) {
+        WaitUntil([&part] { return part.done; });
     }
 
   private:
     void Serve() {
         while (true) {
-            Part* part = nullptr;
+            std::function<void()> task;
             {
                 std::unique_lock<std::mutex> lock(m_mutex);
                 m_ready.wait(lock, [&] { return m_stopped || !m_queue.empty(); });
                 if (m_stopped) {
                     return;
                 }
-                part = m_queue.front();
+                task = std::move(m_queue.front());
                 m_queue.pop_front();
             }
-            try {
-                m_work(*part);
-            } catch (...) {
-                part->error = std::current_exception();
-            }
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                part->done = true;
-            }
-            m_finished.notify_all();
+            task();
         }
     }
 
-    std::function<void(Part&)> m_work;
     std::mutex m_mutex;
     std::condition_variable m_ready;
     std::condition_variable m_finished;
-    std::deque<Part*> m_queue;
+    std::deque<std::function<void()>> m_queue;
     bool m_stopped = false;
     std::vector<std::thread> m_threads;
+};
+
+// The parts taken, added to the profile's columns on the workers: each column takes them in
+// the input's order and the columns go their own ways, so that a column slow to add holds up
+// only itself. A part goes once every column has it.
+class ColumnMerges {
+  public:
+    ColumnMerges(Profile& profile, Workers& workers, FullColumns& full)
+        : m_profile(profile), m_workers(workers), m_full(full) {}
+    ColumnMerges(const ColumnMerges&) = delete;
+    ColumnMerges& operator=(const ColumnMerges&) = delete;
+    ~ColumnMerges() { Settle(false); }
+
+    // A part the profile has begun (Profile::BeginChunk), which it may have widened only while
+    // no column was busy (Settle).
+    void Add(std::unique_ptr<Part> part) {
+        std::vector<std::size_t> idle;
+        m_workers.Locked([&] {
+            m_added.resize(m_profile.Size(), m_taken);
+            m_busy.resize(m_profile.Size(), false);
+            m_parts.push_back(std::move(part));
+            m_waiting.push_back(m_profile.Size());
+            ++m_taken;
+            for (std::size_t i = 0; i < m_busy.size(); ++i) {
+                if (!m_busy[i]) {
+                    m_busy[i] = true;
+                    ++m_running;
+                    idle.push_back(i);
+                }
+            }
+        });
+        for (const std::size_t i : idle) {
+            m_workers.Post([this, i] { Drain(i); }, true);
+        }
+    }
+
+    // The parts not yet added to every column.
+    std::size_t Held() {
+        std::size_t held = 0;
+        m_workers.Locked([&] { held = m_parts.size(); });
+        return held;
+    }
+
+    // Waits until every column is idle; then throws (when thrown) the error that one thread
+    // would have met first: of the first part, then of the first column.
+    void Settle(bool thrown = true) {
+        m_workers.WaitUntil([this] { return m_running == 0; });
+        if (thrown && m_error) {
+            std::rethrow_exception(m_error);
+        }
+    }
+
+  private:
+    void Drain(std::size_t column) {
+        while (true) {
+            const Part* part = nullptr;
+            std::uint64_t index = 0;
+            m_workers.Locked([&] {
+                if (m_added[column] == m_taken || m_failed.count(column) != 0) {
+                    m_busy[column] = false;
+                    --m_running;
+                } else {
+                    index = m_added[column];
+                    part = m_parts[index - m_first].get();
+                }
+            });
+            if (part == nullptr) {
+                return;
+            }
+            try {
+                m_profile.MergeColumn(column, part->chunk);
+                m_full.Offer(column, m_profile.ColumnAt(column));
+            } catch (...) {
+                const std::exception_ptr error = std::current_exception();
+                m_workers.Locked([&] {
+                    m_failed.insert(column);
+                    if (!m_error || index < m_errorPart ||
+                        (index == m_errorPart && column < m_errorColumn)) {
+                        m_error = error;
+                        m_errorPart = index;
+                        m_errorColumn = column;
+                    }
+                });
+            }
+            std::vector<std::unique_ptr<Part>> done;
+            m_workers.Locked([&] {
+                ++m_added[column];
+                --m_waiting[index - m_first];
+                while (!m_parts.empty() && m_waiting.front() == 0) {
+                    done.push_back(std::move(m_parts.front()));
+                    m_parts.pop_front();
+                    m_waiting.pop_front();
+                    ++m_first;
+                }
+            });
+        }
+    }
+
+    Profile& m_profile;
+    Workers& m_workers;
+    FullColumns& m_full;
+    // Under the workers' lock: the parts held, the first of them the m_first-th taken, with
+    // the columns yet to add each; per column, the parts it has added and whether a worker is
+    // adding them.
+    std::deque<std::unique_ptr<Part>> m_parts;
+    std::deque<std::size_t> m_waiting;
+    std::uint64_t m_first = 0;
+    std::uint64_t m_taken = 0;
+    std::vector<std::uint64_t> m_added;
+    std::vector<bool> m_busy;
+    std::size_t m_running = 0;
+    std::set<std::size_t> m_failed;
+    std::exception_ptr m_error;
+    std::uint64_t m_errorPart = 0;
+    std::size_t m_errorColumn = 0;
 };
 
 // One threaded reading of an input.
@@ -263,36 +411,36 @@ class Reading {
           m_line(options.firstLine) {}
 
     CsvFigures Run() {
-        Part first;
-        if (ReadPart(std::max(m_partBytes, kFirstPartBytes), first.bytes) != Cut::kAfterBreak) {
-            return Alone({std::move(first.bytes)}, m_options);
+        auto first = std::make_unique<Part>();
+        if (ReadPart(std::max(m_partBytes, kFirstPartBytes), first->bytes) != Cut::kAfterBreak) {
+            return Alone({std::move(first->bytes)}, m_options);
         }
         CsvOptions options = m_options;
         options.partial = true;
-        Parse(first, m_name, options, nullptr);
-        if (first.figures.width == 0) {
+        Parse(*first, m_name, options, nullptr);
+        if (first->figures.width == 0) {
             // The first record is longer than the first part.
-            return Alone({std::move(first.bytes), std::move(m_pending)}, m_options);
+            return Alone({std::move(first->bytes), std::move(m_pending)}, m_options);
         }
-        m_figures.delimiter = first.figures.delimiter;
-        m_figures.width = first.figures.width;
+        m_figures.delimiter = first->figures.delimiter;
+        m_figures.width = first->figures.width;
         m_rest = m_options;
-        m_rest.delimiter = first.figures.delimiter;
+        m_rest.delimiter = first->figures.delimiter;
         m_rest.header = false;
         m_rest.continued = true;
-        m_rest.width = first.figures.width;
+        m_rest.width = first->figures.width;
         m_rest.partial = true;
-        Accept(first);
+        Accept(std::move(first));
         ReadParts();
         if (!m_carry.empty()) {
             // The last record: its line break, or its closing quote, never came.
-            Part last;
-            last.bytes = std::move(m_carry);
+            auto last = std::make_unique<Part>();
+            last->bytes = std::move(m_carry);
             CsvOptions options = Here();
             options.partial = false;
-            Parse(last, m_name, options, m_full);
+            Parse(*last, m_name, options, nullptr);
             m_carry.clear();
-            Accept(last);
+            Accept(std::move(last));
         }
         return m_figures;
     }
@@ -350,37 +498,45 @@ class Reading {
             ++resolved;
         }
         FullColumns full(m_rest.width, resolved);
-        m_full = &full;
-        struct Forget {
-            FullColumns*& full;
-            ~Forget() { full = nullptr; }
-        } forget{m_full};
-        full.Find(m_profile);
-        // Parts are freed only after the threads that read them stop.
+        for (std::size_t i = 0; i < m_profile.Size(); ++i) {
+            full.Offer(i, m_profile.ColumnAt(i));
+        }
+        // Parts are freed only after the threads that read and add them stop.
         std::deque<std::unique_ptr<Part>> parts;
-        const std::string& name = m_name;
-        const CsvOptions& rest = m_rest;
-        Workers workers(m_threads,
-                        [&name, &rest, &full](Part& part) { Parse(part, name, rest, &full); });
+        Workers workers(m_threads);
+        ColumnMerges merges(m_profile, workers, full);
+        m_full = &full;
+        m_merges = &merges;
+        struct Forget {
+            Reading& reading;
+            ~Forget() {
+                reading.m_full = nullptr;
+                reading.m_merges = nullptr;
+            }
+        } forget{*this};
         Cut cut = Cut::kAfterBreak;
         std::string unread;
         while (true) {
-            while (cut == Cut::kAfterBreak && parts.size() < most(full.Found())) {
+            while (cut == Cut::kAfterBreak && parts.size() + merges.Held() < most(full.Found())) {
                 auto part = std::make_unique<Part>();
                 cut = ReadPart(m_partBytes, part->bytes);
                 if (cut == Cut::kTooLong) {
                     unread = std::move(part->bytes);
                 } else if (!part->bytes.empty()) {
-                    workers.Submit(*part);
+                    workers.Submit(*part, m_name, m_rest, full);
                     parts.push_back(std::move(part));
                 }
             }
             if (parts.empty()) {
-                break;
+                if (cut != Cut::kAfterBreak) {
+                    break;
+                }
+                // The memory is held by parts the columns are still adding.
+                merges.Settle();
+                continue;
             }
-            Part& part = *parts.front();
-            workers.Wait(part);
-            if (!Take(part)) {
+            workers.Wait(*parts.front());
+            if (!Take(parts.front())) {
                 // The record left open is too long to carry: the rest is read on this thread.
                 std::deque<std::string> held;
                 for (auto& next : parts) {
@@ -392,6 +548,7 @@ class Reading {
             }
             parts.pop_front();
         }
+        merges.Settle();
         if (cut == Cut::kTooLong) {
             FinishAlone({}, std::move(unread));
         }
@@ -399,19 +556,19 @@ class Reading {
 
     // Adds a part read by a thread; false when it did not begin a record and the record open
     // before it is too long to be carried into it.
-    bool Take(Part& part) {
+    bool Take(std::unique_ptr<Part>& part) {
         if (!m_carry.empty()) {
             if (m_carry.size() > m_longest) {
                 return false;
             }
-            part.bytes.insert(0, m_carry);
+            part->bytes.insert(0, m_carry);
             m_carry.clear();
-            Parse(part, m_name, Here(), m_full);
-        } else if (part.error) {
+            Parse(*part, m_name, Here(), m_full);
+        } else if (part->error) {
             // Read again here, so that an error counts the lines and records before it.
-            Parse(part, m_name, Here(), m_full);
+            Parse(*part, m_name, Here(), m_full);
         }
-        Accept(part);
+        Accept(std::move(part));
         return true;
     }
 
@@ -423,25 +580,35 @@ class Reading {
         return options;
     }
 
-    void Accept(Part& part) {
-        m_profile.AddChunk(part.chunk);
-        if (m_full != nullptr) {
-            m_full->Find(m_profile);
+    // Hands a part to the columns: on the workers while there are any.
+    void Accept(std::unique_ptr<Part> part) {
+        AddFigures(m_figures, part->figures);
+        m_records += part->figures.rows + (part->chunk.HasHeader() ? 1 : 0);
+        if (part->figures.openRecord == CsvFigures::kNoOpenRecord) {
+            m_line += part->lines;
+        } else {
+            const std::size_t open = static_cast<std::size_t>(part->figures.openRecord);
+            m_line += CountLines(std::string_view(part->bytes).substr(0, open));
+            m_carry.assign(part->bytes, open, std::string::npos);
         }
-        AddFigures(m_figures, part.figures);
-        m_records += part.figures.rows + (part.chunk.HasHeader() ? 1 : 0);
-        if (part.figures.openRecord == CsvFigures::kNoOpenRecord) {
-            m_line += part.lines;
+        if (m_merges == nullptr) {
+            m_profile.AddChunk(part->chunk);
             return;
         }
-        const std::size_t open = static_cast<std::size_t>(part.figures.openRecord);
-        m_line += CountLines(std::string_view(part.bytes).substr(0, open));
-        m_carry.assign(part.bytes, open, std::string::npos);
+        // A part that widens the profile waits until no column is busy.
+        if (part->chunk.Columns().size() > m_profile.Size()) {
+            m_merges->Settle();
+        }
+        m_profile.BeginChunk(part->chunk);
+        m_merges->Add(std::move(part));
     }
 
     // The rest of the input on this thread: the record left open, the held bytes, then the
     // ones unread.
     void FinishAlone(std::deque<std::string> held, std::string unread) {
+        if (m_merges != nullptr) {
+            m_merges->Settle();
+        }
         held.push_front(std::move(m_carry));
         held.push_back(std::move(unread));
         held.push_back(std::move(m_pending));
@@ -477,8 +644,9 @@ class Reading {
     std::string m_carry;
     std::uint64_t m_line;
     std::uint64_t m_records = 0;
-    // The full columns, while the parts are read on the threads.
+    // The full columns and the columns' adding, while the parts are read on the threads.
     FullColumns* m_full = nullptr;
+    ColumnMerges* m_merges = nullptr;
 };
 
 }  // namespace
