@@ -512,6 +512,9 @@ typedef struct TarnwickCsvInput {
  * <path> needs more than 512 MiB to decompress", "Unknown encoding: <name>"
  * and
  * "Cannot decode <path> as <encoding>: invalid bytes at byte <n>". A
+ * record is never held whole: its fields past an eighth of the memory are
+ * left out (TarnwickProfileMemory counts it), whatever its length in a
+ * file. Of input whose size is not known (compressed data, a pipe), a
  * record (a row or the header) longer than 16 MiB, its line break not
  * counted, fails with "Record <r> (line <n>) of <path> is longer than
  * 16777216 bytes" (r counts the header), followed by ": its quote opened at

@@ -334,6 +334,21 @@ class ReadingTest(WorkFolder):
                                        "values than are kept in columns 0, 1, "), err)
         self.assertEqual("", columns("--format", "json", long)[2])
 
+    def test_a_record_longer_than_the_reader_takes_is_cut_with_a_note(self):
+        # 300 fields of 64 KiB, past the 16 MiB a record of a stream may take: the first 8 MiB
+        # of fields are kept, the rest count as missing, and the next row is read as usual.
+        header = ",".join(f"c{i}" for i in range(300))
+        wide = ",".join(chr(ord("a") + field % 26) * 65536 for field in range(300))
+        path = self.write("wide.csv", header + "\n" + wide + "\n" + ",".join(["7"] * 300) + "\n")
+        for threads in ("1", "4"):
+            status, out, err = columns("--format", "json", "--threads", threads, path)
+            self.assertEqual(0, status, err)
+            cut = [json.loads(line) for line in out.decode().splitlines()]
+            self.assertEqual(([2] * 128, [1] * 172), ([c["values"] for c in cut[:128]],
+                                                      [c["values"] for c in cut[128:]]))
+            self.assertEqual("tarnwick: note: the reading of 2 rows met 1 record longer than an eighth "
+                             "of --memory (the fields after it left out, as missing)\n", err)
+
     def test_a_header_alone_gives_its_columns_without_values(self):
         path = self.write("header.csv", "name,email\n")
         profile = profiled(path)

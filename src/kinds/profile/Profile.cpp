@@ -54,6 +54,15 @@ void Profile::Read(const std::string& path, const CsvOptions& options, bool valu
     read.firstLine = options.firstLine + source.LinesTaken();
     // Half the reading's memory for the record, half for the parts of a threaded reading.
     read.maximumKept = std::min(options.maximumKept, readingMemory / 2);
+    // A record is never held whole (its fields past the share are cut, and counted), so that
+    // no record of a file is too long: the default cap, which ends an endless input, holds only
+    // for input of unknown size. Transcoded text takes at most four bytes a byte.
+    const std::uint64_t size = source.Figures().bytesTotal;
+    if (options.maximumRecord == CsvOptions().maximumRecord && size != 0 &&
+        source.Figures().compression.empty()) {
+        read.maximumRecord = static_cast<std::size_t>(
+            std::max<std::uint64_t>(read.maximumRecord, std::uint64_t{4} * size));
+    }
     const unsigned threads = ThreadsOf(settings);
     // A sample stops at a row that only one reading knows.
     if (threads == 1 || options.sampleRows != 0) {
