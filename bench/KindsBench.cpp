@@ -111,9 +111,13 @@ void BM_KindsColumnDistinct(benchmark::State& state) {
 BENCHMARK(BM_KindsColumnDistinct)->Unit(benchmark::kMillisecond);
 
 // A generated table of eight mixed columns (ids, amounts, dates, e-mail addresses, codes,
-// names, flags and notes, some quoted with line breaks), written once.
+// names, flags and notes, some quoted with line breaks), written once; or the file that
+// TARNWICK_BENCH_CSV names (kinds_data.py's table of 1,000,000 rows, say).
 const std::string& Table() {
     static const std::string path = [] {
+        if (const char* given = std::getenv("TARNWICK_BENCH_CSV")) {
+            return std::string(given);
+        }
         const char* folder = std::getenv("TMPDIR");
         std::string name = std::string(folder != nullptr ? folder : "/tmp") + "/tarnwick-bench-" +
                            std::to_string(getpid()) + ".csv";
@@ -135,6 +139,11 @@ const std::string& Table() {
         return name;
     }();
     return path;
+}
+
+std::int64_t TableBytes() {
+    std::ifstream in(Table(), std::ios::binary | std::ios::ate);
+    return static_cast<std::int64_t>(in.tellg());
 }
 
 // The table profiled through the C interface on state.range(0) threads (a library without
@@ -161,7 +170,7 @@ void BM_KindsProfile(benchmark::State& state) {
         }
         TarnwickProfileDestroy(&profile);
     }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * 400000));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * TableBytes());
 }
 BENCHMARK(BM_KindsProfile)
     ->Arg(1)

@@ -1,6 +1,6 @@
 """Peak resident memory of `tarnwick columns` on tables of 8, 100, 1,000 and 4,096 columns and
-on one record of 4,096 fields of 4,000 bytes and of 64 KiB (which the reader refuses, as
-longer than a record may be), beside the model alone (a file of one value), with the default
+on one record of 4,096 fields of 4,000 bytes and of 64 KiB (both cut to the record's share),
+beside the model alone (a file of one value), with the default
 --memory of 64 MiB, on one thread and on the default threads. The peak is GNU time's (Debian
 package time) maximum resident set size, the median of --runs runs.
 
