@@ -18,21 +18,57 @@ const int kFirstBucket = static_cast<int>(std::ceil(std::log(kSmallest) / kLogGr
 
 const std::size_t kBuckets = static_cast<std::size_t>(kLastBucket - kFirstBucket + 1);
 
-void SaveBuckets(std::string& bytes, const std::vector<std::uint64_t>& buckets) {
+}  // namespace
+
+void QuantileSketch::Buckets::Cover(std::size_t low, std::size_t high) {
+    if (counts.empty()) {
+        first = low;
+        counts.assign(high - low + 1, 0);
+        return;
+    }
+    if (low < first) {
+        counts.insert(counts.begin(), first - low, 0);
+        first = low;
+    }
+    if (high >= first + counts.size()) {
+        counts.resize(high - first + 1, 0);
+    }
+}
+
+void QuantileSketch::Buckets::Add(std::size_t bucket, std::uint64_t count) {
+    Cover(bucket, bucket);
+    counts[bucket - first] += count;
+}
+
+void QuantileSketch::Buckets::Merge(const Buckets& other) {
+    if (other.counts.empty()) {
+        return;
+    }
+    Cover(other.first, other.first + other.counts.size() - 1);
+    for (std::size_t b = 0; b < other.counts.size(); ++b) {
+        counts[other.first + b - first] += other.counts[b];
+    }
+}
+
+namespace {
+
+template <class Buckets>
+void SaveBuckets(std::string& bytes, const Buckets& buckets) {
     std::uint64_t used = 0;
-    for (std::uint64_t count : buckets) {
+    for (std::uint64_t count : buckets.counts) {
         used += count > 0 ? 1 : 0;
     }
     state::Put(bytes, used);
-    for (std::size_t b = 0; b < buckets.size(); ++b) {
-        if (buckets[b] > 0) {
-            state::Put(bytes, b);
-            state::Put(bytes, buckets[b]);
+    for (std::size_t b = 0; b < buckets.counts.size(); ++b) {
+        if (buckets.counts[b] > 0) {
+            state::Put(bytes, buckets.first + b);
+            state::Put(bytes, buckets.counts[b]);
         }
     }
 }
 
-std::uint64_t LoadBuckets(std::string_view& bytes, std::vector<std::uint64_t>& buckets) {
+template <class Buckets>
+std::uint64_t LoadBuckets(std::string_view& bytes, Buckets& buckets) {
     const std::uint64_t used = state::Take(bytes);
     if (used > bytes.size() / 16) {
         throw KindsError("Column state is cut short or malformed");
@@ -44,21 +80,10 @@ std::uint64_t LoadBuckets(std::string_view& bytes, std::vector<std::uint64_t>& b
         if (bucket >= kBuckets || count == 0) {
             throw KindsError("Column state is malformed");
         }
-        buckets.resize(kBuckets);
-        buckets[bucket] += count;
+        buckets.Add(static_cast<std::size_t>(bucket), count);
         total += count;
     }
     return total;
-}
-
-void AddBuckets(std::vector<std::uint64_t>& into, const std::vector<std::uint64_t>& from) {
-    if (from.empty()) {
-        return;
-    }
-    into.resize(kBuckets);
-    for (std::size_t b = 0; b < kBuckets; ++b) {
-        into[b] += from[b];
-    }
 }
 
 // The bounds of a bucket, (g^(i-1), g^i]; the end buckets take every magnitude beyond them.
@@ -110,20 +135,19 @@ void QuantileSketch::Add(double value, std::uint64_t count) {
         m_zero += count;
         return;
     }
-    std::vector<std::uint64_t>& buckets = value < 0 ? m_negative : m_positive;
-    buckets.resize(kBuckets);
+    Buckets& buckets = value < 0 ? m_negative : m_positive;
     if (!(magnitude > m_lastLow && magnitude <= m_lastHigh)) {
         m_lastBucket = BucketOf(magnitude);
         const int bucket = static_cast<int>(m_lastBucket) + kFirstBucket;
         m_lastLow = LowOf(bucket);
         m_lastHigh = HighOf(bucket);
     }
-    buckets[m_lastBucket] += count;
+    buckets.Add(m_lastBucket, count);
 }
 
 void QuantileSketch::Merge(const QuantileSketch& other) {
-    AddBuckets(m_negative, other.m_negative);
-    AddBuckets(m_positive, other.m_positive);
+    m_negative.Merge(other.m_negative);
+    m_positive.Merge(other.m_positive);
     m_zero += other.m_zero;
     m_count += other.m_count;
 }

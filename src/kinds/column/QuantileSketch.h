@@ -36,9 +36,21 @@ class QuantileSketch {
     static std::size_t BucketOf(double magnitude);
     static double MiddleOf(std::size_t bucket);
 
-    // Counts by bucket, smallest magnitude first; empty until a value of that sign comes.
-    std::vector<std::uint64_t> m_negative;
-    std::vector<std::uint64_t> m_positive;
+    // Counts of the buckets from first on, smallest magnitude first: the span of those that
+    // a sign's values met (empty until one comes), so that numbers of a few magnitudes take a
+    // few hundred counts rather than all.
+    struct Buckets {
+        std::size_t first = 0;
+        std::vector<std::uint64_t> counts;
+        void Add(std::size_t bucket, std::uint64_t count);
+        void Merge(const Buckets& other);
+
+      private:
+        // Widens the span to hold buckets low to high.
+        void Cover(std::size_t low, std::size_t high);
+    };
+    Buckets m_negative;
+    Buckets m_positive;
     std::uint64_t m_zero = 0;
     std::uint64_t m_count = 0;
     // The magnitudes of the bucket last added to, which the next value often falls in too.
@@ -49,17 +61,17 @@ class QuantileSketch {
 
 template <class Visit>
 void QuantileSketch::Each(Visit&& visit) const {
-    for (std::size_t b = m_negative.size(); b-- > 0;) {
-        if (m_negative[b] > 0) {
-            visit(-MiddleOf(b), m_negative[b]);
+    for (std::size_t b = m_negative.counts.size(); b-- > 0;) {
+        if (m_negative.counts[b] > 0) {
+            visit(-MiddleOf(m_negative.first + b), m_negative.counts[b]);
         }
     }
     if (m_zero > 0) {
         visit(0.0, m_zero);
     }
-    for (std::size_t b = 0; b < m_positive.size(); ++b) {
-        if (m_positive[b] > 0) {
-            visit(MiddleOf(b), m_positive[b]);
+    for (std::size_t b = 0; b < m_positive.counts.size(); ++b) {
+        if (m_positive.counts[b] > 0) {
+            visit(MiddleOf(m_positive.first + b), m_positive.counts[b]);
         }
     }
 }

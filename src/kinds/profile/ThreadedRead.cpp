@@ -451,7 +451,13 @@ class Reading {
     // The next part of about size bytes into bytes, cut just after a line break; the rest of
     // the input when it ends first; or all read when no line break comes soon enough.
     Cut ReadPart(std::size_t size, std::string& bytes) {
-        bytes = std::move(m_pending);
+        if (m_spare.empty()) {
+            bytes = std::move(m_pending);
+        } else {
+            bytes = std::move(m_spare.back());
+            m_spare.pop_back();
+            bytes.assign(m_pending);
+        }
         m_pending.clear();
         while (true) {
             while (bytes.size() < size && !m_ended) {
@@ -600,6 +606,8 @@ class Reading {
             m_merges->Settle();
         }
         m_profile.BeginChunk(part->chunk);
+        // The columns need only the part's values: its bytes take the next part.
+        m_spare.push_back(std::move(part->bytes));
         m_merges->Add(std::move(part));
     }
 
@@ -647,6 +655,9 @@ class Reading {
     // The full columns and the columns' adding, while the parts are read on the threads.
     FullColumns* m_full = nullptr;
     ColumnMerges* m_merges = nullptr;
+    // The bytes of parts the columns hold, whose room the next parts take rather than the
+    // system's fresh pages.
+    std::vector<std::string> m_spare;
 };
 
 }  // namespace
