@@ -182,6 +182,20 @@ void ColumnStatistics::MergeCapped(CountMap& counts, const CountMap& others,
     }
 }
 
+std::size_t ColumnStatistics::Footprint() const {
+    // A map's node holds its key and count beside three links and a colour.
+    const auto counted = [](const CountMap& counts) {
+        std::size_t bytes = 0;
+        for (const auto& [text, count] : counts) {
+            bytes += 48 + sizeof(std::string) + text.capacity();
+        }
+        return bytes;
+    };
+    return sizeof(*this) + m_sketch.Footprint() + m_distinct.Footprint() + m_sum.Footprint() +
+           m_squares.Footprint() + counted(m_markers) + counted(m_shapes) + counted(m_spellings) +
+           (m_shapeOrder.capacity() + m_spellingOrder.capacity()) * sizeof(std::string);
+}
+
 ColumnStatistics ColumnStatistics::ForPart(unsigned followed) {
     ColumnStatistics part;
     part.m_inPart = true;

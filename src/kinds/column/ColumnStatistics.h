@@ -91,6 +91,8 @@ class ColumnStatistics {
     // Merge after the values before the part adds them as if they had come one by one.
     static ColumnStatistics ForPart(unsigned followed);
     unsigned Followed() const { return m_followed; }
+    // About the memory held, in bytes.
+    std::size_t Footprint() const;
     // Whether these statistics count that many empty values and values beyond the kept ones.
     bool Counts(std::uint64_t empty, std::uint64_t beyond) const;
     void Save(std::string& bytes) const;

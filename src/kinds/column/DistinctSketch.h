@@ -21,6 +21,7 @@ class DistinctSketch {
     void Merge(const DistinctSketch& other);
     double Estimate() const;
     bool IsEmpty() const { return m_registers.empty(); }
+    std::size_t Footprint() const { return m_registers.capacity(); }
 
     void Save(std::string& bytes) const;
     void Load(std::string_view& bytes);

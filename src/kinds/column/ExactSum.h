@@ -20,6 +20,7 @@ class ExactSum {
     // The sum, rounded from its highest chunk down: the same for the same exact sum.
     long double Value() const;
 
+    std::size_t Footprint() const { return m_chunks.capacity() * sizeof(std::int64_t); }
     void Save(std::string& bytes) const;
     void Load(std::string_view& bytes);
 

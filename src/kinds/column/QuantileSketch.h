@@ -27,6 +27,11 @@ class QuantileSketch {
     template <class Visit>
     void Each(Visit&& visit) const;
 
+    // The memory its counts take, in bytes.
+    std::size_t Footprint() const {
+        return (m_negative.counts.capacity() + m_positive.counts.capacity()) *
+               sizeof(std::uint64_t);
+    }
     void Save(std::string& bytes) const;
     // Reads what Save wrote from the front of bytes, removing it; throws on bad bytes.
     void Load(std::string_view& bytes);

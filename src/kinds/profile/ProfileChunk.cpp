@@ -92,6 +92,10 @@ std::size_t ProfileChunk::Footprint() const {
     std::size_t bytes = m_columns.capacity() * sizeof(Tally);
     for (const Tally& tally : m_columns) {
         bytes += tally.empty.Footprint() + tally.values.Footprint();
+        if (tally.resolved) {
+            bytes += tally.resolved->statistics.Footprint() +
+                     tally.resolved->kept.capacity() * sizeof(tally.resolved->kept[0]);
+        }
     }
     return bytes;
 }

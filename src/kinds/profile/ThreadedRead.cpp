@@ -290,7 +290,10 @@ class ColumnMerges {
     // no column was busy (Settle).
     void Add(std::unique_ptr<Part> part) {
         std::vector<std::size_t> idle;
+        const std::size_t bytes = part->chunk.Footprint();
         m_workers.Locked([&] {
+            m_heldBytes += bytes;
+            m_bytes.push_back(bytes);
             m_added.resize(m_profile.Size(), m_taken);
             m_busy.resize(m_profile.Size(), false);
             m_parts.push_back(std::move(part));
@@ -309,10 +312,10 @@ class ColumnMerges {
         }
     }
 
-    // The parts not yet added to every column.
-    std::size_t Held() {
+    // The memory of the parts not yet added to every column.
+    std::size_t HeldBytes() {
         std::size_t held = 0;
-        m_workers.Locked([&] { held = m_parts.size(); });
+        m_workers.Locked([&] { held = m_heldBytes; });
         return held;
     }
 
@@ -365,6 +368,8 @@ class ColumnMerges {
                     done.push_back(std::move(m_parts.front()));
                     m_parts.pop_front();
                     m_waiting.pop_front();
+                    m_heldBytes -= m_bytes.front();
+                    m_bytes.pop_front();
                     ++m_first;
                 }
             });
@@ -379,6 +384,8 @@ class ColumnMerges {
     // adding them.
     std::deque<std::unique_ptr<Part>> m_parts;
     std::deque<std::size_t> m_waiting;
+    std::deque<std::size_t> m_bytes;
+    std::size_t m_heldBytes = 0;
     std::uint64_t m_first = 0;
     std::uint64_t m_taken = 0;
     std::vector<std::uint64_t> m_added;
@@ -523,7 +530,12 @@ class Reading {
         Cut cut = Cut::kAfterBreak;
         std::string unread;
         while (true) {
-            while (cut == Cut::kAfterBreak && parts.size() + merges.Held() < most(full.Found())) {
+            // A part being read may take the most a part can; one held by the columns, what
+            // it was found to take.
+            while (cut == Cut::kAfterBreak && parts.size() < 2 * m_threads &&
+                   (parts.size() + 1) * (perPart + full.Found() * kResolvedPerColumn) +
+                           merges.HeldBytes() <=
+                       m_memory) {
                 auto part = std::make_unique<Part>();
                 cut = ReadPart(m_partBytes, part->bytes);
                 if (cut == Cut::kTooLong) {
