@@ -255,6 +255,31 @@ TEST_F(ProfileThreadsTest, PartsAddedToColumnsPastTheirKeptValues) {
     }
 }
 
+TEST_F(ProfileThreadsTest, AColumnKeepsTheFirstValuesThatFitItsShare) {
+    // 2,000 values of 400 bytes pass a column's share of 1 MiB; the short values after them
+    // would fit in what is left, but a column keeps none after the first it had no room for,
+    // so that its kept values are the first ones met on any thread.
+    std::string longOnly = "v\n";
+    for (int i = 0; i < 2000; ++i) {
+        longOnly += std::string(394, 'a' + i % 26) + std::to_string(100000 + i) + "\n";
+    }
+    std::string thenShort = longOnly;
+    for (int i = 0; i < 100; ++i) {
+        thenShort += "s" + std::to_string(i) + "\n";
+    }
+    std::vector<std::size_t> kept;
+    for (const std::string& text : {longOnly, thenShort}) {
+        Profile profile(*s_model);
+        profile.Read(m_dir.Write("input.csv", text), CsvOptions(), false, InputOptions(),
+                     Profile::Progress(), ProfileSettings{1, 0, 1 << 20});
+        EXPECT_TRUE(profile.ColumnAt(0).Decide().distinctCapped);
+        kept.push_back(profile.ColumnAt(0).Distinct());
+        ExpectSameOnThreads(text, CsvOptions(), {4096}, std::size_t{1} << 20);
+    }
+    EXPECT_LT(kept[0], 2000U);
+    EXPECT_EQ(kept[0], kept[1]);
+}
+
 TEST_F(ProfileThreadsTest, RecordsCutToTheMemory) {
     // Rows of 64 fields of 4 KiB: 1 MiB of memory keeps 128 KiB of a record.
     std::string text = "c0";
