@@ -159,13 +159,14 @@ void ColumnStatistics::AddCapped(CountMap& counts, std::string_view text, std::u
     }
 }
 
-void ColumnStatistics::AddInOrder(CountMap& counts, std::vector<std::string>& order,
-                                  std::string_view text, std::uint64_t count) {
+std::uint64_t& ColumnStatistics::AddInOrder(CountMap& counts, std::vector<std::string>& order,
+                                            std::string_view text, std::uint64_t count) {
     const auto [found, added] = counts.emplace(std::string(text), 0);
     found->second += count;
     if (added) {
         order.push_back(found->first);
     }
+    return found->second;
 }
 
 void ColumnStatistics::MergeCapped(CountMap& counts, const CountMap& others,
@@ -300,10 +301,11 @@ void ColumnStatistics::CountShape(std::string_view value, std::uint64_t count) {
     m_shapesSampled += count;
     char buffer[kShapeSize];
     const std::string_view shape(buffer, ShapeOf(value, buffer));
-    if (m_inPart) {
-        AddInOrder(m_shapes, m_shapeOrder, shape, count);
-    } else if (m_lastShape.count != nullptr && shape == m_lastShape.shape) {
+    if (m_lastShape.count != nullptr && shape == m_lastShape.shape) {
         *m_lastShape.count += count;
+    } else if (m_inPart) {
+        m_lastShape.count = &AddInOrder(m_shapes, m_shapeOrder, shape, count);
+        m_lastShape.shape = shape;
     } else if (m_shapes.size() < kShapesKept || m_shapes.count(std::string(shape)) != 0) {
         std::uint64_t& counted = m_shapes[std::string(shape)];
         counted += count;

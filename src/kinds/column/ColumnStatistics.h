@@ -128,9 +128,9 @@ class ColumnStatistics {
     static void AddCapped(std::map<std::string, std::uint64_t>& counts, std::string_view text,
                           std::uint64_t count, std::size_t capacity, std::uint64_t& others);
     // A shape or spelling of a part, in the order first met.
-    static void AddInOrder(std::map<std::string, std::uint64_t>& counts,
-                           std::vector<std::string>& order, std::string_view text,
-                           std::uint64_t count);
+    static std::uint64_t& AddInOrder(std::map<std::string, std::uint64_t>& counts,
+                                     std::vector<std::string>& order, std::string_view text,
+                                     std::uint64_t count);
     // Adds a part's, or another's, counts of shapes or spellings.
     static void MergeCapped(std::map<std::string, std::uint64_t>& counts,
                             const std::map<std::string, std::uint64_t>& others,

@@ -217,14 +217,17 @@ class Workers {
         m_ready.notify_one();
     }
 
-    // Changes what a wait may be waiting for, under the lock, and wakes the waits.
+    // Changes what the tasks share under the lock and, when change says so, wakes the waits.
     template <class Change>
     void Locked(Change change) {
+        bool waking = true;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            change();
+            waking = change();
         }
-        m_finished.notify_all();
+        if (waking) {
+            m_finished.notify_all();
+        }
     }
     template <class Done>
     void WaitUntil(Done done) {
@@ -241,7 +244,7 @@ class Workers {
                 } catch (...) {
                     part.error = std::current_exception();
                 }
-                Locked([&part] { part.done = true; });
+                Locked([&part] { return part.done = true; });
             },
             false);
     }
@@ -306,6 +309,7 @@ class ColumnMerges {
                     idle.push_back(i);
                 }
             }
+            return false;
         });
         for (const std::size_t i : idle) {
             m_workers.Post([this, i] { Drain(i); }, true);
@@ -315,7 +319,10 @@ class ColumnMerges {
     // The memory of the parts not yet added to every column.
     std::size_t HeldBytes() {
         std::size_t held = 0;
-        m_workers.Locked([&] { held = m_heldBytes; });
+        m_workers.Locked([&] {
+            held = m_heldBytes;
+            return false;
+        });
         return held;
     }
 
@@ -333,14 +340,15 @@ class ColumnMerges {
         while (true) {
             const Part* part = nullptr;
             std::uint64_t index = 0;
+            // Settle waits for the columns to be idle.
             m_workers.Locked([&] {
                 if (m_added[column] == m_taken || m_failed.count(column) != 0) {
                     m_busy[column] = false;
-                    --m_running;
-                } else {
-                    index = m_added[column];
-                    part = m_parts[index - m_first].get();
+                    return --m_running == 0;
                 }
+                index = m_added[column];
+                part = m_parts[index - m_first].get();
+                return false;
             });
             if (part == nullptr) {
                 return;
@@ -358,6 +366,7 @@ class ColumnMerges {
                         m_errorPart = index;
                         m_errorColumn = column;
                     }
+                    return false;
                 });
             }
             std::vector<std::unique_ptr<Part>> done;
@@ -372,6 +381,7 @@ class ColumnMerges {
                     m_bytes.pop_front();
                     ++m_first;
                 }
+                return false;
             });
         }
     }
