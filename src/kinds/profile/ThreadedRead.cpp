@@ -204,17 +204,17 @@ class Workers {
         }
     }
 
-    // A task that frees memory goes before those queued.
-    void Post(std::function<void()> task, bool first) {
+    // A short task (adding a part to a column, which frees memory) goes before the others,
+    // and a thread that waits runs such tasks meanwhile.
+    void Post(std::function<void()> task, bool isShort) {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            if (first) {
-                m_queue.push_front(std::move(task));
-            } else {
-                m_queue.push_back(std::move(task));
-            }
+            (isShort ? m_short : m_queue).push_back(std::move(task));
         }
         m_ready.notify_one();
+        if (isShort) {
+            m_finished.notify_all();
+        }
     }
 
     // Changes what the tasks share under the lock and, when change says so, wakes the waits.
@@ -232,7 +232,17 @@ class Workers {
     template <class Done>
     void WaitUntil(Done done) {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_finished.wait(lock, done);
+        while (!done()) {
+            if (m_short.empty()) {
+                m_finished.wait(lock);
+                continue;
+            }
+            std::function<void()> task = std::move(m_short.front());
+            m_short.pop_front();
+            lock.unlock();
+            task();
+            lock.lock();
+        }
     }
 
     void Submit(Part& part, const std::string& name, const CsvOptions& options,
@@ -259,12 +269,14 @@ class Workers {
             std::function<void()> task;
             {
                 std::unique_lock<std::mutex> lock(m_mutex);
-                m_ready.wait(lock, [&] { return m_stopped || !m_queue.empty(); });
+                m_ready.wait(lock,
+                             [&] { return m_stopped || !m_short.empty() || !m_queue.empty(); });
                 if (m_stopped) {
                     return;
                 }
-                task = std::move(m_queue.front());
-                m_queue.pop_front();
+                std::deque<std::function<void()>>& queue = m_short.empty() ? m_queue : m_short;
+                task = std::move(queue.front());
+                queue.pop_front();
             }
             task();
         }
@@ -273,6 +285,7 @@ class Workers {
     std::mutex m_mutex;
     std::condition_variable m_ready;
     std::condition_variable m_finished;
+    std::deque<std::function<void()>> m_short;
     std::deque<std::function<void()>> m_queue;
     bool m_stopped = false;
     std::vector<std::thread> m_threads;
@@ -336,54 +349,55 @@ class ColumnMerges {
     }
 
   private:
+    // Adds the next part to a column, then hands the column's next part to a task of its own,
+    // so that each task is short.
     void Drain(std::size_t column) {
-        while (true) {
-            const Part* part = nullptr;
-            std::uint64_t index = 0;
-            // Settle waits for the columns to be idle.
-            m_workers.Locked([&] {
-                if (m_added[column] == m_taken || m_failed.count(column) != 0) {
-                    m_busy[column] = false;
-                    return --m_running == 0;
-                }
-                index = m_added[column];
-                part = m_parts[index - m_first].get();
-                return false;
-            });
-            if (part == nullptr) {
-                return;
+        const Part* part = nullptr;
+        std::uint64_t index = 0;
+        // Settle waits for the columns to be idle.
+        m_workers.Locked([&] {
+            if (m_added[column] == m_taken || m_failed.count(column) != 0) {
+                m_busy[column] = false;
+                return --m_running == 0;
             }
-            try {
-                m_profile.MergeColumn(column, part->chunk);
-                m_full.Offer(column, m_profile.ColumnAt(column));
-            } catch (...) {
-                const std::exception_ptr error = std::current_exception();
-                m_workers.Locked([&] {
-                    m_failed.insert(column);
-                    if (!m_error || index < m_errorPart ||
-                        (index == m_errorPart && column < m_errorColumn)) {
-                        m_error = error;
-                        m_errorPart = index;
-                        m_errorColumn = column;
-                    }
-                    return false;
-                });
-            }
-            std::vector<std::unique_ptr<Part>> done;
+            index = m_added[column];
+            part = m_parts[index - m_first].get();
+            return false;
+        });
+        if (part == nullptr) {
+            return;
+        }
+        try {
+            m_profile.MergeColumn(column, part->chunk);
+            m_full.Offer(column, m_profile.ColumnAt(column));
+        } catch (...) {
+            const std::exception_ptr error = std::current_exception();
             m_workers.Locked([&] {
-                ++m_added[column];
-                --m_waiting[index - m_first];
-                while (!m_parts.empty() && m_waiting.front() == 0) {
-                    done.push_back(std::move(m_parts.front()));
-                    m_parts.pop_front();
-                    m_waiting.pop_front();
-                    m_heldBytes -= m_bytes.front();
-                    m_bytes.pop_front();
-                    ++m_first;
+                m_failed.insert(column);
+                if (!m_error || index < m_errorPart ||
+                    (index == m_errorPart && column < m_errorColumn)) {
+                    m_error = error;
+                    m_errorPart = index;
+                    m_errorColumn = column;
                 }
                 return false;
             });
         }
+        std::vector<std::unique_ptr<Part>> done;
+        m_workers.Locked([&] {
+            ++m_added[column];
+            --m_waiting[index - m_first];
+            while (!m_parts.empty() && m_waiting.front() == 0) {
+                done.push_back(std::move(m_parts.front()));
+                m_parts.pop_front();
+                m_waiting.pop_front();
+                m_heldBytes -= m_bytes.front();
+                m_bytes.pop_front();
+                ++m_first;
+            }
+            return false;
+        });
+        m_workers.Post([this, column] { Drain(column); }, true);
     }
 
     Profile& m_profile;
