@@ -80,6 +80,9 @@ TEST(ValueReadingsTest, DatesAndTimesReadWithTheirSpellings) {
         {"12:00am", false, "%I:%M%p", 0, false},
         {"23:59:60", false, "%H:%M:%S", 86400, false},
         {"20240305T1347Z", false, "%Y%m%dT%H%MZ", march5 + 13 * 3600 + 47 * 60, false},
+        {"Mar  5 10:45:58 2024 GMT", false, "%b  %d %H:%M:%S %Y GMT", march5 + 38758, true},
+        {"Tue Mar  5 10:45:58 2024", false, "%a %b  %d %H:%M:%S %Y", march5 + 38758, true},
+        {"Mar 05 10:45:58 2024 +0100", false, "%b %d %H:%M:%S %Y %z", march5 + 38758 - 3600, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -91,7 +94,8 @@ TEST(ValueReadingsTest, DatesAndTimesReadWithTheirSpellings) {
     }
     for (const std::string text :
          {"2024-02-30", "25:00", "hello", "12/13/14/15", "13/13/2024", "2024-03-05T", "10:00 XM",
-          "5 Smarch 2024", "1:2", "0:00 PM", "2024-03-05 10:00 +15"}) {
+          "5 Smarch 2024", "1:2", "0:00 PM", "2024-03-05 10:00 +15", "Feb 30 10:45:58 2024 GMT",
+          "Mar  5 10:45:58 24 GMT"}) {
         TimeReading reading;
         EXPECT_FALSE(ReadTimeValue(text, false, reading)) << text;
     }

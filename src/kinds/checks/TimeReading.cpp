@@ -48,6 +48,54 @@ bool ReadCompactDateTime(const Tokens& tokens, TimeReading& reading) {
     return true;
 }
 
+// C's asctime and certificates put the clock between the day and the year ("May  5 09:37:37
+// 2011 GMT"): clock is the clock's first token, after a blank.
+bool ReadClockInsideDate(const Tokens& tokens, std::size_t clock, bool monthFirst,
+                         TimeReading& reading) {
+    std::size_t end = clock;
+    while (end < tokens.size() && !IsOther(tokens, end, ' ')) {
+        ++end;
+    }
+    const std::size_t year = end + 1;
+    if (clock < 2 || year >= tokens.size() || tokens[year].type != 'd' ||
+        tokens[year].text.size() != 4 ||
+        (year + 1 < tokens.size() &&
+         (!IsOther(tokens, year + 1, ' ') || year + 2 >= tokens.size()))) {
+        return false;
+    }
+    Tokens date;
+    for (std::size_t i = 0; i + 1 < clock; ++i) {
+        date.push_back(tokens[i]);
+    }
+    date.push_back(tokens[clock - 1]);
+    date.push_back(tokens[year]);
+    long long days = 0;
+    if (!ReadDate(date, 0, date.size(), monthFirst, reading, days) || reading.spelling.size() < 3 ||
+        reading.spelling.compare(reading.spelling.size() - 3, 3, " %Y") != 0) {
+        return false;
+    }
+    reading.spelling.resize(reading.spelling.size() - 3);
+    reading.spelling.push_back(' ');
+    Tokens time;
+    for (std::size_t i = clock; i < end; ++i) {
+        time.push_back(tokens[i]);
+    }
+    double seconds = 0;
+    double offset = 0;
+    if (!ReadClock(time, 0, reading, seconds, offset)) {
+        return false;
+    }
+    reading.spelling.append(" %Y");
+    if (year + 1 < tokens.size()) {
+        reading.spelling.push_back(' ');
+        if (!ReadZone(tokens, year + 2, reading.spelling, offset)) {
+            return false;
+        }
+    }
+    reading.key = static_cast<double>(days) * 86400 + seconds - offset;
+    return true;
+}
+
 }  // namespace
 
 bool ReadTimeValue(std::string_view value, bool monthFirst, TimeReading& reading) {
@@ -82,6 +130,10 @@ bool ReadTimeValue(std::string_view value, bool monthFirst, TimeReading& reading
         reading.key = static_cast<double>(days) * 86400;
         return true;
     }
+    if (clock > 0 && ReadClockInsideDate(tokens, clock, monthFirst, reading)) {
+        return true;
+    }
+    reading = TimeReading();
     if (clock > 0) {
         // The date ends at a "T", a blank or, as servers' logs write it, a colon.
         const Token& between = tokens[clock - 1];
