@@ -1,3 +1,8 @@
+// The extractor: a value's test results in one pass, from the counts of its bytes through the
+// gates they open to the checks and the lists' lookups. It stays one file because those steps
+// follow one another for every value and share its scratch and gates, on the path every value
+// takes; the checks themselves (checks/) and the table of tests (ExtractorTables.cpp) have
+// files of their own.
 #include "kinds/model/Extractor.h"
 
 #include <algorithm>
