@@ -1,24 +1,23 @@
 """The engine: one library engine behind a Python object."""
 
 import ctypes
-import logging
-import re
 import os
 import threading
 import weakref
-from typing import TYPE_CHECKING, Callable, Dict, Iterable, List, Optional, Tuple, Union
+from typing import TYPE_CHECKING, Callable, Iterable, List, Optional, Tuple, Union
 
 from tarnwick import _arguments as arguments
 from tarnwick import _batch
 from tarnwick._batch import CollectorPaused as _CollectorPaused
-from tarnwick._capture import Capture, Routed, call_with_errors, failure, stdout_is_descriptor_1
+from tarnwick._capture import Capture, Routed, failure, stdout_is_descriptor_1
 from tarnwick._definition import Declarations, read_declarations
 from tarnwick._hints import hint_for
 from tarnwick._native import TarnwickError, batch_ranker, library, ranker
-from tarnwick._native import ranker_at as _rank_at
 from tarnwick._outputs import Output as _Output
 from tarnwick._outputs import refuse_inputs
+from tarnwick._rankings import analyze_batch, state_columns
 from tarnwick._report import EvaluationReport, accuracy_of, parse_result_file
+from tarnwick._single import Answered, rank_caught
 
 if TYPE_CHECKING:
     import numpy
@@ -27,13 +26,6 @@ Text = Union[str, bytes]
 Path = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
 Ranking = List[Tuple[str, float]]
 Output = Union[None, str, Callable[[str], object]]
-
-# The library refuses a ranking that does not fit the caller's arrays with -1 and no
-# message, exactly as it returns a real failure. Where the engine cannot know the number of
-# states (after a load that failed half way), the first analysis offers this much room.
-_MOST_STATES = 1 << 16
-
-_log = logging.getLogger("tarnwick")
 
 # Looked up once: analyze is called once per string.
 _text = arguments.text
@@ -125,14 +117,11 @@ class Engine:
         self._network = None
         # The number of states of the loaded network, as far as the engine knows it.
         self._count = None
-        self._room = ctypes.c_int(0)
-        self._room_at = ctypes.addressof(self._room)
-        # One analysis's room: (states, letters, confidences, and their addresses).
-        self._single = None
-        # The bytes seen at each place of the strings the library answered since the network
-        # was loaded (a set a place), and the pattern that matches the strings made of them.
-        self._seen = None
-        self._known = None
+        # One analysis's room, the bytes the library answered at each place since the
+        # network was loaded, and the short road they open (see _single).
+        self._room = None
+        self._answered = Answered()
+        self._short = None
         self._buffers = None
         self._columns = None
         handle = ctypes.c_void_p()
@@ -203,6 +192,7 @@ class Engine:
             if self._handle is None:
                 return
             handle, self._handle = self._handle, None
+            self._short = None
             if self._lib.DestroyBayesianEngine(ctypes.byref(handle)) != 0:
                 raise TarnwickError("DestroyBayesianEngine")
 
@@ -234,14 +224,21 @@ class Engine:
         decreasing confidence, ties in the definition's order; the letter is the first byte
         of the state's name, decoded as Latin-1 so that every byte maps to one character.
         """
-        if results.__class__ is str:
-            text = results.encode("utf-8")
-            if b"\0" in text:
-                text = _text(results, "results")  # refuses it
-        else:
-            text = _text(results, "results")
+        text = results.encode("utf-8") if results.__class__ is str else _text(results, "results")
         with self._lock:
-            ranking = self._analyze_one(text)
+            road = self._short
+            if road is not None and len(text) == road.length and (not text.strip(road.common) or (road.match is not None and road.match(text))):
+                # Made of bytes the library answered at each place (never a zero byte): it
+                # cannot refuse the string, and the call needs no capture of descriptor 2,
+                # whose system calls cost more than the call. A ranking writes its number
+                # of states back into the count, which so needs no reset.
+                if road.rank(road.handle, text, road.letters, road.values, road.count_ref) == 0 and road.count.value == road.states:
+                    return list(zip(road.letter_bytes.decode("latin-1"), road.confidences.tolist()))
+                # Refused all the same (out of memory), or ranked otherwise: asked again, caught.
+                self._forget_known()
+            if b"\0" in text:
+                _text(results, "results")  # refuses it
+            ranking = rank_caught(self, text)
             if ranking.__class__ is bytes:
                 raise self._refusal(ranking, text)
             return ranking
@@ -259,7 +256,7 @@ class Engine:
         texts = arguments.texts(strings)
         rankings = []
         with _CollectorPaused():
-            self._analyze_batch(texts, errors, lambda: _batch.rankings_into(rankings))
+            analyze_batch(self, texts, errors, lambda: _batch.rankings_into(rankings))
         return rankings
 
     def predict_proba(self, strings: Iterable[Text], errors: str = "raise") -> Union["numpy.ndarray", List[List[float]]]:
@@ -281,12 +278,12 @@ class Engine:
         table = []
 
         def prepare():
-            lookup, states = self._state_columns()
+            lookup, states = state_columns(self)
             rows, deliver = _batch.probability_rows(len(texts), lookup, len(states))
             table.append(rows)
             return deliver
 
-        self._analyze_batch(texts, errors, prepare)
+        analyze_batch(self, texts, errors, prepare)
         return table[0]
 
     def train(self, definition_file: Path, sample_file: Path, trained_file: Path) -> "Engine":
@@ -381,96 +378,6 @@ class Engine:
             return "inherit" if stdout_is_descriptor_1() else "forward"
         return self._output
 
-    def _analyze_one(self, text):
-        """The ranking of one string, or what the library wrote when it refused it."""
-        handle = self._open_handle().value
-        while True:
-            room = self._count or _MOST_STATES
-            single = self._single
-            if single is None or single[0] != room:
-                # The library is handed plain addresses: converting ctypes objects on every
-                # call cost a fifth of a single analysis.
-                letters = ctypes.create_string_buffer(room)
-                values = (ctypes.c_double * room)()
-                single = self._single = (room, letters, values, ctypes.addressof(letters), ctypes.addressof(values))
-            letters, values, letters_at, values_at = single[1:]
-            self._room.value = room
-            known = self._known
-            if known is not None and known.fullmatch(text):
-                # The library refuses a string only for its length, a byte that is not a
-                # state of its test or a probability missing for one (each needed for every
-                # hypothesis state), and a string of the length and bytes of strings it
-                # answered since the network was loaded has none of those: the call needs no
-                # capture of descriptor 2, whose four system calls cost more than it.
-                if self._rank(handle, text, letters_at, values_at, self._room_at) == 0:
-                    break
-                # Refused all the same (out of memory): asked again, caught, for the message.
-                self._forget_known()
-                continue
-            status, written = call_with_errors(self._rank, handle, text, letters_at, values_at, self._room_at)
-            if status == 0:
-                self._learn(text)
-                break
-            if written:
-                return written
-            if room == _MOST_STATES:
-                raise TarnwickError("Analyze", _too_many_states(), results=arguments.shown(text))
-            # A silent refusal: the network has more states than its definition told.
-            self._forget_declarations()
-        count = self._room.value
-        if count != self._count:
-            if self._count is not None:
-                self._forget_declarations()
-            self._count = count
-        return list(zip(letters.raw[:count].decode("latin-1"), values[:count]))
-
-    def _analyze_batch(self, texts, errors, prepare, rank=None, text_of=None):
-        """Analyses texts a chunk at a time into the engine's batch buffers. prepare() is
-        called under the engine's lock and returns deliver, which is called after each chunk
-        as deliver(start, count, buffers, refused positions in the chunk). With ``rank`` the
-        texts are what it takes (addresses), and text_of(position) gives each one's bytes."""
-        skipped = []
-        with self._lock:
-            handle = self._open_handle().value
-            deliver = prepare()
-            if not texts:
-                return
-            if text_of is None:
-                states = self._count or self._count_states(texts)
-            else:
-                states = self._count or self._count_states(map(text_of, range(len(texts))))
-
-            def refuse(written, text, index):
-                if text_of is not None:
-                    text = text_of(index)
-                if not written:
-                    # A silent refusal: the network has more states than its definition told.
-                    self._forget_declarations()
-                    raise _batch.states_changed()
-                error = self._refusal(written, text, index)
-                if errors == "raise":
-                    raise error
-                skipped.append(error)
-
-            buffers = self._batch_buffers(states)
-            if rank is None:
-                rank, handle, places = self._rank_many, ctypes.c_void_p.from_param(handle), buffers.references
-            else:
-                places = buffers.addresses
-            _batch.analyze_chunks(rank, handle, texts, places, buffers, refuse, deliver)
-        # Logged once standard error is itself again: a handler writing to it while it
-        # was caught would put the warning into the next refusal's message.
-        for error in skipped:
-            _log.warning("%s", error)
-
-    def _count_states(self, texts):
-        """The number of states, told by the first string the library ranks. When it
-        refuses every one, any room will do: the batch refuses them all again."""
-        for text in texts:
-            if self._analyze_one(text).__class__ is not bytes:
-                return self._count
-        return 1
-
     def _refusal(self, written, text, index=None):
         return failure("Analyze", written, results=arguments.shown(text), index=index, hint=self._hint("Analyze", written))
 
@@ -478,55 +385,9 @@ class Engine:
         network = self._network
         return hint_for(function, written, network.declared if network is not None else None)
 
-    def _batch_buffers(self, states):
-        if self._buffers is None or not self._buffers.fits(states):
-            self._buffers = _batch.Buffers(states)
-        return self._buffers
-
-    def _state_columns(self):
-        """For each letter (byte value), its column among the sorted states or -1; and the
-        sorted states."""
-        states = self.states
-        if states is None:
-            raise ValueError(
-                "the engine does not know the network's states: no network is loaded, or its last load failed"
-            )
-        if self._columns is None:
-            lookup = [-1] * 256
-            owners = {}
-            for column, state in enumerate(states):
-                letter = state.encode("utf-8", "surrogateescape")[:1] or b"\0"
-                owners.setdefault(letter[0], []).append(state)
-                lookup[letter[0]] = column
-            shared = [names for names in owners.values() if len(names) > 1]
-            if shared:
-                pairs = "; ".join(", ".join(repr(name) for name in names) for names in shared)
-                raise ValueError(
-                    f"states that share a first letter cannot be told apart in the library's ranking: {pairs}"
-                )
-            self._columns = (lookup, states)
-        return self._columns
-
-    def _learn(self, text):
-        """Remembers the bytes of a string the library answered, at their places."""
-        if b"." in text:
-            return  # the dots are passed over: the places are not the tests'
-        seen = self._seen
-        if seen is None or len(seen) != len(text):
-            if seen is not None:
-                return  # answered at another length: the network is not what it was
-            seen = self._seen = [set() for _ in text]
-        new = False
-        for place, byte in zip(seen, text):
-            if byte not in place:
-                place.add(byte)
-                new = True
-        if new:
-            self._known = re.compile(b"".join(b"[" + b"".join(b"\\x%02x" % byte for byte in sorted(place)) + b"]" for place in seen))
-
     def _forget_known(self):
-        self._seen = None
-        self._known = None
+        self._answered = Answered()
+        self._short = None
 
     def _forget_declarations(self):
         self._forget_known()
@@ -539,51 +400,6 @@ class Engine:
         if self._handle is None:
             raise ValueError("the engine is closed")
         return self._handle
-
-
-# The rankings as columns, for the package's callers that rank many strings and keep only
-# their first places (tarnwick.dask): no list or tuple is made for each string.
-
-
-def top_places(engine: Engine, strings: Iterable[Text], top: int, errors: str) -> Tuple[str, List[float], int, List[int]]:
-    """The first ``top`` places of each string's ranking by ``engine``: their letters as one
-    text and their confidences as one list, ``shown`` entries per string (fewer than ``top``
-    for a network of fewer states), and the positions of the strings refused (``errors`` as
-    for :meth:`Engine.analyze_many`). Returns (letters, confidences, shown, refused)."""
-    texts = arguments.texts(strings)
-    letters, values, shown, refused = [], [], [], []
-    engine._analyze_batch(texts, errors, lambda: _batch.top_places_into(top, letters, values, shown, refused))
-    return b"".join(letters).decode("latin-1"), values, (shown or [top])[0], refused
-
-
-def top_rows(engine: Engine, joined: _batch.Joined, top: int, errors: str) -> Tuple["numpy.ndarray", "numpy.ndarray", List[int]]:
-    """The first ``top`` places of each string of ``joined`` ranked by ``engine``: their
-    letters (bytes) and confidences as numpy arrays of shape (strings, places shown), and
-    the positions of the strings refused (``errors`` as for :meth:`Engine.analyze_many`).
-    Returns (letters, confidences, refused)."""
-    rows, refused = [], []
-    engine._analyze_batch(
-        joined.addresses,
-        errors,
-        lambda: _batch.top_rows_into(top, len(joined), rows, refused),
-        rank=_rank_at(),
-        text_of=joined.text,
-    )
-    if not rows:
-        return _batch.numpy.empty((len(joined), 0), _batch.numpy.uint8), _batch.numpy.empty((len(joined), 0)), refused
-    return rows[0], rows[1], refused
-
-
-def letter_states(engine: Engine) -> Dict[str, str]:
-    """Each letter of ``engine``'s rankings with the name of its state, as a result file
-    writes a ranking. Raises ValueError when no network is loaded or two states share a
-    first letter."""
-    lookup, states = engine._state_columns()
-    return {chr(letter): states[column] for letter, column in enumerate(lookup) if column >= 0}
-
-
-def _too_many_states():
-    return f"no message; the network may have more than {_MOST_STATES} hypothesis states"
 
 
 def _read(path):

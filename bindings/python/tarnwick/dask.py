@@ -38,7 +38,7 @@ except ImportError as error:
 import tarnwick
 from tarnwick import Case, EvaluationReport, _batch
 from tarnwick._batch import CollectorPaused
-from tarnwick._engine import letter_states, top_places, top_rows
+from tarnwick._rankings import letter_states, top_places, top_rows
 
 try:
     import dask.dataframe as _dataframe

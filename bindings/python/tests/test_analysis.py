@@ -7,7 +7,7 @@ import unittest
 from unittest import mock
 
 import tarnwick
-import tarnwick._engine
+import tarnwick._single
 from support import FIXTURES, KIND, captured, definition
 
 with open(KIND, "rb") as file:
@@ -94,7 +94,7 @@ class CapacityTest(unittest.TestCase):
         # The network keeps what the lines before the faulty one declared, which the engine
         # cannot know; a network larger than the room offered is refused without a message.
         for count, fits in ((4, True), (5, False)):
-            with self.subTest(states=count), mock.patch.object(tarnwick._engine, "_MOST_STATES", 4):
+            with self.subTest(states=count), mock.patch.object(tarnwick._single, "MOST_STATES", 4):
                 text, letters = self.many_states(count)
                 with self.assertRaises(tarnwick.TarnwickError):
                     self.engine.load_text(text + "Broken line without an equals sign\n")
@@ -153,6 +153,30 @@ class AnalysisFailureTest(unittest.TestCase):
                     self.assertEqual(("", ""), (output.out, output.err))
                     # The engine stays usable.
                     self.assertEqual("N", engine.load_file(KIND).analyze("y")[0][0])
+
+    def test_bytes_answered_at_one_place_are_not_taken_for_answers_at_another(self):
+        # T1 has the states y and n, T2 also m: an m answered in T2's place leaves T1's as it
+        # was, and a byte answered at every place (y, n) opens no other.
+        network = KIND_TEXT + b'T2 = "Second" y, n, m\n' + b"".join(
+            b"P(T2=%s|H=%s) = %s\n" % (state, hypothesis, share)
+            for state, share in ((b"y", b"0.5"), (b"n", b"0.3"), (b"m", b"0.2"))
+            for hypothesis in (b"A", b"N")
+        )
+        for results in ("mm", "my", "ym", "nn", "yy", "m", "yym", "y.m", "-m"):
+            with self.subTest(results=results):
+                answers = []
+                for answered_before in (False, True):
+                    with tarnwick.Engine() as engine, captured() as output:
+                        engine.load_text(network)
+                        if answered_before:
+                            for earlier in ("yy", "nm", "yn", "-y"):
+                                engine.analyze(earlier)
+                        try:
+                            answers.append(engine.analyze(results))
+                        except tarnwick.TarnwickError as error:
+                            answers.append((str(error), error.message))
+                    self.assertEqual(("", ""), (output.out, output.err))
+                self.assertEqual(answers[0], answers[1])
 
     def test_strings_answered_before_a_load_are_judged_by_the_network_loaded_after_it(self):
         # An engine that answered "y", "n" and "-" must refuse or answer them under the next

@@ -10,7 +10,7 @@ from unittest import mock
 
 import tarnwick
 import tarnwick._batch
-import tarnwick._engine
+import tarnwick._rankings
 from support import KIND, captured, definition
 
 try:
@@ -115,7 +115,7 @@ class BatchTest(unittest.TestCase):
                 with self.subTest(numpy=with_numpy, top=top), mock.patch.object(tarnwick._batch, "CHUNK", 4):
                     with mock.patch.object(tarnwick._batch, "numpy", tarnwick._batch.numpy if with_numpy else None):
                         with self.assertLogs("tarnwick", "WARNING"):
-                            letters, values, shown, refused = tarnwick._engine.top_places(tarnwick.Engine().load_text(THREE), strings, top, "skip")
+                            letters, values, shown, refused = tarnwick._rankings.top_places(tarnwick.Engine().load_text(THREE), strings, top, "skip")
                     self.assertEqual(([len(STRINGS)], min(top, 3)), (refused, shown))
                     places = [ranking[:top] for ranking in rankings if ranking is not None]
                     kept = [place for index, place in enumerate(range(0, len(values), shown)) if index not in refused]
@@ -145,7 +145,7 @@ class BatchTest(unittest.TestCase):
         calls = {"analyze_many": tarnwick.Engine.analyze_many, "predict_proba": tarnwick.Engine.predict_proba}
         if numpy is not None:
             # tarnwick.dask's road: the strings as addresses into one buffer.
-            calls["joined"] = lambda engine, strings: tarnwick._engine.top_rows(engine, tarnwick._batch.Joined.of(strings), 1, "raise")
+            calls["joined"] = lambda engine, strings: tarnwick._rankings.top_rows(engine, tarnwick._batch.Joined.of(strings), 1, "raise")
         for expected, chunk, call in itertools.product((2, 4), (1, 4, 4096), calls):
             with self.subTest(expected=expected, chunk=chunk, call=call), mock.patch.object(tarnwick._batch, "CHUNK", chunk):
                 engine = tarnwick.Engine().load_text(THREE)

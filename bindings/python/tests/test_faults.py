@@ -15,7 +15,7 @@ import threading
 import unittest
 
 import tarnwick
-import tarnwick._engine
+import tarnwick._rankings
 from support import FIXTURES, KIND, captured, definition
 
 WORKED = pathlib.Path(FIXTURES, "worked")
@@ -186,7 +186,7 @@ class UnknownStatesTest(unittest.TestCase):
         for strings, expected in cases:
             with self.subTest(strings=strings), captured() as output:
                 self.assertEqual(expected, self.engine.analyze_many(strings, errors="skip"))
-                letters, _, shown, refused = tarnwick._engine.top_places(self.engine, strings, 1, "skip")
+                letters, _, shown, refused = tarnwick._rankings.top_places(self.engine, strings, 1, "skip")
             self.assertEqual([index for index, ranking in enumerate(expected) if ranking is None], refused)
             self.assertEqual(("", ""), (output.out, output.err))
 
