@@ -10,11 +10,10 @@ from tarnwick import _arguments as arguments
 from tarnwick import _batch
 from tarnwick._batch import CollectorPaused as _CollectorPaused
 from tarnwick._capture import Capture, Routed, failure, stdout_is_descriptor_1
-from tarnwick._definition import Declarations, read_declarations
+from tarnwick._definition import read_declarations
 from tarnwick._hints import hint_for
 from tarnwick._native import TarnwickError, batch_ranker, library, ranker
-from tarnwick._outputs import Output as _Output
-from tarnwick._outputs import refuse_inputs
+from tarnwick._network import Network, described, evaluated, read_file, trained
 from tarnwick._rankings import analyze_batch, state_columns
 from tarnwick._report import EvaluationReport, accuracy_of, parse_result_file
 from tarnwick._single import Answered, rank_caught
@@ -42,17 +41,6 @@ def _after_fork_in_child():
 
 
 os.register_at_fork(after_in_child=_after_fork_in_child)
-
-
-class _Network:
-    """What the engine knows of its network: where it came from, the file it was loaded
-    from (None for a text) and what it declares."""
-
-    def __init__(self, source: str, declared: Optional[Declarations], failed: bool = False, path: Optional[bytes] = None):
-        self.source = source
-        self.declared = declared
-        self.failed = failed
-        self.path = path
 
 
 class Engine:
@@ -144,23 +132,7 @@ class Engine:
             self.close()
 
     def __repr__(self) -> str:
-        if self._handle is None:
-            return "<tarnwick.Engine (closed)>"
-        output = "" if self._output is None else f", output={self._output!r}"
-        network = self._network
-        if network is None:
-            return f"<tarnwick.Engine: no network loaded{output}>"
-        if network.failed:
-            return f"<tarnwick.Engine: loading {network.source} failed{output}>"
-        declared = network.declared
-        if declared is None:
-            return f"<tarnwick.Engine: {network.source}{output}>"
-        shown = ", ".join(self.states[:10]) + (", ..." if len(declared.states) > 10 else "")
-        tests = f"{declared.tests} test" + ("" if declared.tests == 1 else "s")
-        return (
-            f"<tarnwick.Engine: {network.source}, hypothesis {declared.label!r} with"
-            f" {len(declared.states)} states ({shown}), {tests}{output}>"
-        )
+        return described(self)
 
     @property
     def closed(self) -> bool:
@@ -202,7 +174,7 @@ class Engine:
 
         def load(routed):
             self._call(routed, "InitializeThruFile", encoded)
-            return _read(encoded)
+            return read_file(encoded)
 
         return self._load(repr(os.fsdecode(encoded)), load, encoded)
 
@@ -292,22 +264,7 @@ class Engine:
         ``output`` says. The trained file replaces the file at ``trained_file`` only when
         the training succeeded.
         """
-        paths = (
-            arguments.path(definition_file, "definition_file"),
-            arguments.path(sample_file, "sample_file"),
-            arguments.path(trained_file, "trained_file"),
-        )
-        definition, samples, trained = paths
-        source = f"{os.fsdecode(trained)!r} (trained from {os.fsdecode(definition)!r})"
-
-        def load(routed):
-            refuse_inputs("Train", trained, (definition, samples))
-            with _Output(trained, "Train") as output:
-                self._call(routed, "Train", definition, samples, output.path, output=output)
-                # The trained file is the definition that the engine loaded last.
-                return output.finish()
-
-        return self._load(source, load, trained)
+        return trained(self, definition_file, sample_file, trained_file)
 
     def evaluate(self, test_file: Path, result_file: Optional[Path] = None) -> Optional[float]:
         """Analyses every tests line of ``test_file`` and writes ``result_file`` with a
@@ -319,7 +276,7 @@ class Engine:
         ``result_file`` only when the evaluation succeeded; it may not be the test file
         nor the file the network was loaded from.
         """
-        return accuracy_of(self._evaluate(test_file, result_file))
+        return accuracy_of(evaluated(self, test_file, result_file))
 
     def evaluate_report(self, test_file: Path, result_file: Optional[Path] = None) -> EvaluationReport:
         """Evaluates ``test_file`` as :meth:`evaluate` does, then reads what it wrote into
@@ -327,19 +284,7 @@ class Engine:
         recall, F1 and support, their averages, and every case; ``str()`` of it prints them
         as a table.
         """
-        return EvaluationReport(parse_result_file(self._evaluate(test_file, result_file)))
-
-    def _evaluate(self, test_file, result_file):
-        """Runs AnalyzeFile; returns what it wrote into the result file."""
-        tests = arguments.path(test_file, "test_file")
-        result = None if result_file is None else arguments.path(result_file, "result_file")
-        with Routed() as routed, self._lock:
-            self._open_handle()
-            network = self._network
-            refuse_inputs("AnalyzeFile", result, (tests, network.path if network else None))
-            with _Output(result, "AnalyzeFile") as output:
-                self._call(routed, "AnalyzeFile", tests, output.path, output=output)
-                return output.finish()
+        return EvaluationReport(parse_result_file(evaluated(self, test_file, result_file)))
 
     def _load(self, source, load, path=None):
         """Loads a network: load(routed) calls the library and returns the definition text
@@ -353,10 +298,10 @@ class Engine:
                 text = load(routed)
             except TarnwickError:
                 # Even a failed load changes the network: what it holds now is unknown.
-                self._network = _Network(source, None, failed=True)
+                self._network = Network(source, None, failed=True)
                 raise
             declared = read_declarations(text) if text is not None else None
-            self._network = _Network(source, declared, path=os.path.abspath(path) if path is not None else None)
+            self._network = Network(source, declared, path=os.path.abspath(path) if path is not None else None)
             self._count = len(declared.states) if declared else None
         return self
 
@@ -401,10 +346,3 @@ class Engine:
             raise ValueError("the engine is closed")
         return self._handle
 
-
-def _read(path):
-    try:
-        with open(path, "rb") as file:
-            return file.read()
-    except OSError:
-        return None
