@@ -56,6 +56,13 @@ class Column:
         with self._model._using():
             self._model._call("TarnwickColumnLoad", self._handle, state, len(state))
 
+    def lost(self) -> bool:
+        """Whether the column met more distinct values than it keeps (its figures estimates)."""
+        summary = _native.ColumnSummary()
+        with self._model._using():
+            self._model._call("TarnwickColumnFigures", self._handle, ctypes.byref(summary))
+        return bool(summary.distinctCapped)
+
     def row(self, index: int, header: str) -> Dict[str, Any]:
         with self._model._using():
             return figures(self._model, self._handle, index, header)
@@ -97,3 +104,24 @@ def _spelt(series: Any, respell: Optional[bool] = None) -> List[Any]:
         return series.dt.strftime("%Y-%m-%d").tolist()
     return series.tolist()
 
+
+
+def part_states(model: "Model", part: Any, labels: Sequence[Any], values_only: bool, respell: Optional[Mapping[int, bool]], with_loss: bool = False) -> List[Any]:
+    """The saved state of each column of a part of a table, found by label (see
+    tarnwick.kinds.column_states); with_loss: (state, whether it lost values) pairs."""
+    found = list(part.columns)
+    if found != list(labels) and len(set(found)) != len(found):
+        raise ValueError(f"a partition's columns {found!r} are not the collection's {list(labels)!r}, and some of their labels are given twice: they cannot be matched by label")
+    states = []
+    for index, label in enumerate(labels):
+        with Column(model, None if values_only else str(label)) as column:
+            respelt = (respell or {}).get(index)
+            if found == list(labels):
+                column.add_series(part.iloc[:, index], respelt)
+            elif label in found:
+                column.add_series(part[label], respelt)
+            else:
+                column.add_empty(len(part))
+            state = column.save()
+            states.append((state, column.lost()) if with_loss else state)
+    return states

@@ -38,6 +38,7 @@ except ImportError as error:
 import tarnwick
 from tarnwick import Case, EvaluationReport, _batch
 from tarnwick._batch import CollectorPaused
+from tarnwick._profile_parts import block_stretch, frame_stretch, merged_stretches, quote_parity, read_whole, sniffed_delimiter, stretch_states
 from tarnwick._rankings import letter_states, top_places, top_rows
 
 try:
@@ -320,27 +321,44 @@ def evaluate(collection: Collection, network: Network, keep_cases: bool = False)
     raise TypeError(f"collection must be a dask.bag.Bag or dask.dataframe.DataFrame, not {type(collection).__name__}")
 
 
-def profile(collection: Collection, kinds=None, values_only=False):
-    """The kind and figures of each column of a ``dask.dataframe.DataFrame``, equal to
-    ``tarnwick.kinds.profile`` of the whole frame in one process.
+def profile(collection, kinds=None, values_only=False, delimiter=None, header=True, blocksize="64MiB", threads=1):
+    """The kind and figures of each column of a ``dask.dataframe.DataFrame``, or of CSV files
+    read in blocks by the workers, equal to ``tarnwick.kinds.profile`` in one process.
 
-    Each partition's columns are fed to accumulators on the workers and saved as bytes; the
-    partitions' columns are matched by label (a partition lacking a column counts as many
-    empty values as it has rows; one holding a column the collection does not have gives it
-    to none). The states are merged on the workers in partition order, each partition's into
-    the merged state of those before it (so that the kept distinct values are those one
-    process keeps), and the client reads the one merged state of each column. The figures
-    equal those of ``tarnwick.kinds.profile`` of ``collection.compute()`` to the last bit
-    when no single partition holds more distinct values of a column than a column keeps
-    (65,536, within 16 MiB); beyond that, they are estimates of the same rule. ``kinds`` is the model folder
-    (None: the shipped model), which each worker opens by its path; ``values_only`` as for
-    ``tarnwick.kinds.profile``. Computes at once (on the
-    active distributed client, if any) and returns what ``tarnwick.kinds.profile`` returns.
+    ``collection`` is a DataFrame, or a path, a pattern such as "people-*.csv" or a list of
+    them (as ``dask.bytes.read_bytes`` takes them): the files are one table whose first
+    record of each file is its header (``header=False``: none), and each is cut into blocks
+    of about ``blocksize`` bytes (None: whole) at the beginnings of records (line breaks
+    outside quotes, the quotes counted by the workers first). A worker reads its block,
+    hands it to the library's CSV reader behind the file's header, on ``threads`` threads
+    (None: as many as its cores), and keeps each column's state; a compressed file, or one
+    in UTF-16 or UTF-32, is read whole by one worker. ``delimiter`` (None: sniffed on the
+    first file's start, as one reading of it sniffs it) applies to every block.
+
+    A DataFrame's columns are matched by label in each partition (a partition lacking a
+    column counts as many empty values as it has rows; one holding a column the collection
+    does not have gives it to none) and fed to accumulators.
+
+    The parts' states are merged on the workers in a tree in the table's order: a state
+    goes into the state of the rows before it when that loses nothing, and the stretch of the
+    table's first rows takes in the others one by one, so that the distinct values kept are
+    those one process keeps. The figures equal those of one process to the last bit, for
+    every number of workers and blocks, when no block or partition holds more distinct
+    values of a column than a column keeps (65,536, within its memory), and for a column
+    whose values do not come again beyond that (an id); otherwise they are estimates of the
+    same rule. ``kinds`` is the model folder (None: the shipped model), which each worker
+    opens by its path; ``values_only`` as for ``tarnwick.kinds.profile``. Computes at once
+    (on the active distributed client, if any) and returns what ``tarnwick.kinds.profile``
+    returns.
     """
     import tarnwick.kinds
 
+    if isinstance(collection, (str, bytes, os.PathLike, list, tuple)):
+        return _profile_files(collection, kinds, values_only, delimiter, header, blocksize, threads)
     if _dataframe is None or not isinstance(collection, _dataframe.DataFrame):
-        raise TypeError(f"collection must be a dask.dataframe.DataFrame, not {type(collection).__name__}")
+        raise TypeError(f"collection must be a dask.dataframe.DataFrame or CSV files, not {type(collection).__name__}")
+    if delimiter is not None or header is not True:
+        raise ValueError("delimiter and header apply to CSV files, not to a DataFrame")
     labels = list(collection.columns)
     # A float or datetime column is spelt as integers or dates when the whole column may be,
     # as in one process: that is asked of every partition first.
@@ -349,11 +367,62 @@ def profile(collection: Collection, kinds=None, values_only=False):
     if typed:
         parts = dask.compute(*[dask.delayed(tarnwick.kinds.respelt_columns)(part, labels, typed) for part in collection.to_delayed()])
         respell = {index: all(part[place] for part in parts) for place, index in enumerate(typed)}
-    states = [dask.delayed(tarnwick.kinds.column_states)(part, labels, kinds, values_only, respell) for part in collection.to_delayed()]
-    # One chain in partition order: merging pairs of stretches first would put a value that the
-    # whole keeps beyond a stretch's kept ones, where its count is lost.
-    merged = states[0]
-    for state in states[1:]:
-        merged = dask.delayed(tarnwick.kinds.merge_column_states)(merged, state, kinds)
-    (merged,) = dask.compute(merged)
-    return tarnwick.kinds.profile_of_states(merged, labels, kinds)
+    stretches = [
+        dask.delayed(frame_stretch)(part, labels, kinds, values_only, respell, place == 0)
+        for place, part in enumerate(collection.to_delayed())
+    ]
+    (stretch,) = dask.compute(_merged_tree(stretches, kinds))
+    return tarnwick.kinds.profile_of_states(stretch_states(stretch), labels, kinds)
+
+
+def _merged_tree(stretches, kinds):
+    """The stretches merged pairwise, neighbours with neighbours, level by level."""
+    while len(stretches) > 1:
+        paired = [dask.delayed(merged_stretches)(stretches[at], stretches[at + 1], kinds) for at in range(0, len(stretches) - 1, 2)]
+        stretches = paired + stretches[len(paired) * 2 :]
+    return stretches[0]
+
+
+def _profile_files(urlpath, kinds, values_only, delimiter, header, blocksize, threads):
+    import tarnwick.kinds
+
+    from fsspec.core import get_fs_token_paths
+
+    if threads is not None and (not isinstance(threads, int) or isinstance(threads, bool) or threads < 1):
+        raise ValueError(f"threads must be a positive int or None, not {threads!r}")
+    files, _, paths = get_fs_token_paths(urlpath, mode="rb")
+    if not paths:
+        raise FileNotFoundError(f"no file matches {urlpath!r}")
+    blocksize = _block_size(blocksize)
+    if delimiter is None:
+        delimiter = sniffed_delimiter(files, paths[0], kinds)
+    options = {"delimiter": delimiter, "header": bool(header), "values_only": values_only, "threads": threads}
+    blocks = []
+    for path in paths:
+        size = files.info(path)["size"]
+        with files.open(path, "rb") as file:
+            whole = read_whole(file.read(8))
+        step = max(size, 1) if blocksize is None or whole else blocksize
+        blocks += [(path, (offset, min(offset + step, size)), size) for offset in range(0, max(size, 1), step)]
+    counts = dask.compute(*[dask.delayed(quote_parity)(files, path, start, stop - start) for path, (start, stop), _ in blocks])
+    stretches, parity, last = [], 0, None
+    for place, ((path, block, size), count) in enumerate(zip(blocks, counts)):
+        parity = 0 if path != last else parity
+        after = (parity + count) % 2
+        stretches.append(dask.delayed(block_stretch)(files, path, block, (parity, after), size, place == 0, options, kinds))
+        parity, last = after, path
+    (stretch,) = dask.compute(_merged_tree(stretches, kinds))
+    result = tarnwick.kinds.profile_of_states(stretch_states(stretch), stretch["headers"], kinds)
+    result.attrs["reading"] = {**stretch["reading"], "rows": stretch["rows"]}
+    return result
+
+
+def _block_size(blocksize):
+    from dask.utils import parse_bytes
+
+    if blocksize is None:
+        return None
+    blocksize = parse_bytes(blocksize) if isinstance(blocksize, str) else int(blocksize)
+    if blocksize < 1:
+        raise ValueError(f"blocksize must be positive or None, not {blocksize!r}")
+    return blocksize

@@ -47,6 +47,7 @@ from tarnwick import _kinds_native as _native
 from tarnwick._capture import OUTPUT_MODES, Capture, route
 from tarnwick import TarnwickError
 from tarnwick._kinds_columns import Column as _Column
+from tarnwick._kinds_columns import part_states as _part_states
 from tarnwick._kinds_columns import respells as _respells
 from tarnwick._kinds_explain import Accuracy, Explanation, TestWeight
 from tarnwick._kinds_model import Model
@@ -191,22 +192,7 @@ def column_states(part: Any, labels: Sequence[Any], kinds: Folder = None, values
     as :func:`profile` does for a whole frame). Returns one state (bytes) per label, for
     :func:`merge_column_states` and :func:`profile_of_states`.
     """
-    model = _model(kinds)
-    found = list(part.columns)
-    if found != list(labels) and len(set(found)) != len(found):
-        raise ValueError(f"a partition's columns {found!r} are not the collection's {list(labels)!r}, and some of their labels are given twice: they cannot be matched by label")
-    states = []
-    for index, label in enumerate(labels):
-        with _Column(model, None if values_only else str(label)) as column:
-            respelt = (respell or {}).get(index)
-            if found == list(labels):
-                column.add_series(part.iloc[:, index], respelt)
-            elif label in found:
-                column.add_series(part[label], respelt)
-            else:
-                column.add_empty(len(part))
-            states.append(column.save())
-    return states
+    return _part_states(_model(kinds), part, labels, values_only, respell)
 
 
 def merge_column_states(first: Sequence[bytes], second: Sequence[bytes], kinds: Folder = None) -> List[bytes]:

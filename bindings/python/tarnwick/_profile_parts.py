@@ -1,0 +1,200 @@
+"""A table profiled in parts (blocks of CSV files, or a frame's partitions) and the parts'
+column states merged in a tree, in the table's order.
+
+A stretch is the states of a run of consecutive parts, per column a list of (state, capped):
+merging a state into the state of the rows before it gives what one reading of both gives
+as long as the later state lost nothing (kept every distinct value it met), and the first
+stretch of the table takes every later state in. A merge that would lose something of a
+later stretch (its merged state passes what a column keeps) keeps the two states apart, so
+that the stretch holding the table's first rows takes them in one by one, in order, as one
+process would have met them.
+"""
+
+import ctypes
+import os
+import tempfile
+from typing import Any, Dict, List, Optional, Sequence
+
+from tarnwick import _kinds_native as _native
+from tarnwick._kinds_columns import Column, part_states
+
+
+def _model(kinds: Any) -> Any:
+    # This process's one open model of the folder, as tarnwick.kinds keeps it.
+    import tarnwick.kinds
+
+    return tarnwick.kinds._model(kinds)
+
+# How far a block's reader looks at a time for the end of a record.
+_LOOK = 1 << 20
+# What the library's reader sniffs the delimiter on: 64 KiB after a byte order mark.
+_SNIFFED = (64 << 10) + 4
+# First bytes of what is read as a whole: compressed data, UTF-16 and UTF-32 text.
+_WHOLE = (b"\x1f\x8b", b"BZh", b"\xfd7zXZ\x00", b"\x28\xb5\x2f\xfd", b"\xff\xfe", b"\xfe\xff", b"\x00\x00\xfe\xff")
+
+
+def read_whole(head: bytes) -> bool:
+    """Whether a file beginning with head must be read by one reader from its start (its
+    records cannot be found by their bytes)."""
+    return any(head.startswith(magic) for magic in _WHOLE)
+
+
+def quote_parity(files: Any, path: str, offset: int, length: int) -> int:
+    """The number of double quotes in length bytes of the file at offset, modulo 2."""
+    with files.open(path, "rb") as file:
+        file.seek(offset)
+        return file.read(length).count(b'"') % 2
+
+
+def _record_start(file: Any, offset: int, parity: int, size: int) -> int:
+    """The first place at or after offset where a record begins: just after a line break
+    with an even number of quotes before it (parity: those before offset, modulo 2)."""
+    if offset == 0:
+        return 0
+    file.seek(offset - 1)
+    if file.read(1) == b"\n" and parity == 0:
+        return offset
+    return _next_start(file, offset, parity, size)
+
+
+def _next_start(file: Any, at: int, parity: int, size: int) -> int:
+    """Just after the first line break from at on (the file read from there) with an even
+    number of quotes before it; size when there is none."""
+    while at < size:
+        data = file.read(_LOOK)
+        if not data:
+            break
+        place = 0
+        while True:
+            end = data.find(b"\n", place)
+            if end < 0:
+                parity ^= data.count(b'"', place) & 1
+                break
+            parity ^= data.count(b'"', place, end) & 1
+            if parity == 0:
+                return at + end + 1
+            place = end + 1
+        at += len(data)
+    return size
+
+
+def _scratch_folder() -> Optional[str]:
+    # A block written for the library's reader goes to memory where there is such a folder.
+    return "/dev/shm" if os.path.isdir("/dev/shm") and os.access("/dev/shm", os.W_OK) else None
+
+
+def sniffed_delimiter(files: Any, path: str, kinds: Any) -> str:
+    """The delimiter the library sniffs on the start of the file, as one reading of it would."""
+    model = _model(kinds)
+    with files.open(path, "rb") as file:
+        head = file.read(_SNIFFED)
+    with tempfile.NamedTemporaryFile(dir=_scratch_folder(), prefix="tarnwick-head-", suffix=".csv") as scratch:
+        scratch.write(head)
+        scratch.flush()
+        return model._profiled(scratch.name, 1, None, True, True, {}, lambda _model, _profile, reading: reading["delimiter"])
+
+
+def _saved_states(model: Any, profile: ctypes.c_void_p, reading: Dict[str, Any]) -> Dict[str, Any]:
+    """Each column's header, state and whether it lost values; and the rows read."""
+    count = ctypes.c_int()
+    model._call("TarnwickProfileFigures", profile, None, ctypes.byref(count))
+    headers, columns = [], []
+    for index in range(count.value):
+        text, length, handle = ctypes.POINTER(ctypes.c_char)(), ctypes.c_size_t(), ctypes.c_void_p()
+        model._call("TarnwickProfileColumn", profile, index, ctypes.byref(text), ctypes.byref(length), ctypes.byref(handle))
+        headers.append(_native.decoded(text, length.value))
+        columns.append([(_saved(model, handle), _capped(model, handle))])
+    return {"headers": headers, "columns": columns, "rows": reading["rows"], "reading": reading}
+
+
+def _saved(model: Any, handle: ctypes.c_void_p) -> bytes:
+    data, size = ctypes.POINTER(ctypes.c_char)(), ctypes.c_size_t()
+    model._call("TarnwickColumnSave", handle, ctypes.byref(data), ctypes.byref(size))
+    return ctypes.string_at(data, size.value)
+
+
+def _capped(model: Any, handle: ctypes.c_void_p) -> bool:
+    summary = _native.ColumnSummary()
+    model._call("TarnwickColumnFigures", handle, ctypes.byref(summary))
+    return bool(summary.distinctCapped)
+
+
+def block_stretch(files: Any, path: str, block: Sequence[int], parities: Sequence[int], size: int, first: bool, options: Dict[str, Any], kinds: Any) -> Dict[str, Any]:
+    """The stretch of one block of a CSV file: from the first record beginning in
+    [block[0], block[1]) to the first beginning at or after block[1] (parities: the quotes
+    before each, modulo 2), read by the library as a file of the table's header and those
+    records. options: delimiter, header, values_only, threads."""
+    model = _model(kinds)
+    header = options["header"]
+    with files.open(path, "rb") as file:
+        start = _record_start(file, block[0], parities[0], size)
+        stop = size if block[1] >= size else _record_start(file, block[1], parities[1], size)
+        lead = b""
+        if header and start > 0:
+            # The header record, for the library to name the columns as the first block does.
+            file.seek(0)
+            lead_end = _next_start(file, 0, 0, size)
+            file.seek(0)
+            lead = file.read(lead_end)
+        file.seek(start)
+        data = file.read(max(stop - start, 0))
+    reading = {"threads": options["threads"]}
+    with tempfile.NamedTemporaryFile(dir=_scratch_folder(), prefix="tarnwick-block-", suffix=".csv") as scratch:
+        scratch.write(lead)
+        scratch.write(data)
+        scratch.flush()
+        stretch = model._profiled(scratch.name, None, options["delimiter"], header, options["values_only"], reading, _saved_states)
+    stretch["first"] = first
+    return stretch
+
+
+def frame_stretch(part: Any, labels: Sequence[Any], kinds: Any, values_only: bool, respell: Optional[Dict[int, bool]], first: bool) -> Dict[str, Any]:
+    """The stretch of one partition of a frame (see tarnwick.kinds.column_states)."""
+    columns = [[pair] for pair in part_states(_model(kinds), part, labels, values_only, respell, with_loss=True)]
+    return {"headers": [str(label) for label in labels], "columns": columns, "rows": len(part), "first": first, "reading": None}
+
+
+def merged_stretches(left: Dict[str, Any], right: Dict[str, Any], kinds: Any) -> Dict[str, Any]:
+    """The stretch of left's parts followed by right's."""
+    model = _model(kinds)
+    if len(left["columns"]) != len(right["columns"]):
+        raise ValueError(
+            f"parts of the table have {len(left['columns'])} and {len(right['columns'])} columns: rows with more"
+            " fields than the header are profiled whole, in one process (tarnwick.kinds.profile)"
+        )
+    columns = [_merged_lists(model, one, other, left["first"]) for one, other in zip(left["columns"], right["columns"])]
+    reading = left["reading"]
+    if reading is not None and right["reading"] is not None:
+        reading = {**reading, "rows": reading["rows"] + right["reading"]["rows"]}
+    return {"headers": left["headers"], "columns": columns, "rows": left["rows"] + right["rows"], "first": left["first"], "reading": reading}
+
+
+def _merged_lists(model: Any, one: List[Any], other: List[Any], first: bool) -> List[Any]:
+    merged = list(one)
+    for state, capped in other:
+        last, _ = merged[-1]
+        if first and len(merged) == 1:
+            # The table's first rows: every later state goes in, as one process meets it.
+            merged[-1] = (_merged_state(model, last, state, False)[0], True)
+        elif not capped:
+            together, lost = _merged_state(model, last, state, True)
+            if lost:
+                merged.append((state, capped))
+            else:
+                merged[-1] = (together, False)
+        else:
+            merged.append((state, capped))
+    return merged
+
+
+def _merged_state(model: Any, one: bytes, other: bytes, check: bool) -> Any:
+    """The state of one's rows then other's, and (when check) whether it lost values."""
+    with Column(model) as column:
+        column.load(one)
+        column.load(other)
+        return column.save(), check and column.lost()
+
+
+def stretch_states(stretch: Dict[str, Any]) -> List[bytes]:
+    """The table's one state per column, once its first stretch took in all the others."""
+    return [states[0][0] for states in stretch["columns"]]
