@@ -194,6 +194,83 @@ class DaskProfileTest(unittest.TestCase):
         running.join(300)
         self.assertSameProfile(expected, done["profile"])
 
+    @staticmethod
+    def generated(rows, line_end="\n", bom=False):
+        """A CSV text of an id beyond what a column keeps, codes, mails, dates and notes that
+        hold quotes, delimiters and line breaks inside quotes."""
+        lines = ["id,code,mail,day,note"]
+        for row in range(rows):
+            note = f'"says ""hi"",{line_end}then {row % 7}"' if row % 53 == 5 else ("" if row % 11 == 0 else f"plain {row % 5}")
+            lines.append(f"{row},{'GB FR DE US SE'.split()[row % 5]},user{row % 97}@example.org,2024-03-{row % 28 + 1:02d},{note}")
+        return ("\ufeff" if bom else "") + line_end.join(lines) + line_end
+
+    def assertSameRows(self, expected, profile):
+        self.assertEqual(expected.to_dict("records"), profile.to_dict("records"))
+        self.assertEqual(expected.attrs["reading"], profile.attrs["reading"])
+
+    def test_files_read_in_blocks_by_the_workers_give_the_profile_of_one_process(self):
+        # Blocks from one that cuts most records (and many quoted fields) to one block, over
+        # files of LF and of CRLF with a byte order mark, and past what a column keeps.
+        files = {
+            "crlf": (self.generated(300, "\r\n", bom=True), (97, 1000, None)),
+            "lf": (self.generated(70000), (150_000, 1_000_000, None)),
+        }
+        with tempfile.TemporaryDirectory() as folder:
+            for name, (text, blocksizes) in files.items():
+                path = os.path.join(folder, f"{name}.csv")
+                pathlib.Path(path).write_bytes(text.encode("utf-8"))
+                expected = tarnwick.kinds.profile(path)
+                for blocksize in blocksizes:
+                    with self.subTest(name, blocksize=blocksize):
+                        self.assertSameRows(expected, tarnwick.dask.profile(path, blocksize=blocksize))
+
+    def test_several_files_are_one_table_of_the_first_ones_header(self):
+        with tempfile.TemporaryDirectory() as folder:
+            text = self.generated(2000)
+            header, _, body = text.partition("\n")
+            rows = body.splitlines(True)
+            pathlib.Path(folder, "whole.csv").write_text(text)
+            pathlib.Path(folder, "part-1.csv").write_text(header + "\n" + "".join(rows[:700]))
+            pathlib.Path(folder, "part-2.csv").write_text(header + "\n" + "".join(rows[700:]))
+            expected = tarnwick.kinds.profile(os.path.join(folder, "whole.csv"), values_only=True)
+            for blocksize in (5000, None):
+                with self.subTest(blocksize=blocksize):
+                    profile = tarnwick.dask.profile(os.path.join(folder, "part-*.csv"), blocksize=blocksize, values_only=True)
+                    self.assertSameRows(expected, profile)
+
+    def test_a_worker_killed_while_it_profiles_blocks_leaves_the_profile_as_it_was(self):
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "table.csv")
+            pathlib.Path(path).write_text(self.generated(150000))
+            expected = tarnwick.kinds.profile(path)
+            self.assertTrue(expected["distinct_capped"][0])
+            done = {}
+            running = threading.Thread(target=lambda: done.update(profile=tarnwick.dask.profile(path, blocksize=200_000)))
+            running.start()
+            time.sleep(0.5)
+            os.kill(next(iter(self.client.run(os.getpid).values())), signal.SIGKILL)
+            running.join(300)
+            self.assertSameRows(expected, done["profile"])
+
+    def test_files_that_cannot_be_profiled_in_blocks_are_refused_or_read_whole(self):
+        with tempfile.TemporaryDirectory() as folder:
+            with self.assertRaises(FileNotFoundError):
+                tarnwick.dask.profile(os.path.join(folder, "none-*.csv"))
+            path = os.path.join(folder, "table.csv")
+            pathlib.Path(path).write_text(self.generated(100))
+            for arguments, error in (({"blocksize": 0}, ValueError), ({"threads": 0}, ValueError)):
+                with self.subTest(arguments):
+                    self.assertRaises(error, tarnwick.dask.profile, path, **arguments)
+            # Compressed: one worker reads the whole file, as one process does.
+            import gzip
+
+            packed = os.path.join(folder, "table.csv.gz")
+            with gzip.open(packed, "wt") as file:
+                file.write(self.generated(3000))
+            self.assertSameRows(tarnwick.kinds.profile(packed), tarnwick.dask.profile(packed, blocksize=1000))
+            with self.assertRaises(ValueError):
+                tarnwick.dask.profile(dask.dataframe.from_pandas(self.frame, npartitions=2), delimiter=";")
+
     def test_failures_reach_the_client_as_tarnwick_errors(self):
         collection = dask.dataframe.from_pandas(self.frame, npartitions=2)
         with self.assertRaises(tarnwick.TarnwickError) as raised:
