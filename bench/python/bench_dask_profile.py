@@ -1,0 +1,118 @@
+"""tarnwick.dask.profile of a CSV file read in blocks by the workers, on local clusters of
+single-threaded worker processes, beside tarnwick.kinds.profile of the same file in one
+process on one thread.
+
+    /usr/bin/python3 bench/python/bench_dask_profile.py [--rows 10000000] [--workers 1 2 4 8]
+        [--runs 3] [--blocks-per-worker 1] [--folder DIR]
+
+The file (an id, a price in cents, a country code, one of 5,000 mail addresses, a date and a
+note that is now and then quoted over two lines) is written by a task on a worker, so that
+nothing of it comes from this process. For each number of workers the one-process profile
+and the cluster's are measured in turn, every other run the other way round, after one
+cluster run that opens the model on every worker; each figure is the median of the runs.
+A worker's share is one process's time / (workers x the cluster's time). The script also
+says whether the cluster's profile is the one process's, value for value.
+"""
+
+import argparse
+import logging
+import math
+import os
+import statistics
+import tempfile
+import time
+
+import workload
+
+
+def generate(path, rows, seed=11, chunk=1_000_000):
+    """Writes the benchmark's table of rows rows to path (run on a worker)."""
+    import numpy
+    import pandas
+
+    random = numpy.random.default_rng(seed)
+    codes = numpy.array(["GB", "FR", "DE", "US", "SE", "DK", "NL", "PL"])
+    mails = numpy.array([f"user{number}@example.org" for number in range(5000)])
+    days = numpy.array([f"2024-{month:02d}-{day:02d}" for month in range(1, 13) for day in range(1, 29)])
+    with open(path, "w", newline="") as file:
+        for start in range(0, rows, chunk):
+            count = min(chunk, rows - start)
+            cents = random.integers(0, 10**7, count)
+            ids = numpy.arange(start, start + count)
+            notes = numpy.where(ids % 997 == 5, "see below,\nthen call", numpy.where(ids % 3 == 0, "", "plain"))
+            frame = pandas.DataFrame({
+                "id": ids,
+                "price": [f"{value // 100}.{value % 100:02d}" for value in cents.tolist()],
+                "code": codes[random.integers(0, len(codes), count)],
+                "email": mails[random.integers(0, len(mails), count)],
+                "day": days[random.integers(0, len(days), count)],
+                "note": notes,
+            })
+            frame.to_csv(file, index=False, header=start == 0, lineterminator="\n")
+    return os.path.getsize(path)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--rows", type=int, default=10_000_000)
+    parser.add_argument("--workers", type=int, nargs="+", default=[1, 2, 4, 8])
+    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--blocks-per-worker", type=int, default=1)
+    parser.add_argument("--folder", help="where to write the file (default: a scratch folder)")
+    arguments = parser.parse_args()
+    workload.library_path()
+    kinds_library = workload.ROOT / "build" / "rel" / "lib" / "libTarnwickKinds.so.1"
+    if not kinds_library.exists():
+        kinds_library = workload.ROOT / "build" / "default" / "lib" / "libTarnwickKinds.so.1"
+    os.environ.setdefault("TARNWICK_KINDS_LIBRARY", str(kinds_library))
+    os.environ["PYTHONPATH"] = os.pathsep.join(filter(None, [str(workload.ROOT / "bindings" / "python"), os.environ.get("PYTHONPATH")]))
+    import distributed
+
+    import tarnwick.dask
+    import tarnwick.kinds
+
+    with tempfile.TemporaryDirectory(prefix="tarnwick-profile-bench-", dir=arguments.folder) as folder:
+        path = os.path.join(folder, "table.csv")
+        cluster = distributed.LocalCluster(n_workers=1, threads_per_worker=1, processes=True, dashboard_address=None, silence_logs=logging.ERROR)
+        with cluster, distributed.Client(cluster) as client:
+            started = time.perf_counter()
+            size = client.submit(generate, path, arguments.rows, pure=False).result()
+            print(f"{arguments.rows} rows, {size / 2**20:.0f} MiB, written on a worker in {time.perf_counter() - started:.1f} s")
+
+        def one_process():
+            return tarnwick.kinds.profile(path, threads=1)
+
+        expected = one_process().to_dict("records")
+        print("columns past what a column keeps:", [row["column"] for row in expected if row["distinct_capped"]])
+        all_threads = []
+        for _ in range(arguments.runs):
+            started = time.perf_counter()
+            tarnwick.kinds.profile(path)
+            all_threads.append(time.perf_counter() - started)
+        print(f"one process, every core (threads=None): {statistics.median(all_threads):.3f} s")
+        print("| workers | blocks | one process, one thread | the cluster | x one process | a worker | same profile |")
+        print("|---|---|---|---|---|---|---|")
+        for workers in arguments.workers:
+            blocksize = math.ceil(size / (workers * arguments.blocks_per_worker))
+            cluster = distributed.LocalCluster(
+                n_workers=workers, threads_per_worker=1, processes=True, dashboard_address=None, silence_logs=logging.ERROR
+            )
+            with cluster, distributed.Client(cluster):
+                got = tarnwick.dask.profile(path, blocksize=blocksize)
+                same = got.to_dict("records") == expected
+                single, clustered = [], []
+                for run in range(arguments.runs):
+                    for road in (("one", "cluster") if run % 2 == 0 else ("cluster", "one")):
+                        started = time.perf_counter()
+                        if road == "one":
+                            one_process()
+                        else:
+                            tarnwick.dask.profile(path, blocksize=blocksize)
+                        (single if road == "one" else clustered).append(time.perf_counter() - started)
+            one, many = statistics.median(single), statistics.median(clustered)
+            blocks = math.ceil(size / blocksize)
+            print(f"| {workers} | {blocks} | {one:.3f} s | {many:.3f} s | {one / many:.2f} | {one / many / workers:.2f} | {'yes' if same else 'no'} |", flush=True)
+
+
+if __name__ == "__main__":
+    main()
