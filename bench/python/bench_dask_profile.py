@@ -6,7 +6,8 @@ process on one thread.
         [--runs 3] [--blocks-per-worker 1] [--folder DIR]
 
 The file (an id, a price in cents, a country code, one of 5,000 mail addresses, a date and a
-note that is now and then quoted over two lines) is written by a task on a worker, so that
+note that is now and then quoted over two lines) is written in stripes by tasks on the workers
+and joined by one of them, so that
 nothing of it comes from this process. For each number of workers the one-process profile
 and the cluster's are measured in turn, every other run the other way round, after one
 cluster run that opens the model on every worker; each figure is the median of the runs.
@@ -25,8 +26,8 @@ import time
 import workload
 
 
-def generate(path, rows, seed=11, chunk=1_000_000):
-    """Writes the benchmark's table of rows rows to path (run on a worker)."""
+def generate(path, rows, seed=11, chunk=1_000_000, first=0, header=True):
+    """Writes the benchmark's table of rows rows (ids from first on) to path (run on a worker)."""
     import numpy
     import pandas
 
@@ -38,7 +39,7 @@ def generate(path, rows, seed=11, chunk=1_000_000):
         for start in range(0, rows, chunk):
             count = min(chunk, rows - start)
             cents = random.integers(0, 10**7, count)
-            ids = numpy.arange(start, start + count)
+            ids = numpy.arange(first + start, first + start + count)
             notes = numpy.where(ids % 997 == 5, "see below,\nthen call", numpy.where(ids % 3 == 0, "", "plain"))
             frame = pandas.DataFrame({
                 "id": ids,
@@ -48,7 +49,19 @@ def generate(path, rows, seed=11, chunk=1_000_000):
                 "day": days[random.integers(0, len(days), count)],
                 "note": notes,
             })
-            frame.to_csv(file, index=False, header=start == 0, lineterminator="\n")
+            frame.to_csv(file, index=False, header=header and start == 0, lineterminator="\n")
+    return os.path.getsize(path)
+
+
+def joined(path, parts):
+    """Appends the part files to path in order and removes them (run on a worker)."""
+    import shutil
+
+    with open(path, "wb") as out:
+        for part in parts:
+            with open(part, "rb") as file:
+                shutil.copyfileobj(file, out, 16 << 20)
+            os.remove(part)
     return os.path.getsize(path)
 
 
@@ -73,11 +86,21 @@ def main():
 
     with tempfile.TemporaryDirectory(prefix="tarnwick-profile-bench-", dir=arguments.folder) as folder:
         path = os.path.join(folder, "table.csv")
-        cluster = distributed.LocalCluster(n_workers=1, threads_per_worker=1, processes=True, dashboard_address=None, silence_logs=logging.ERROR)
+        writers = max(arguments.workers)
+        cluster = distributed.LocalCluster(n_workers=writers, threads_per_worker=1, processes=True, dashboard_address=None, silence_logs=logging.ERROR)
         with cluster, distributed.Client(cluster) as client:
+            # Stripes of the table written at once on the workers, then joined by one of them.
             started = time.perf_counter()
-            size = client.submit(generate, path, arguments.rows, pure=False).result()
-            print(f"{arguments.rows} rows, {size / 2**20:.0f} MiB, written on a worker in {time.perf_counter() - started:.1f} s")
+            step = math.ceil(arguments.rows / writers)
+            parts = [os.path.join(folder, f"part-{place}.csv") for place in range(writers)]
+            written = [
+                client.submit(generate, part, min(step, arguments.rows - place * step), 11 + place, 1_000_000, place * step, place == 0, pure=False)
+                for place, part in enumerate(parts)
+                if place * step < arguments.rows
+            ]
+            distributed.wait(written)
+            size = client.submit(joined, path, parts[: len(written)], pure=False).result()
+            print(f"{arguments.rows} rows, {size / 2**20:.0f} MiB, written on {len(written)} workers in {time.perf_counter() - started:.1f} s")
 
         def one_process():
             return tarnwick.kinds.profile(path, threads=1)

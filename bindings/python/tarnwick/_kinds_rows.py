@@ -126,8 +126,9 @@ def rows_and_schema(model: "Model", profile: ctypes.c_void_p, reading: Optional[
     return _result(rows, reading, _native.decoded(schema, length.value))
 
 
-def profile_of(model: "Model", labels: Sequence[Any], states: Sequence[bytes]) -> Any:
-    """The profile, with its schema, of columns carried as saved states, one per label."""
+def profile_of(model: "Model", labels: Sequence[Any], states: Sequence[Any]) -> Any:
+    """The profile, with its schema, of columns carried as saved states, one per label (or a
+    list of them, loaded in order: the states of the column's stretches of rows)."""
     profile = ctypes.c_void_p()
     with model._using() as handle:
         model._call("TarnwickProfileCreate", handle, ctypes.byref(profile))
@@ -136,7 +137,8 @@ def profile_of(model: "Model", labels: Sequence[Any], states: Sequence[bytes]) -
                 # Unnamed: the state carries the column's name, if it had one.
                 encoded, handle = _native.encoded(str(label)), ctypes.c_void_p()
                 model._call("TarnwickProfileAddColumn", profile, encoded, len(encoded), 1, ctypes.byref(handle))
-                model._call("TarnwickColumnLoad", handle, state, len(state))
+                for part in state if isinstance(state, list) else [state]:
+                    model._call("TarnwickColumnLoad", handle, part, len(part))
             return rows_and_schema(model, profile)
         finally:
             model._lib.TarnwickProfileDestroy(ctypes.byref(profile))

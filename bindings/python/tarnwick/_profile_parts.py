@@ -3,11 +3,10 @@ column states merged in a tree, in the table's order.
 
 A stretch is the states of a run of consecutive parts, per column a list of (state, capped):
 merging a state into the state of the rows before it gives what one reading of both gives
-as long as the later state lost nothing (kept every distinct value it met), and the first
-stretch of the table takes every later state in. A merge that would lose something of a
-later stretch (its merged state passes what a column keeps) keeps the two states apart, so
-that the stretch holding the table's first rows takes them in one by one, in order, as one
-process would have met them.
+as long as the later state lost nothing (kept every distinct value it met) and neither does
+the merged one. Where a merge would lose something (past what a column keeps) the two
+states stay apart, and the table's profile takes the column's states in one by one, in
+order, as one process meets their rows: each state is loaded once, however deep the tree.
 """
 
 import ctypes
@@ -17,6 +16,7 @@ from typing import Any, Dict, List, Optional, Sequence
 
 from tarnwick import _kinds_native as _native
 from tarnwick._kinds_columns import Column, part_states
+from tarnwick._kinds_rows import profile_of
 
 
 def _model(kinds: Any) -> Any:
@@ -78,6 +78,11 @@ def _next_start(file: Any, at: int, parity: int, size: int) -> int:
     return size
 
 
+def _is_local(files: Any) -> bool:
+    protocol = getattr(files, "protocol", None)
+    return protocol == "file" or (isinstance(protocol, tuple) and "file" in protocol)
+
+
 def _scratch_folder() -> Optional[str]:
     # A block written for the library's reader goes to memory where there is such a folder.
     return "/dev/shm" if os.path.isdir("/dev/shm") and os.access("/dev/shm", os.W_OK) else None
@@ -119,13 +124,17 @@ def _capped(model: Any, handle: ctypes.c_void_p) -> bool:
     return bool(summary.distinctCapped)
 
 
-def block_stretch(files: Any, path: str, block: Sequence[int], parities: Sequence[int], size: int, first: bool, options: Dict[str, Any], kinds: Any) -> Dict[str, Any]:
+def block_stretch(files: Any, path: str, block: Sequence[int], parities: Sequence[int], size: int, options: Dict[str, Any], kinds: Any) -> Dict[str, Any]:
     """The stretch of one block of a CSV file: from the first record beginning in
     [block[0], block[1]) to the first beginning at or after block[1] (parities: the quotes
     before each, modulo 2), read by the library as a file of the table's header and those
     records. options: delimiter, header, values_only, threads."""
     model = _model(kinds)
     header = options["header"]
+    reading = {"threads": options["threads"]}
+    if block[0] == 0 and block[1] >= size and _is_local(files):
+        # The whole file: the library reads it where it is.
+        return model._profiled(path, None, options["delimiter"], header, options["values_only"], reading, _saved_states)
     with files.open(path, "rb") as file:
         start = _record_start(file, block[0], parities[0], size)
         stop = size if block[1] >= size else _record_start(file, block[1], parities[1], size)
@@ -138,20 +147,17 @@ def block_stretch(files: Any, path: str, block: Sequence[int], parities: Sequenc
             lead = file.read(lead_end)
         file.seek(start)
         data = file.read(max(stop - start, 0))
-    reading = {"threads": options["threads"]}
     with tempfile.NamedTemporaryFile(dir=_scratch_folder(), prefix="tarnwick-block-", suffix=".csv") as scratch:
         scratch.write(lead)
         scratch.write(data)
         scratch.flush()
-        stretch = model._profiled(scratch.name, None, options["delimiter"], header, options["values_only"], reading, _saved_states)
-    stretch["first"] = first
-    return stretch
+        return model._profiled(scratch.name, None, options["delimiter"], header, options["values_only"], reading, _saved_states)
 
 
-def frame_stretch(part: Any, labels: Sequence[Any], kinds: Any, values_only: bool, respell: Optional[Dict[int, bool]], first: bool) -> Dict[str, Any]:
+def frame_stretch(part: Any, labels: Sequence[Any], kinds: Any, values_only: bool, respell: Optional[Dict[int, bool]]) -> Dict[str, Any]:
     """The stretch of one partition of a frame (see tarnwick.kinds.column_states)."""
     columns = [[pair] for pair in part_states(_model(kinds), part, labels, values_only, respell, with_loss=True)]
-    return {"headers": [str(label) for label in labels], "columns": columns, "rows": len(part), "first": first, "reading": None}
+    return {"headers": [str(label) for label in labels], "columns": columns, "rows": len(part), "reading": None}
 
 
 def merged_stretches(left: Dict[str, Any], right: Dict[str, Any], kinds: Any) -> Dict[str, Any]:
@@ -162,39 +168,39 @@ def merged_stretches(left: Dict[str, Any], right: Dict[str, Any], kinds: Any) ->
             f"parts of the table have {len(left['columns'])} and {len(right['columns'])} columns: rows with more"
             " fields than the header are profiled whole, in one process (tarnwick.kinds.profile)"
         )
-    columns = [_merged_lists(model, one, other, left["first"]) for one, other in zip(left["columns"], right["columns"])]
+    columns = [_merged_lists(model, one, other) for one, other in zip(left["columns"], right["columns"])]
     reading = left["reading"]
     if reading is not None and right["reading"] is not None:
         reading = {**reading, "rows": reading["rows"] + right["reading"]["rows"]}
-    return {"headers": left["headers"], "columns": columns, "rows": left["rows"] + right["rows"], "first": left["first"], "reading": reading}
+    return {"headers": left["headers"], "columns": columns, "rows": left["rows"] + right["rows"], "reading": reading}
 
 
-def _merged_lists(model: Any, one: List[Any], other: List[Any], first: bool) -> List[Any]:
+def _merged_lists(model: Any, one: List[Any], other: List[Any]) -> List[Any]:
     merged = list(one)
     for state, capped in other:
-        last, _ = merged[-1]
-        if first and len(merged) == 1:
-            # The table's first rows: every later state goes in, as one process meets it.
-            merged[-1] = (_merged_state(model, last, state, False)[0], True)
-        elif not capped:
-            together, lost = _merged_state(model, last, state, True)
-            if lost:
-                merged.append((state, capped))
-            else:
+        last, last_capped = merged[-1]
+        if not capped and not last_capped:
+            together, lost = _merged_state(model, last, state)
+            if not lost:
                 merged[-1] = (together, False)
-        else:
-            merged.append((state, capped))
+                continue
+        merged.append((state, capped))
     return merged
 
 
-def _merged_state(model: Any, one: bytes, other: bytes, check: bool) -> Any:
-    """The state of one's rows then other's, and (when check) whether it lost values."""
+def _merged_state(model: Any, one: bytes, other: bytes) -> Any:
+    """The state of one's rows then other's, and whether it lost values."""
     with Column(model) as column:
         column.load(one)
         column.load(other)
-        return column.save(), check and column.lost()
+        return column.save(), column.lost()
 
 
-def stretch_states(stretch: Dict[str, Any]) -> List[bytes]:
-    """The table's one state per column, once its first stretch took in all the others."""
-    return [states[0][0] for states in stretch["columns"]]
+def table_profile(stretch: Dict[str, Any], labels: Sequence[Any], kinds: Any) -> Any:
+    """The profile of the whole table from its one stretch: each column's states loaded in
+    order, headed by its label; what tarnwick.kinds.profile returns."""
+    states = [[state for state, _ in pairs] for pairs in stretch["columns"]]
+    result = profile_of(_model(kinds), labels, states)
+    if stretch["reading"] is not None:
+        result.attrs["reading"] = {**stretch["reading"], "rows": stretch["rows"]}
+    return result

@@ -38,7 +38,7 @@ except ImportError as error:
 import tarnwick
 from tarnwick import Case, EvaluationReport, _batch
 from tarnwick._batch import CollectorPaused
-from tarnwick._profile_parts import block_stretch, frame_stretch, merged_stretches, quote_parity, read_whole, sniffed_delimiter, stretch_states
+from tarnwick._profile_parts import block_stretch, frame_stretch, merged_stretches, quote_parity, read_whole, sniffed_delimiter, table_profile
 from tarnwick._rankings import letter_states, top_places, top_rows
 
 try:
@@ -339,14 +339,14 @@ def profile(collection, kinds=None, values_only=False, delimiter=None, header=Tr
     column counts as many empty values as it has rows; one holding a column the collection
     does not have gives it to none) and fed to accumulators.
 
-    The parts' states are merged on the workers in a tree in the table's order: a state
-    goes into the state of the rows before it when that loses nothing, and the stretch of the
-    table's first rows takes in the others one by one, so that the distinct values kept are
-    those one process keeps. The figures equal those of one process to the last bit, for
-    every number of workers and blocks, when no block or partition holds more distinct
-    values of a column than a column keeps (65,536, within its memory), and for a column
-    whose values do not come again beyond that (an id); otherwise they are estimates of the
-    same rule. ``kinds`` is the model folder (None: the shipped model), which each worker
+    The parts' states are merged on the workers in a tree in the table's order, neighbours
+    with neighbours, wherever merging loses nothing; where it would (past what a column
+    keeps) the states stay apart and the client loads them into the column one by one, in
+    the table's order, as one process meets their rows. The figures equal those of one
+    process to the last bit, for every number of workers and blocks, when no block or
+    partition holds more distinct values of a column than a column keeps (65,536, within its
+    memory), and for a column whose values do not come again beyond that (an id); otherwise
+    they are estimates of the same rule. ``kinds`` is the model folder (None: the shipped model), which each worker
     opens by its path; ``values_only`` as for ``tarnwick.kinds.profile``. Computes at once
     (on the active distributed client, if any) and returns what ``tarnwick.kinds.profile``
     returns.
@@ -368,11 +368,10 @@ def profile(collection, kinds=None, values_only=False, delimiter=None, header=Tr
         parts = dask.compute(*[dask.delayed(tarnwick.kinds.respelt_columns)(part, labels, typed) for part in collection.to_delayed()])
         respell = {index: all(part[place] for part in parts) for place, index in enumerate(typed)}
     stretches = [
-        dask.delayed(frame_stretch)(part, labels, kinds, values_only, respell, place == 0)
-        for place, part in enumerate(collection.to_delayed())
+        dask.delayed(frame_stretch)(part, labels, kinds, values_only, respell) for part in collection.to_delayed()
     ]
     (stretch,) = dask.compute(_merged_tree(stretches, kinds))
-    return tarnwick.kinds.profile_of_states(stretch_states(stretch), labels, kinds)
+    return table_profile(stretch, labels, kinds)
 
 
 def _merged_tree(stretches, kinds):
@@ -404,17 +403,17 @@ def _profile_files(urlpath, kinds, values_only, delimiter, header, blocksize, th
             whole = read_whole(file.read(8))
         step = max(size, 1) if blocksize is None or whole else blocksize
         blocks += [(path, (offset, min(offset + step, size)), size) for offset in range(0, max(size, 1), step)]
-    counts = dask.compute(*[dask.delayed(quote_parity)(files, path, start, stop - start) for path, (start, stop), _ in blocks])
+    # The quotes before each block, counted by the workers; a file of one block needs none.
+    alone = Counter(path for path, _, _ in blocks)
+    counts = dask.compute(*[dask.delayed(quote_parity)(files, path, start, stop - start) if alone[path] > 1 else 0 for path, (start, stop), _ in blocks])
     stretches, parity, last = [], 0, None
-    for place, ((path, block, size), count) in enumerate(zip(blocks, counts)):
+    for (path, block, size), count in zip(blocks, counts):
         parity = 0 if path != last else parity
         after = (parity + count) % 2
-        stretches.append(dask.delayed(block_stretch)(files, path, block, (parity, after), size, place == 0, options, kinds))
+        stretches.append(dask.delayed(block_stretch)(files, path, block, (parity, after), size, options, kinds))
         parity, last = after, path
     (stretch,) = dask.compute(_merged_tree(stretches, kinds))
-    result = tarnwick.kinds.profile_of_states(stretch_states(stretch), stretch["headers"], kinds)
-    result.attrs["reading"] = {**stretch["reading"], "rows": stretch["rows"]}
-    return result
+    return table_profile(stretch, stretch["headers"], kinds)
 
 
 def _block_size(blocksize):
