@@ -7,8 +7,8 @@ Each figure is the median of the runs, in microseconds per string; the measureme
 run are interleaved, so that the machine's drift touches them alike. With --before, the
 package in FOLDER/tarnwick (an earlier commit's, e.g. from
 `git archive COMMIT bindings/python/tarnwick | tar -x --strip-components=2 -C FOLDER`)
-is imported beside this one, on the same library, and its batch calls are measured in the
-same runs.
+is imported beside this one, on the same library, and its single and batch calls are
+measured in the same runs.
 """
 
 import argparse
@@ -108,7 +108,7 @@ def main():
 
     def partition():
         # tarnwick.dask's road for a Series partition: one buffer in, columns out.
-        tarnwick.dask._frame_of(engine, tarnwick._batch.Joined.of(strings), 1, "raise", None)
+        tarnwick._partitions.frame_of(engine, tarnwick._batch.Joined.of(strings), 1, "raise", None)
 
     def single():
         for text in strings:
@@ -128,7 +128,12 @@ def main():
         earlier = before.Engine().load_text(definition)
         if earlier.analyze_many(strings) != engine.analyze_many(strings):
             sys.exit("the earlier package ranks the workload otherwise: the figures would not compare")
+        def earlier_single():
+            for text in strings:
+                earlier.analyze(text)
+
         beside = {
+            "engine.analyze, one call per string": ("before: engine.analyze", earlier_single),
             "engine.analyze_many": ("before: engine.analyze_many", lambda: earlier.analyze_many(strings)),
             "engine.predict_proba": ("before: engine.predict_proba", lambda: earlier.predict_proba(strings)),
         }

@@ -59,7 +59,7 @@ def main():
         strings_path = str(files / "strings.txt")
         samples_path = str(files / "samples.txt")
         network = (files / "definition.def").read_bytes()
-        text, digest = tarnwick.dask._shipped(network)
+        text, digest = tarnwick._partitions.shipped(network)
         sizes = {path: os.path.getsize(path) for path in (strings_path, samples_path) if os.path.exists(path)}
 
         def blocks(path):
@@ -72,10 +72,10 @@ def main():
             return pandas.read_csv(samples_path, sep="\t", header=None, names=["tag", "expected", "results"], dtype=str)
 
         serial = {
-            "files": lambda: len(tarnwick.dask._analyze_lines(open(strings_path, "rb").read(), text, digest, 1, "raise")),
-            "column": lambda: len(tarnwick.dask._analyze_series(read_column(), text, digest, 1, "raise")),
-            "evaluate": lambda: tarnwick.dask._evaluate_part(read_samples(), text, digest, False).total,
-            "bag": lambda: len(tarnwick.dask._analyze_bag(open(strings_path).read().split(), text, digest, 1, "raise")),
+            "files": lambda: len(tarnwick._partitions.analyze_lines(open(strings_path, "rb").read(), text, digest, 1, "raise")),
+            "column": lambda: len(tarnwick._partitions.analyze_series(read_column(), text, digest, 1, "raise")),
+            "evaluate": lambda: tarnwick._partitions.evaluate_part(read_samples(), text, digest, False).total,
+            "bag": lambda: len(tarnwick._partitions.analyze_bag(open(strings_path).read().split(), text, digest, 1, "raise")),
         }
         clustered = {
             "files": lambda: len(tarnwick.dask.analyze_files(strings_path, network, blocksize=blocks(strings_path))),
@@ -95,7 +95,7 @@ def main():
         }
 
         results = {road: [] for road in arguments.roads}
-        tarnwick.dask._engine(text, digest)
+        tarnwick._partitions.engine_of(text, digest)
         for road in arguments.roads:
             times = []
             for _ in range(arguments.runs):

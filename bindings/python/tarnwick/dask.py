@@ -20,10 +20,7 @@ Importing this module needs Dask (Debian: python3-dask, python3-distributed); th
 the package does not.
 """
 
-import hashlib
-import math
 import os
-import threading
 from collections import Counter
 from typing import Optional, Union
 
@@ -36,10 +33,9 @@ except ImportError as error:
     ) from error
 
 import tarnwick
-from tarnwick import Case, EvaluationReport, _batch
-from tarnwick._batch import CollectorPaused
+from tarnwick import EvaluationReport
+from tarnwick._partitions import analyze_bag, analyze_block, analyze_series, evaluate_part, frame_meta, shipped
 from tarnwick._profile_parts import block_stretch, frame_stretch, merged_stretches, quote_parity, read_whole, sniffed_delimiter, table_profile
-from tarnwick._rankings import letter_states, top_places, top_rows
 
 try:
     import dask.dataframe as _dataframe
@@ -50,130 +46,11 @@ Network = Union[str, bytes, "os.PathLike[str]"]
 # A dask.bag.Bag, or a dask.dataframe Series or DataFrame.
 Collection = object
 
-# The engines of this process by the digest of their network's text, and how many each
-# digest ever made (the count tells a test that no task made a second one).
-_engines = {}
-_creations = Counter()
-_engines_lock = threading.Lock()
-
-
-def _network_text(network):
-    """The definition as bytes: a text (it has a line break) as it is, a path read here."""
-    if isinstance(network, bytes) and (b"\n" in network or b"\r" in network):
-        return network
-    if isinstance(network, str) and ("\n" in network or "\r" in network):
-        return network.encode("utf-8")
-    if not isinstance(network, (str, bytes, os.PathLike)):
-        raise TypeError(f"network must be a path or definition text, not {type(network).__name__}")
-    with open(network, "rb") as file:
-        return file.read()
-
-
-def _shipped(network):
-    # The text goes into every partition's task, not into a node of its own: a second
-    # dependency would keep Dask from fusing each partition's chain of tasks, and the
-    # partitions' data would then travel between workers (a trained file is small beside
-    # a partition of strings).
-    text = _network_text(network)
-    return text, hashlib.sha256(text).hexdigest()
-
-
-def _engine(text, digest):
-    """This process's engine for the network, made on first use."""
-    with _engines_lock:
-        engine = _engines.get(digest)
-        if engine is None:
-            engine = tarnwick.Engine(output="quiet").load_text(text)
-            _engines[digest] = engine
-            _creations[digest] += 1
-        return engine
-
 
 def _check_top(top):
     if top is not None and (not isinstance(top, int) or isinstance(top, bool) or top < 1):
         raise ValueError(f"top must be a positive int or None, not {top!r}")
 
-
-def _columns(top):
-    if top == 1:
-        return ["state", "confidence"]
-    return [f"{name}_{place}" for place in range(1, top + 1) for name in ("state", "confidence")]
-
-
-def _analyze_bag(strings, text, digest, top, errors):
-    with CollectorPaused():
-        return _rankings(list(strings), text, digest, top, errors)
-
-
-def _rankings(strings, text, digest, top, errors):
-    engine = _engine(text, digest)
-    if top is None:
-        return [ranking for ranking in engine.analyze_many(strings, errors=errors) if ranking is not None]
-    letters, values, shown, refused = top_places(engine, strings, top, errors)
-    refused = set(refused)
-    if shown == 1 and not refused:
-        return [[pair] for pair in zip(letters, values)]
-    return [
-        list(zip(letters[offset : offset + shown], values[offset : offset + shown]))
-        for place, offset in enumerate(range(0, len(values), shown))
-        if place not in refused
-    ]
-
-
-def _analyze_series(series, text, digest, top, errors):
-    # The partition goes to the library as one buffer of its strings' bytes, and comes back
-    # as columns: no string and no ranking becomes an object of its own on the way.
-    return _frame_of(_engine(text, digest), _batch.Joined.of(series.tolist()), top, errors, series.index)
-
-
-def _analyze_block(files, path, offset, length, text, digest, top, errors):
-    from fsspec.utils import read_block
-
-    with files.open(path, "rb") as file:
-        block = read_block(file, offset, length, b"\n")
-    return _analyze_lines(block, text, digest, top, errors)
-
-
-def _analyze_lines(block, text, digest, top, errors):
-    joined = _batch.Joined.of_lines(block)
-    return _frame_of(_engine(text, digest), joined, top, errors, None)
-
-
-def _frame_of(engine, joined, top, errors, index):
-    """The frame of the first ``top`` places of each string's ranking (index: the strings'
-    own, or None for their places)."""
-    import numpy
-    import pandas
-
-    with CollectorPaused():
-        letters, values, refused = top_rows(engine, joined, top, errors)
-    strings = len(joined)
-    shown = letters.shape[1]
-    names = _columns(top)
-    columns = {}
-    for place in range(top):
-        state, confidence = names[2 * place : 2 * place + 2]
-        if place < shown:
-            found = numpy.empty(strings, dtype=object)
-            found[:] = list(letters[:, place].tobytes().decode("latin-1"))
-            columns[state] = found
-            columns[confidence] = values[:, place].copy()
-        else:
-            columns[state] = numpy.full(strings, None, dtype=object)
-            columns[confidence] = numpy.full(strings, math.nan)
-    frame = pandas.DataFrame(columns, columns=names, index=index if index is not None else pandas.RangeIndex(strings), copy=False)
-    if refused:
-        kept = numpy.ones(strings, dtype=bool)
-        kept[refused] = False
-        frame = frame[kept]
-    return frame
-
-
-def _frame_meta(series, top):
-    import pandas
-
-    frame = pandas.DataFrame({name: pandas.Series(dtype="float64" if name.startswith("confidence") else "object") for name in _columns(top)})
-    return frame if series is None else frame.set_index(series._meta.index[:0])
 
 
 def analyze(collection: Collection, network: Network, top: Optional[int] = 1, errors: str = "raise") -> Collection:
@@ -196,14 +73,14 @@ def analyze(collection: Collection, network: Network, top: Optional[int] = 1, er
     _check_top(top)
     if errors not in ("raise", "skip"):
         raise ValueError(f'errors must be "raise" or "skip", not {errors!r}')
-    text, digest = _shipped(network)
+    text, digest = shipped(network)
     if isinstance(collection, dask.bag.Bag):
-        return collection.map_partitions(_analyze_bag, text, digest, top, errors)
+        return collection.map_partitions(analyze_bag, text, digest, top, errors)
     if _dataframe is not None and isinstance(collection, _dataframe.Series):
         if top is None:
             raise ValueError("a Series needs a top: the number of (state, confidence) columns")
-        meta = _frame_meta(collection, top)
-        return collection.map_partitions(_analyze_series, text, digest, top, errors, meta=meta)
+        meta = frame_meta(collection, top)
+        return collection.map_partitions(analyze_series, text, digest, top, errors, meta=meta)
     raise TypeError(f"collection must be a dask.bag.Bag or dask.dataframe.Series, not {type(collection).__name__}")
 
 
@@ -235,7 +112,7 @@ def analyze_files(urlpath, network: Network, top: int = 1, errors: str = "raise"
     from dask.utils import parse_bytes
     from fsspec.core import get_fs_token_paths
 
-    text, digest = _shipped(network)
+    text, digest = shipped(network)
     files, _, paths = get_fs_token_paths(urlpath, mode="rb")
     if blocksize is not None:
         blocksize = parse_bytes(blocksize) if isinstance(blocksize, str) else int(blocksize)
@@ -247,59 +124,11 @@ def analyze_files(urlpath, network: Network, top: int = 1, errors: str = "raise"
         step = blocksize or max(size, 1)
         # Each block is read by the task that analyses it: a block read by a task of its
         # own could be analysed on another worker, and would travel there first.
-        parts += [dask.delayed(_analyze_block)(files, path, offset, step, text, digest, top, errors) for offset in range(0, max(size, 1), step)]
-    meta = _frame_meta(None, top).set_index(pandas.RangeIndex(0))
+        parts += [dask.delayed(analyze_block)(files, path, offset, step, text, digest, top, errors) for offset in range(0, max(size, 1), step)]
+    meta = frame_meta(None, top).set_index(pandas.RangeIndex(0))
     if not parts:
         return _dataframe.from_pandas(meta, npartitions=1)
     return _dataframe.from_delayed(parts, meta=meta, verify_meta=False)
-
-
-def _evaluate_part(part, text, digest, keep_cases):
-    if hasattr(part, "columns"):
-        expected, strings = part["expected"].tolist(), part["results"].tolist()
-    else:
-        expected, strings = [], []
-        for letters, results in part:
-            expected.append(letters)
-            strings.append(results)
-    engine = _engine(text, digest)
-    names = letter_states(engine)
-    report = EvaluationReport(keep_cases=keep_cases)
-    if not strings:
-        return report
-    if keep_cases:
-        for letters, results, ranking in zip(expected, strings, engine.analyze_many(strings)):
-            named = [(names[letter], confidence) for letter, confidence in ranking]
-            top = named[0][0]
-            report.add(Case(letters, results.replace(".", ""), named, top in letters))
-        return report
-    # Without the cases only the top state of each counts: the strings go to the library in
-    # one buffer, and the cases are counted by their (expected, top) pair.
-    tops, _, _ = top_rows(engine, _batch.Joined.of(strings), 1, "raise")
-    for (letters, top), times in _pairs(expected, tops[:, 0]):
-        name = names[top]
-        report.add(Case(letters, "", [(name, 1.0)], name in letters), times)
-    return report
-
-
-def _pairs(expected, tops):
-    """How many times each (expected letters, top letter) pair occurs: counted by numpy over
-    the codes of the distinct expected texts, or by a Counter for what pandas cannot code."""
-    if _dataframe is not None:
-        import numpy
-        import pandas
-
-        texts = numpy.empty(len(expected), dtype=object)
-        try:
-            texts[:] = expected
-            codes, uniques = pandas.factorize(texts)
-        except (TypeError, ValueError):
-            codes = ()
-        if len(codes) and codes.min() >= 0 and len(uniques) <= 4096:
-            counts = numpy.bincount(codes.astype(numpy.int64) * 256 + tops, minlength=len(uniques) * 256)
-            found = numpy.flatnonzero(counts)
-            return [((uniques[key // 256], chr(key % 256)), times) for key, times in zip(found.tolist(), counts[found].tolist())]
-    return Counter(zip(expected, tops.tobytes().decode("latin-1"))).items()
 
 
 def evaluate(collection: Collection, network: Network, keep_cases: bool = False) -> EvaluationReport:
@@ -314,9 +143,9 @@ def evaluate(collection: Collection, network: Network, keep_cases: bool = False)
     collection may hold more of them than the client's memory. A refused string raises
     ``TarnwickError``.
     """
-    text, digest = _shipped(network)
+    text, digest = shipped(network)
     if isinstance(collection, dask.bag.Bag) or (_dataframe is not None and isinstance(collection, _dataframe.DataFrame)):
-        parts = [dask.delayed(_evaluate_part)(part, text, digest, keep_cases) for part in collection.to_delayed()]
+        parts = [dask.delayed(evaluate_part)(part, text, digest, keep_cases) for part in collection.to_delayed()]
         return dask.delayed(EvaluationReport.combine)(parts).compute()
     raise TypeError(f"collection must be a dask.bag.Bag or dask.dataframe.DataFrame, not {type(collection).__name__}")
 
@@ -425,3 +254,4 @@ def _block_size(blocksize):
     if blocksize < 1:
         raise ValueError(f"blocksize must be positive or None, not {blocksize!r}")
     return blocksize
+

@@ -241,7 +241,7 @@ class EngineCountTest(ClusterTestCase):
         for network in (self.network, other, self.network, other):
             tarnwick.dask.analyze(bag, network).compute()
         tarnwick.dask.evaluate(dask.bag.from_sequence(self.cases, npartitions=6), self.network)
-        creations = self.client.run(lambda: dict(tarnwick.dask._creations))
+        creations = self.client.run(lambda: dict(tarnwick._partitions.creations))
         self.assertEqual(2, len(creations))
         for worker, counts in creations.items():
             with self.subTest(worker=worker):
