@@ -10,10 +10,13 @@ order, as one process meets their rows: each state is loaded once, however deep 
 """
 
 import ctypes
+import errno
 import os
 import tempfile
+import threading
 from typing import Any, Dict, List, Optional, Sequence
 
+from tarnwick import TarnwickError
 from tarnwick import _kinds_native as _native
 from tarnwick._kinds_columns import Column, part_states
 from tarnwick._kinds_rows import profile_of
@@ -41,9 +44,16 @@ def read_whole(head: bytes) -> bool:
 
 def quote_parity(files: Any, path: str, offset: int, length: int) -> int:
     """The number of double quotes in length bytes of the file at offset, modulo 2."""
+    parity = 0
     with files.open(path, "rb") as file:
         file.seek(offset)
-        return file.read(length).count(b'"') % 2
+        while length > 0:
+            data = file.read(min(length, _LOOK))
+            if not data:
+                break
+            parity ^= data.count(b'"') & 1
+            length -= len(data)
+    return parity
 
 
 def _record_start(file: Any, offset: int, parity: int, size: int) -> int:
@@ -145,13 +155,76 @@ def block_stretch(files: Any, path: str, block: Sequence[int], parities: Sequenc
             lead_end = _next_start(file, 0, 0, size)
             file.seek(0)
             lead = file.read(lead_end)
-        file.seek(start)
-        data = file.read(max(stop - start, 0))
-    with tempfile.NamedTemporaryFile(dir=_scratch_folder(), prefix="tarnwick-block-", suffix=".csv") as scratch:
-        scratch.write(lead)
-        scratch.write(data)
-        scratch.flush()
-        return model._profiled(scratch.name, None, options["delimiter"], header, options["values_only"], reading, _saved_states)
+    # The block goes to the library through a pipe, fed as it reads: no copy of it is held.
+    with tempfile.TemporaryDirectory(dir=_scratch_folder(), prefix="tarnwick-block-") as folder:
+        pipe = os.path.join(folder, "block.csv")
+        os.mkfifo(pipe, 0o600)
+        feeding = threading.Thread(target=_feed, args=(pipe, lead, files, path, start, max(stop - start, 0)), daemon=True)
+        feeding.start()
+        try:
+            return model._profiled(pipe, None, options["delimiter"], header, options["values_only"], reading, _saved_states)
+        except TarnwickError as error:
+            # Named as the file it is of: the library only saw the pipe.
+            where = f"the block of {path} from byte {start} (records and lines counted from its start, the header first)"
+            raise TarnwickError(error.function, (error.message or "").replace(pipe, where) or None) from None
+        finally:
+            _release(pipe)
+            feeding.join()
+
+
+def _feed(pipe: str, lead: bytes, files: Any, path: str, start: int, length: int) -> None:
+    """Writes lead, then length bytes of the file from start, into the pipe."""
+    try:
+        out = os.open(pipe, os.O_WRONLY)
+    except OSError:
+        return
+    try:
+        _write_all(out, lead)
+        if _is_local(files):
+            with open(path, "rb") as source:
+                start, length = _sent(out, source, start, length)
+        if length > 0:
+            with files.open(path, "rb") as source:
+                source.seek(start)
+                while length > 0:
+                    data = source.read(min(length, _LOOK))
+                    if not data:
+                        break
+                    _write_all(out, data)
+                    length -= len(data)
+    except OSError:
+        pass  # the reader stopped (it failed, or was stopped): its error is the call's
+    finally:
+        os.close(out)
+
+
+def _sent(out: int, source: Any, start: int, length: int) -> Any:
+    """Sends the file's bytes by the kernel where it can; returns where it stopped."""
+    try:
+        while length > 0:
+            sent = os.sendfile(out, source.fileno(), start, min(length, 1 << 30))
+            if sent == 0:
+                break
+            start, length = start + sent, length - sent
+    except OSError as error:
+        if error.errno == errno.EPIPE:
+            raise
+    return start, length
+
+
+def _write_all(out: int, data: bytes) -> None:
+    view = memoryview(data)
+    while view:
+        view = view[os.write(out, view):]
+
+
+def _release(pipe: str) -> None:
+    # A feeder still waiting for the library to open the pipe (which failed first) is let go:
+    # its writes then fail, and it ends.
+    try:
+        os.close(os.open(pipe, os.O_RDONLY | os.O_NONBLOCK))
+    except OSError:
+        pass
 
 
 def frame_stretch(part: Any, labels: Sequence[Any], kinds: Any, values_only: bool, respell: Optional[Dict[int, bool]]) -> Dict[str, Any]:

@@ -6,6 +6,7 @@ import logging
 import math
 import os
 import pathlib
+import re
 import subprocess
 import signal
 import sys
@@ -270,6 +271,16 @@ class DaskProfileTest(unittest.TestCase):
             self.assertSameRows(tarnwick.kinds.profile(packed), tarnwick.dask.profile(packed, blocksize=1000))
             with self.assertRaises(ValueError):
                 tarnwick.dask.profile(dask.dataframe.from_pandas(self.frame, npartitions=2), delimiter=";")
+            # A block the library refuses: its message names the file and where the block begins.
+            long = os.path.join(folder, "long.csv")
+            pathlib.Path(long).write_text("a,b\n" + "1,x\n" * 3000 + "2," + "y" * (16 << 20) + "\n" + "3,x\n" * 3000)
+            with self.assertRaises(tarnwick.TarnwickError) as raised:
+                tarnwick.dask.profile(long, blocksize=4 << 20)
+            self.assertRegex(
+                raised.exception.message,
+                rf"^Record \d+ \(line \d+\) of the block of {re.escape(long)} from byte \d+ \(records and lines counted from its"
+                r" start, the header first\) is longer than 16777216 bytes$",
+            )
 
     def test_failures_reach_the_client_as_tarnwick_errors(self):
         collection = dask.dataframe.from_pandas(self.frame, npartitions=2)
