@@ -56,6 +56,13 @@ def quote_parity(files: Any, path: str, offset: int, length: int) -> int:
     return parity
 
 
+def block_parities(before: Sequence[int], own: int) -> Any:
+    """The quotes before a block and before the next one, modulo 2, from the quote_parity of
+    the blocks before it in its file and its own."""
+    start = sum(before) % 2
+    return start, (start + own) % 2
+
+
 def _record_start(file: Any, offset: int, parity: int, size: int) -> int:
     """The first place at or after offset where a record begins: just after a line break
     with an even number of quotes before it (parity: those before offset, modulo 2)."""

@@ -35,7 +35,7 @@ except ImportError as error:
 import tarnwick
 from tarnwick import EvaluationReport
 from tarnwick._partitions import analyze_bag, analyze_block, analyze_series, evaluate_part, frame_meta, shipped
-from tarnwick._profile_parts import block_stretch, frame_stretch, merged_stretches, quote_parity, read_whole, sniffed_delimiter, table_profile
+from tarnwick._profile_parts import block_parities, block_stretch, frame_stretch, merged_stretches, quote_parity, read_whole, sniffed_delimiter, table_profile
 
 try:
     import dask.dataframe as _dataframe
@@ -232,15 +232,17 @@ def _profile_files(urlpath, kinds, values_only, delimiter, header, blocksize, th
             whole = read_whole(file.read(8))
         step = max(size, 1) if blocksize is None or whole else blocksize
         blocks += [(path, (offset, min(offset + step, size)), size) for offset in range(0, max(size, 1), step)]
-    # The quotes before each block, counted by the workers; a file of one block needs none.
+    # The quotes of each block, counted by the workers in the same graph: a block is read as
+    # soon as the counts of the blocks before it in its file are in. A file of one block
+    # needs none.
     alone = Counter(path for path, _, _ in blocks)
-    counts = dask.compute(*[dask.delayed(quote_parity)(files, path, start, stop - start) if alone[path] > 1 else 0 for path, (start, stop), _ in blocks])
-    stretches, parity, last = [], 0, None
-    for (path, block, size), count in zip(blocks, counts):
-        parity = 0 if path != last else parity
-        after = (parity + count) % 2
-        stretches.append(dask.delayed(block_stretch)(files, path, block, (parity, after), size, options, kinds))
-        parity, last = after, path
+    stretches, counts, last = [], [], None
+    for path, (start, stop), size in blocks:
+        counts = [] if path != last else counts
+        count = dask.delayed(quote_parity)(files, path, start, stop - start) if alone[path] > 1 else 0
+        parities = dask.delayed(block_parities)(counts, count) if alone[path] > 1 else (0, 0)
+        stretches.append(dask.delayed(block_stretch)(files, path, (start, stop), parities, size, options, kinds))
+        counts, last = counts + [count], path
     (stretch,) = dask.compute(_merged_tree(stretches, kinds))
     return table_profile(stretch, stretch["headers"], kinds)
 
