@@ -175,6 +175,16 @@ def evaluate_part(part, text, digest, keep_cases):
     return report
 
 
+def evaluate_bag_part(part, text, digest, keep_cases):
+    """A bag partition's report, as the one item of the partition of reports."""
+    return [evaluate_part(part, text, digest, keep_cases)]
+
+
+def combined_reports(parts):
+    """One report of the partitions' reports (a bag's each in a list of one)."""
+    return EvaluationReport.combine([part[0] if isinstance(part, list) else part for part in parts])
+
+
 def pair_counts(expected, tops):
     """How many times each (expected letters, top letter) pair occurs: counted by numpy over
     the codes of the distinct expected texts, or by a Counter for what pandas cannot code."""

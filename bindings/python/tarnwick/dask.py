@@ -34,7 +34,7 @@ except ImportError as error:
 
 import tarnwick
 from tarnwick import EvaluationReport
-from tarnwick._partitions import analyze_bag, analyze_block, analyze_series, evaluate_part, frame_meta, shipped
+from tarnwick._partitions import analyze_bag, analyze_block, analyze_series, combined_reports, evaluate_bag_part, evaluate_part, frame_meta, shipped
 from tarnwick._profile_parts import block_parities, block_stretch, frame_stretch, merged_stretches, quote_parity, read_whole, sniffed_delimiter, table_profile
 
 try:
@@ -145,8 +145,13 @@ def evaluate(collection: Collection, network: Network, keep_cases: bool = False)
     """
     text, digest = shipped(network)
     if isinstance(collection, dask.bag.Bag) or (_dataframe is not None and isinstance(collection, _dataframe.DataFrame)):
-        parts = [dask.delayed(evaluate_part)(part, text, digest, keep_cases) for part in collection.to_delayed()]
-        return dask.delayed(EvaluationReport.combine)(parts).compute()
+        # Each partition's report is made by the task that makes the partition (read_csv's,
+        # say), not by a task of its own after it: half the tasks, and no partition moved.
+        if isinstance(collection, dask.bag.Bag):
+            reports = collection.map_partitions(evaluate_bag_part, text, digest, keep_cases)
+        else:
+            reports = collection.map_partitions(evaluate_part, text, digest, keep_cases, meta=(None, object))
+        return dask.delayed(combined_reports)(reports.to_delayed()).compute()
     raise TypeError(f"collection must be a dask.bag.Bag or dask.dataframe.DataFrame, not {type(collection).__name__}")
 
 
