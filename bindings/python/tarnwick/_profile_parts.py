@@ -28,6 +28,7 @@ def _model(kinds: Any) -> Any:
 
     return tarnwick.kinds._model(kinds)
 
+
 # How far a block's reader looks at a time for the end of a record.
 _LOOK = 1 << 20
 # What the library's reader sniffs the delimiter on: 64 KiB after a byte order mark.
