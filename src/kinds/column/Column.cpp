@@ -118,7 +118,7 @@ void Column::AddHashed(std::string_view value, std::uint64_t hash, std::uint64_t
         m_full = true;
         m_capped = true;
         m_overflowValues += count;
-        m_statistics.AddBeyond(*this, value, hash, count);
+        m_statistics.AddBeyond(m_distinct, value, hash, count);
         if (IsSampled(value)) {
             m_sampledValues += count;
             Classify(value, count, m_overflow, m_scratch);
@@ -156,7 +156,7 @@ void Column::Resolve(std::string_view value, std::uint64_t hash, Scratch& scratc
         return;
     }
     ++into.beyond;
-    into.statistics.AddBeyond(*this, value, hash, 1);
+    into.statistics.AddBeyond(m_distinct, value, hash, 1);
     if (IsSampled(value)) {
         ++into.sampled;
         Classify(value, 1, into.sums, scratch);

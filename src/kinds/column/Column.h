@@ -86,7 +86,7 @@ class Column {
 
     // The statistics beside the kind, in the order of the kind of that id.
     ColumnStatistics::Figures Statistics(std::string_view kindId) const {
-        return m_statistics.Describe(*this, kindId);
+        return m_statistics.Describe(m_distinct, kindId);
     }
 
     // True for a value that stands for a missing one: blanks only, or a usual marker.

@@ -18,12 +18,11 @@
 #include <vector>
 
 #include "kinds/column/DistinctSketch.h"
+#include "kinds/column/DistinctValues.h"
 #include "kinds/column/ExactSum.h"
 #include "kinds/column/QuantileSketch.h"
 
 namespace tarnwick::kinds {
-
-class Column;
 
 class ColumnStatistics {
   public:
@@ -78,11 +77,12 @@ class ColumnStatistics {
 
     // An empty value, as it was spelt after trimming.
     void AddEmpty(std::string_view trimmed, std::uint64_t count);
-    // A value the column does not keep. The first one decides from the kept values which orders
+    // A value the column does not keep (its kept values: kept). The first one decides from the
+    // kept values which orders
     // the values beyond them are followed in: numbers, times and versions each when at least a
     // tenth of the kept values read so (bytes always); their shapes are counted one in eight,
     // chosen by the hash, and scaled.
-    void AddBeyond(const Column& column, std::string_view value, std::uint64_t hash,
+    void AddBeyond(const DistinctValues& kept, std::string_view value, std::uint64_t hash,
                    std::uint64_t count);
     void Merge(const ColumnStatistics& other);
     // The statistics of a part of the input's values beyond a column's kept ones, following the
@@ -99,10 +99,22 @@ class ColumnStatistics {
     // Reads what Save wrote from the front of bytes, removing it; throws on bad bytes.
     void Load(std::string_view& bytes);
 
-    // The figures of the column, this being its statistics, for a kind of that id.
-    Figures Describe(const Column& column, std::string_view kindId) const;
+    // The figures of the column whose kept values are values, this being its statistics, for a
+    // kind of that id.
+    Figures Describe(const DistinctValues& values, std::string_view kindId) const;
 
   private:
+    using CountMap = std::map<std::string, std::uint64_t>;
+    // Shapes and spellings of the values beyond the kept ones, kept per column up to these.
+    static constexpr std::size_t kShapesKept = 256;
+    static constexpr std::size_t kSpellingsKept = 64;
+    // The most shapes of kept values counted, and one value in this many beyond the kept ones
+    // has its shape counted (a power of two).
+    static constexpr std::size_t kShapesCounted = 4096;
+    static constexpr std::uint64_t kShapeSampling = 8;
+    static constexpr std::string_view kDecimals = ".,";
+    static constexpr std::string_view kGroups = ",._' ";
+
     struct Extremes {
         bool any = false;
         std::string low;
@@ -116,7 +128,7 @@ class ColumnStatistics {
     static constexpr unsigned kTimes = 2;
     static constexpr unsigned kVersions = 4;
     static constexpr unsigned kAll = kNumbers | kTimes | kVersions;
-    static unsigned OrdersOf(const Column& column);
+    static unsigned OrdersOf(const DistinctValues& kept);
     // A value into the sums; its shape too when beyond (the kept ones' are counted apart).
     void Accumulate(std::string_view value, std::uint64_t hash, std::uint64_t count,
                     bool monthFirst, unsigned follow, bool beyond);

@@ -10,6 +10,7 @@
 #include "kinds/column/Column.h"
 #include "kinds/csv/CsvReader.h"
 #include "kinds/csv/Input.h"
+#include "kinds/profile/PartSink.h"
 
 namespace tarnwick::kinds {
 
@@ -27,7 +28,7 @@ struct ProfileSettings {
     std::size_t memory = kDefaultMemory;
 };
 
-class Profile : public CsvSink {
+class Profile : public PartSink {
   public:
     explicit Profile(const KindModel& model) : m_model(model) {}
 
@@ -44,13 +45,9 @@ class Profile : public CsvSink {
               const ProfileSettings& settings = ProfileSettings());
     void Header(const std::vector<std::string_view>& fields) override;
     void Row(const std::vector<std::string_view>& fields) override;
-    // A part of the input profiled on its own, after the rows before it.
-    void AddChunk(const ProfileChunk& chunk);
-    // ... in steps: the part's header, width and rows, then each column's values, so that the
-    // columns take the parts on several threads, each column in the input's order (and none
-    // while a part widens the profile).
-    void BeginChunk(const ProfileChunk& chunk);
-    void MergeColumn(std::size_t column, const ProfileChunk& chunk);
+    void AddChunk(const ProfileChunk& chunk) override;
+    void BeginChunk(const ProfileChunk& chunk) override;
+    void MergeColumn(std::size_t column, const ProfileChunk& chunk) override;
 
     const CsvFigures& Figures() const { return m_figures; }
     const InputFigures& InputRead() const { return m_input; }
@@ -58,9 +55,9 @@ class Profile : public CsvSink {
     // with their number; 0 and 0 otherwise.
     char SuggestedDelimiter() const { return m_suggestedDelimiter; }
     std::size_t SuggestedColumns() const { return m_suggestedColumns; }
-    std::size_t Size() const { return m_columns.size(); }
+    std::size_t Size() const override { return m_columns.size(); }
     const std::string& HeaderOf(std::size_t i) const { return m_headers[i]; }
-    Column& ColumnAt(std::size_t i) { return *m_columns[i]; }
+    Column& ColumnAt(std::size_t i) override { return *m_columns[i]; }
     // A column a host feeds itself, after those read; named by its header unless !named.
     Column& AddColumn(std::string_view header, bool named);
     // The memory each column's distinct values may take.

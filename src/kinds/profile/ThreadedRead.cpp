@@ -1,25 +1,26 @@
 #include "kinds/profile/ThreadedRead.h"
 
 #include <algorithm>
-#include <atomic>
-#include <condition_variable>
-#include <cstring>
 #include <deque>
-#include <exception>
-#include <functional>
 #include <memory>
-#include <mutex>
-#include <set>
-#include <thread>
-#include <vector>
 
 #include "kinds/csv/CsvSource.h"
-#include "kinds/profile/Profile.h"
-#include "kinds/profile/ProfileChunk.h"
+#include "kinds/profile/PartWorkers.h"
+#include "kinds/profile/ProfileParts.h"
 
 namespace tarnwick::kinds {
 
 namespace {
+
+using threaded::AddFigures;
+using threaded::ColumnMerges;
+using threaded::CountLines;
+using threaded::CutPoint;
+using threaded::FullColumns;
+using threaded::HeldThenSource;
+using threaded::Parse;
+using threaded::Part;
+using threaded::Workers;
 
 // The first part holds at least what the reader sniffs the delimiter on (64 KiB after a BOM),
 // so that its reading sniffs what one reading of the input would.
@@ -38,393 +39,10 @@ constexpr std::size_t kResolvedPerColumn = std::size_t{64} << 10;
 // What a row takes at least per field, for the parts of wide tables.
 constexpr std::size_t kRowBytes = 512;
 
-// The lines of bytes as the reader counts them: LF, CRLF and a lone CR each end one.
-std::uint64_t CountLines(std::string_view bytes) {
-    std::uint64_t lines = static_cast<std::uint64_t>(std::count(bytes.begin(), bytes.end(), '\n'));
-    const char* end = bytes.data() + bytes.size();
-    for (const char* at = static_cast<const char*>(std::memchr(bytes.data(), '\r', bytes.size()));
-         at != nullptr; at = static_cast<const char*>(
-                            std::memchr(at + 1, '\r', static_cast<std::size_t>(end - at - 1)))) {
-        lines += at + 1 == end || at[1] != '\n';
-    }
-    return lines;
-}
-
-// Just after the last line break of bytes, never between the CR and the LF of a CRLF (a CR at
-// the end may have its LF still to come); npos for none. Of the line breaks, the last with an
-// even number of quotes before it, which is the end of a record where quotes are only those of
-// quoted fields (bytes begin a record): a part cut inside a quoted field is read again on the
-// reading thread. The last line break when none has.
-std::size_t CutPoint(const std::string& bytes) {
-    std::size_t quotes = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '"'));
-    std::size_t last = std::string::npos;
-    for (std::size_t i = bytes.size(); i-- > 0;) {
-        if (bytes[i] == '"') {
-            --quotes;
-        } else if (bytes[i] == '\n' || (bytes[i] == '\r' && i + 1 < bytes.size())) {
-            if (quotes % 2 == 0) {
-                return i + 1;
-            }
-            last = last == std::string::npos ? i + 1 : last;
-        }
-    }
-    return last;
-}
-
-void AddFigures(CsvFigures& to, const CsvFigures& from) {
-    to.rows += from.rows;
-    to.raggedRows += from.raggedRows;
-    to.invalidUtf8 += from.invalidUtf8;
-    to.longFields += from.longFields;
-    to.droppedFields += from.droppedFields;
-    to.cutRecords += from.cutRecords;
-    if (from.unterminatedLine != 0) {
-        to.unterminatedLine = from.unterminatedLine;
-    }
-}
-
-// A part of the input and what its reading found.
-struct Part {
-    std::string bytes;
-    ProfileChunk chunk;
-    CsvFigures figures;
-    std::uint64_t lines = 0;
-    std::exception_ptr error;
-    bool done = false;
-    Column::Scratch scratch;
-};
-
-// The profile's columns that keep no more distinct values (Column::Full), as the reading
-// thread finds them after each part it adds: the threads resolve their parts' values against
-// them, so that adding a part to such a column is adding up counts and sums.
-class FullColumns {
-  public:
-    // Columns of the first record's fields, at most most of them.
-    FullColumns(std::size_t width, std::size_t most) : m_columns(width), m_most(most) {}
-
-    // Called by the thread adding to column i, after each part it adds.
-    void Offer(std::size_t i, const Column& column) {
-        if (i >= m_columns.size() || !column.Full() ||
-            m_columns[i].column.load(std::memory_order_relaxed) != nullptr) {
-            return;
-        }
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_found < m_most) {
-            m_columns[i].followed = column.FollowedBeyond();
-            m_columns[i].column.store(&column, std::memory_order_release);
-            ++m_found;
-        }
-    }
-    std::size_t Found() {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_found;
-    }
-
-    // Before the part is read.
-    void Resolve(Part& part) const {
-        for (std::size_t i = 0; i < m_columns.size(); ++i) {
-            const Column* column = m_columns[i].column.load(std::memory_order_acquire);
-            if (column != nullptr) {
-                part.chunk.Resolve(i, *column, m_columns[i].followed, part.scratch);
-            }
-        }
-    }
-
-  private:
-    struct Slot {
-        std::atomic<const Column*> column{nullptr};
-        unsigned followed = 0;
-    };
-    std::vector<Slot> m_columns;
-    std::size_t m_most;
-    std::mutex m_mutex;
-    std::size_t m_found = 0;
-};
-
-void Parse(Part& part, const std::string& name, const CsvOptions& options,
-           const FullColumns* full) {
-    part.chunk = ProfileChunk();
-    if (full != nullptr) {
-        full->Resolve(part);
-    }
-    part.figures = CsvReader().ReadBytes(part.bytes, name, options, part.chunk);
-    part.lines = CountLines(part.bytes);
-}
-
-// Bytes held, then the rest of a source.
-class HeldThenSource : public csv::Source {
-  public:
-    // restEnded: the source gave its end already, and is not asked again.
-    HeldThenSource(std::deque<std::string> held, csv::Source& rest, bool restEnded)
-        : m_held(std::move(held)), m_rest(rest), m_restEnded(restEnded) {}
-    std::size_t Fill(char* into, std::size_t room) override {
-        while (!m_held.empty()) {
-            std::string& first = m_held.front();
-            const std::size_t count = std::min(room, first.size() - m_at);
-            std::memcpy(into, first.data() + m_at, count);
-            m_at += count;
-            if (m_at == first.size()) {
-                m_held.pop_front();
-                m_at = 0;
-            }
-            if (count != 0) {
-                return count;
-            }
-        }
-        return m_restEnded ? 0 : m_rest.Fill(into, room);
-    }
-
-  private:
-    std::deque<std::string> m_held;
-    std::size_t m_at = 0;
-    csv::Source& m_rest;
-    bool m_restEnded;
-};
-
-// Threads that run the tasks handed to them (reading parts, adding parts to columns), and a
-// lock under which their callers change and wait for what the tasks share.
-class Workers {
-  public:
-    explicit Workers(unsigned threads) {
-        for (unsigned i = 0; i < threads; ++i) {
-            m_threads.emplace_back([this] { Serve(); });
-        }
-    }
-    Workers(const Workers&) = delete;
-    Workers& operator=(const Workers&) = delete;
-    // Tasks still queued are dropped: their owners wait for those they need.
-    ~Workers() {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_stopped = true;
-        }
-        m_ready.notify_all();
-        for (std::thread& thread : m_threads) {
-            thread.join();
-        }
-    }
-
-    // A short task (adding a part to a column, which frees memory) goes before the others,
-    // and a thread that waits runs such tasks meanwhile.
-    void Post(std::function<void()> task, bool isShort) {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            (isShort ? m_short : m_queue).push_back(std::move(task));
-        }
-        m_ready.notify_one();
-        if (isShort) {
-            m_finished.notify_all();
-        }
-    }
-
-    // Changes what the tasks share under the lock and, when change says so, wakes the waits.
-    template <class Change>
-    void Locked(Change change) {
-        bool waking = true;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            waking = change();
-        }
-        if (waking) {
-            m_finished.notify_all();
-        }
-    }
-    template <class Done>
-    void WaitUntil(Done done) {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        while (!done()) {
-            if (m_short.empty()) {
-                m_finished.wait(lock);
-                continue;
-            }
-            std::function<void()> task = std::move(m_short.front());
-            m_short.pop_front();
-            lock.unlock();
-            task();
-            lock.lock();
-        }
-    }
-
-    void Submit(Part& part, const std::string& name, const CsvOptions& options,
-                const FullColumns& full) {
-        Post(
-            [this, &part, &name, &options, &full] {
-                try {
-                    Parse(part, name, options, &full);
-                } catch (...) {
-                    part.error = std::current_exception();
-                }
-                Locked([&part] { return part.done = true; });
-            },
-            false);
-    }
-
-    void Wait(const Part& part) {
-        WaitUntil([&part] { return part.done; });
-    }
-
-  private:
-    void Serve() {
-        while (true) {
-            std::function<void()> task;
-            {
-                std::unique_lock<std::mutex> lock(m_mutex);
-                m_ready.wait(lock,
-                             [&] { return m_stopped || !m_short.empty() || !m_queue.empty(); });
-                if (m_stopped) {
-                    return;
-                }
-                std::deque<std::function<void()>>& queue = m_short.empty() ? m_queue : m_short;
-                task = std::move(queue.front());
-                queue.pop_front();
-            }
-            task();
-        }
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_ready;
-    std::condition_variable m_finished;
-    std::deque<std::function<void()>> m_short;
-    std::deque<std::function<void()>> m_queue;
-    bool m_stopped = false;
-    std::vector<std::thread> m_threads;
-};
-
-// The parts taken, added to the profile's columns on the workers: each column takes them in
-// the input's order and the columns go their own ways, so that a column slow to add holds up
-// only itself. A part goes once every column has it.
-class ColumnMerges {
-  public:
-    ColumnMerges(Profile& profile, Workers& workers, FullColumns& full)
-        : m_profile(profile), m_workers(workers), m_full(full) {}
-    ColumnMerges(const ColumnMerges&) = delete;
-    ColumnMerges& operator=(const ColumnMerges&) = delete;
-    ~ColumnMerges() { Settle(false); }
-
-    // A part the profile has begun (Profile::BeginChunk), which it may have widened only while
-    // no column was busy (Settle).
-    void Add(std::unique_ptr<Part> part) {
-        std::vector<std::size_t> idle;
-        const std::size_t bytes = part->chunk.Footprint();
-        m_workers.Locked([&] {
-            m_heldBytes += bytes;
-            m_bytes.push_back(bytes);
-            m_added.resize(m_profile.Size(), m_taken);
-            m_busy.resize(m_profile.Size(), false);
-            m_parts.push_back(std::move(part));
-            m_waiting.push_back(m_profile.Size());
-            ++m_taken;
-            for (std::size_t i = 0; i < m_busy.size(); ++i) {
-                if (!m_busy[i]) {
-                    m_busy[i] = true;
-                    ++m_running;
-                    idle.push_back(i);
-                }
-            }
-            return false;
-        });
-        for (const std::size_t i : idle) {
-            m_workers.Post([this, i] { Drain(i); }, true);
-        }
-    }
-
-    // The memory of the parts not yet added to every column.
-    std::size_t HeldBytes() {
-        std::size_t held = 0;
-        m_workers.Locked([&] {
-            held = m_heldBytes;
-            return false;
-        });
-        return held;
-    }
-
-    // Waits until every column is idle; then throws (when thrown) the error that one thread
-    // would have met first: of the first part, then of the first column.
-    void Settle(bool thrown = true) {
-        m_workers.WaitUntil([this] { return m_running == 0; });
-        if (thrown && m_error) {
-            std::rethrow_exception(m_error);
-        }
-    }
-
-  private:
-    // Adds the next part to a column, then hands the column's next part to a task of its own,
-    // so that each task is short.
-    void Drain(std::size_t column) {
-        const Part* part = nullptr;
-        std::uint64_t index = 0;
-        // Settle waits for the columns to be idle.
-        m_workers.Locked([&] {
-            if (m_added[column] == m_taken || m_failed.count(column) != 0) {
-                m_busy[column] = false;
-                return --m_running == 0;
-            }
-            index = m_added[column];
-            part = m_parts[index - m_first].get();
-            return false;
-        });
-        if (part == nullptr) {
-            return;
-        }
-        try {
-            m_profile.MergeColumn(column, part->chunk);
-            m_full.Offer(column, m_profile.ColumnAt(column));
-        } catch (...) {
-            const std::exception_ptr error = std::current_exception();
-            m_workers.Locked([&] {
-                m_failed.insert(column);
-                if (!m_error || index < m_errorPart ||
-                    (index == m_errorPart && column < m_errorColumn)) {
-                    m_error = error;
-                    m_errorPart = index;
-                    m_errorColumn = column;
-                }
-                return false;
-            });
-        }
-        std::vector<std::unique_ptr<Part>> done;
-        m_workers.Locked([&] {
-            ++m_added[column];
-            --m_waiting[index - m_first];
-            while (!m_parts.empty() && m_waiting.front() == 0) {
-                done.push_back(std::move(m_parts.front()));
-                m_parts.pop_front();
-                m_waiting.pop_front();
-                m_heldBytes -= m_bytes.front();
-                m_bytes.pop_front();
-                ++m_first;
-            }
-            return false;
-        });
-        m_workers.Post([this, column] { Drain(column); }, true);
-    }
-
-    Profile& m_profile;
-    Workers& m_workers;
-    FullColumns& m_full;
-    // Under the workers' lock: the parts held, the first of them the m_first-th taken, with
-    // the columns yet to add each; per column, the parts it has added and whether a worker is
-    // adding them.
-    std::deque<std::unique_ptr<Part>> m_parts;
-    std::deque<std::size_t> m_waiting;
-    std::deque<std::size_t> m_bytes;
-    std::size_t m_heldBytes = 0;
-    std::uint64_t m_first = 0;
-    std::uint64_t m_taken = 0;
-    std::vector<std::uint64_t> m_added;
-    std::vector<bool> m_busy;
-    std::size_t m_running = 0;
-    std::set<std::size_t> m_failed;
-    std::exception_ptr m_error;
-    std::uint64_t m_errorPart = 0;
-    std::size_t m_errorColumn = 0;
-};
-
 // One threaded reading of an input.
 class Reading {
   public:
-    Reading(Profile& profile, csv::Source& source, const std::string& name,
+    Reading(PartSink& profile, csv::Source& source, const std::string& name,
             const CsvOptions& options, unsigned threads, std::size_t partBytes, std::size_t memory)
         : m_profile(profile),
           m_source(source),
@@ -670,7 +288,7 @@ class Reading {
         return CsvReader().ReadSource(source, m_name, options, m_profile);
     }
 
-    Profile& m_profile;
+    PartSink& m_profile;
     csv::Source& m_source;
     const std::string& m_name;
     const CsvOptions& m_options;
@@ -698,7 +316,7 @@ class Reading {
 
 }  // namespace
 
-ThreadedRead::ThreadedRead(Profile& profile, unsigned threads, std::size_t partBytes,
+ThreadedRead::ThreadedRead(PartSink& profile, unsigned threads, std::size_t partBytes,
                            std::size_t memory)
     : m_profile(profile), m_threads(threads), m_partBytes(partBytes), m_memory(memory) {}
 

@@ -11,10 +11,9 @@
 #include <string>
 
 #include "kinds/csv/CsvReader.h"
+#include "kinds/profile/PartSink.h"
 
 namespace tarnwick::kinds {
-
-class Profile;
 
 namespace csv {
 class Source;
@@ -24,11 +23,11 @@ class ThreadedRead {
   public:
     // The parts, their values counted and the bytes carried between them take about memory
     // bytes; partBytes 0: parts as large as that allows, up to 1 MiB.
-    ThreadedRead(Profile& profile, unsigned threads, std::size_t partBytes, std::size_t memory);
+    ThreadedRead(PartSink& profile, unsigned threads, std::size_t partBytes, std::size_t memory);
     CsvFigures Run(csv::Source& source, const std::string& name, const CsvOptions& options);
 
   private:
-    Profile& m_profile;
+    PartSink& m_profile;
     unsigned m_threads;
     std::size_t m_partBytes;
     std::size_t m_memory;
