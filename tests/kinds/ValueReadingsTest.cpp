@@ -210,6 +210,51 @@ TEST(DistinctSketchTest, EstimatesWithinAFewPerCentAndMergesAsOne) {
     }
 }
 
+// A sketch bound to fewer registers: the same as one of all its registers folded to its size,
+// whichever side of a merge each is on, and saved and loaded with its size.
+TEST(DistinctSketchTest, AFewerRegistersSketchIsTheFullOneFoldedAndKeepsItsSize) {
+    const auto hashOf = [](std::uint64_t i) {
+        std::uint64_t hash = i + 0x9E3779B97F4A7C15ULL;
+        hash = (hash ^ (hash >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        hash = (hash ^ (hash >> 27)) * 0x94D049BB133111EBULL;
+        return hash ^ (hash >> 31);
+    };
+    const auto saved = [](const DistinctSketch& sketch) {
+        std::string bytes;
+        sketch.Save(bytes);
+        return bytes;
+    };
+    for (const std::size_t bytes : {std::size_t{64}, std::size_t{1000}, std::size_t{2048}}) {
+        DistinctSketch small;
+        small.Bound(bytes);
+        DistinctSketch full;
+        DistinctSketch smallFirst;
+        smallFirst.Bound(bytes);
+        for (std::uint64_t i = 0; i < 50000; ++i) {
+            (i % 2 == 0 ? small : full).Add(hashOf(i));
+            smallFirst.Add(hashOf(i));
+        }
+        DistinctSketch merged = full;
+        merged.Merge(small);
+        DistinctSketch mergedBack = small;
+        mergedBack.Merge(full);
+        EXPECT_EQ(saved(smallFirst), saved(merged)) << bytes;
+        EXPECT_EQ(saved(smallFirst), saved(mergedBack)) << bytes;
+        EXPECT_NEAR(50000, merged.Estimate(), 50000 * 4 * 1.04 / std::sqrt(double(bytes / 2)))
+            << bytes;
+        std::string state = saved(merged);
+        std::string_view rest = state;
+        DistinctSketch loaded;
+        loaded.Load(rest);
+        EXPECT_TRUE(rest.empty());
+        EXPECT_EQ(state, saved(loaded)) << bytes;
+    }
+    DistinctSketch full;
+    full.Add(hashOf(1));
+    EXPECT_EQ(1 + DistinctSketch::kRegisters, saved(full).size());
+    EXPECT_EQ('\1', saved(full)[0]);
+}
+
 TEST(ExactSumTest, AnyGroupingAndOrderOfTheSameAdditionsGivesTheSameSum) {
     std::vector<double> values;
     for (int i = 0; i < 3000; ++i) {

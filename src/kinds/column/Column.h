@@ -48,7 +48,10 @@ class Column {
     // The memory the kept distinct values may take (their bytes, entries and slots), below
     // the bounds above: past it, the column's figures are estimates as past kMaximumDistinct.
     // Before the first value; a column is bounded by the bounds above alone otherwise.
-    void Bound(std::size_t bytes) { m_bound = bytes; }
+    void Bound(std::size_t bytes) {
+        m_bound = bytes;
+        m_statistics.Bound(bytes);
+    }
     // What a kept value costs beside its bytes, and what a column costs whatever it keeps.
     static constexpr std::size_t kEntryBytes =
         sizeof(DistinctValues::Entry) + 4 * sizeof(std::uint64_t);

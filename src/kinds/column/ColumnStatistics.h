@@ -29,6 +29,8 @@ class ColumnStatistics {
     static constexpr std::size_t kTop = 5;
     static constexpr std::size_t kSpellings = 3;
     static constexpr std::size_t kHistogramBins = 20;
+    // The distinct sketch takes at most this part of a column's share of the memory.
+    static constexpr std::size_t kSketchShare = 8;
 
     // How a kind's values are ordered for their minimum and maximum.
     enum class Order { kBytes, kNumber, kTime, kVersion };
@@ -75,6 +77,9 @@ class ColumnStatistics {
         std::vector<std::uint64_t> histogram;
     };
 
+    // The memory the column's share allows its sketches, before the first value: a small share
+    // takes a distinct sketch of fewer registers (its estimate the coarser).
+    void Bound(std::size_t share) { m_distinct.Bound(share / kSketchShare); }
     // An empty value, as it was spelt after trimming.
     void AddEmpty(std::string_view trimmed, std::uint64_t count);
     // A value the column does not keep (its kept values: kept). The first one decides from the

@@ -7,19 +7,56 @@
 
 namespace tarnwick::kinds {
 
+void DistinctSketch::Bound(std::size_t bytes) {
+    m_bits = kFewestBits;
+    while (m_bits < kBits && (std::size_t{2} << m_bits) <= bytes) {
+        ++m_bits;
+    }
+}
+
 void DistinctSketch::Add(std::uint64_t hash) {
-    m_registers.resize(kRegisters);
-    const std::size_t index = hash >> (64 - kBits);
-    const std::uint64_t rest = (hash << kBits) | (std::uint64_t{1} << (kBits - 1));
+    m_registers.resize(std::size_t{1} << m_bits);
+    const std::size_t index = hash >> (64 - m_bits);
+    const std::uint64_t rest = (hash << m_bits) | (std::uint64_t{1} << (m_bits - 1));
     const auto rank = static_cast<std::uint8_t>(__builtin_clzll(rest) + 1);
     m_registers[index] = std::max(m_registers[index], rank);
+}
+
+void DistinctSketch::Fold(int bits) {
+    if (bits >= m_bits) {
+        return;
+    }
+    const int dropped = m_bits - bits;
+    std::vector<std::uint8_t> folded(std::size_t{1} << bits, 0);
+    for (std::size_t i = 0; i < m_registers.size(); ++i) {
+        if (m_registers[i] == 0) {
+            continue;
+        }
+        // The index's last dropped bits come first in the rest of the hash.
+        const std::size_t low = i & ((std::size_t{1} << dropped) - 1);
+        const auto rank = static_cast<std::uint8_t>(
+            low != 0 ? dropped - (64 - __builtin_clzll(low)) + 1 : dropped + m_registers[i]);
+        std::uint8_t& into = folded[i >> dropped];
+        into = std::max(into, std::min<std::uint8_t>(rank, static_cast<std::uint8_t>(65 - bits)));
+    }
+    m_registers = std::move(folded);
+    m_bits = bits;
 }
 
 void DistinctSketch::Merge(const DistinctSketch& other) {
     if (other.IsEmpty()) {
         return;
     }
-    m_registers.resize(kRegisters);
+    if (other.m_bits < m_bits) {
+        Fold(other.m_bits);
+    }
+    if (other.m_bits > m_bits) {
+        DistinctSketch folded = other;
+        folded.Fold(m_bits);
+        Merge(folded);
+        return;
+    }
+    m_registers.resize(std::size_t{1} << m_bits);
     for (std::size_t i = 0; i < m_registers.size(); ++i) {
         m_registers[i] = std::max(m_registers[i], other.m_registers[i]);
     }
@@ -45,30 +82,32 @@ double DistinctSketch::Estimate() const {
 }
 
 void DistinctSketch::Save(std::string& bytes) const {
-    bytes.push_back(IsEmpty() ? 0 : 1);
+    bytes.push_back(static_cast<char>(IsEmpty() ? 0 : m_bits == kBits ? 1 : m_bits));
     if (!IsEmpty()) {
         bytes.append(reinterpret_cast<const char*>(m_registers.data()), m_registers.size());
     }
 }
 
 void DistinctSketch::Load(std::string_view& bytes) {
-    if (bytes.empty() || static_cast<unsigned char>(bytes[0]) > 1) {
+    const int flag = bytes.empty() ? -1 : static_cast<unsigned char>(bytes[0]);
+    if (flag < 0 || (flag > 1 && (flag < kFewestBits || flag >= kBits))) {
         throw KindsError("Column state is cut short or malformed");
     }
     DistinctSketch loaded;
-    const bool used = bytes[0] == 1;
     bytes.remove_prefix(1);
-    if (used) {
-        if (bytes.size() < kRegisters) {
+    if (flag != 0) {
+        loaded.m_bits = flag == 1 ? kBits : flag;
+        const std::size_t registers = std::size_t{1} << loaded.m_bits;
+        if (bytes.size() < registers) {
             throw KindsError("Column state is cut short or malformed");
         }
-        loaded.m_registers.assign(bytes.begin(), bytes.begin() + kRegisters);
+        loaded.m_registers.assign(bytes.begin(), bytes.begin() + registers);
         for (std::uint8_t rank : loaded.m_registers) {
-            if (rank > 64 - kBits + 1) {
+            if (rank > 64 - loaded.m_bits + 1) {
                 throw KindsError("Column state is malformed");
             }
         }
-        bytes.remove_prefix(kRegisters);
+        bytes.remove_prefix(registers);
     }
     *this = std::move(loaded);
 }
