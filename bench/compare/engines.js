@@ -1,7 +1,9 @@
 // One job of DuckDB or polars on one CSV file, for compare.py to time as a whole process.
 // Prints the seconds the job itself took inside the process (the library loaded before).
 //
-//   node engines.js load FILE [THREADS]       CREATE TABLE t AS SELECT * FROM read_csv_auto(FILE, sample_size=-1)
+//   node engines.js load FILE [THREADS]       CREATE TABLE t AS SELECT * FROM
+//                                             read_csv_auto(FILE, sample_size=-1)
+//   node engines.js sampled FILE [THREADS]    the same load, typed from DuckDB's default sample
 //   node engines.js summarize FILE [THREADS]  SUMMARIZE SELECT * FROM read_csv_auto(FILE)
 //   node engines.js describe FILE             polars readCSV(FILE).describe()
 //   node engines.js versions
@@ -37,6 +39,8 @@ async function main() {
   if (job === "load") {
     result = await duckdb(
       `CREATE TABLE t AS SELECT * FROM read_csv_auto(${quoted(file)}, sample_size=-1)`);
+  } else if (job === "sampled") {
+    result = await duckdb(`CREATE TABLE t AS SELECT * FROM read_csv_auto(${quoted(file)})`);
   } else if (job === "summarize") {
     result = await duckdb(`SUMMARIZE SELECT * FROM read_csv_auto(${quoted(file)})`);
   } else if (job === "describe") {
