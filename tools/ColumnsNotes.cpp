@@ -8,6 +8,34 @@ namespace tarnwick_tool {
 
 namespace {
 
+// Column indices as a reader takes them in: runs of three or more as "4-9", and past a dozen
+// items the rest counted ("... and 988 more"), so that a wide table's note stays a line.
+std::string IndexList(const std::vector<int>& indices) {
+    constexpr std::size_t kMostItems = 12;
+    std::string list;
+    std::size_t items = 0;
+    std::size_t i = 0;
+    while (i < indices.size() && items < kMostItems) {
+        std::size_t end = i;
+        while (end + 1 < indices.size() && indices[end + 1] == indices[end] + 1) {
+            ++end;
+        }
+        list += list.empty() ? "" : ", ";
+        if (end >= i + 2) {
+            list += std::to_string(indices[i]) + "-" + std::to_string(indices[end]);
+            i = end + 1;
+        } else {
+            list += std::to_string(indices[i]);
+            ++i;
+        }
+        ++items;
+    }
+    if (i < indices.size()) {
+        list += " and " + std::to_string(indices.size() - i) + " more";
+    }
+    return list;
+}
+
 std::string Counted(std::uint64_t count, const std::string& one, const std::string& many) {
     return std::to_string(count) + ' ' + (count == 1 ? one : many);
 }
@@ -51,17 +79,14 @@ std::string ReadingNote(const TarnwickCsvFigures& figures, const TarnwickCsvInpu
                       " longer than an eighth of --memory (the fields after it left out, as "
                       "missing)");
     }
-    std::vector<std::string> capped;
+    std::vector<int> capped;
     for (const ColumnRow& row : rows) {
         if (row.summary.distinctCapped) {
-            capped.push_back(std::to_string(row.index));
+            capped.push_back(row.index);
         }
     }
     if (!capped.empty()) {
-        std::string list;
-        for (const std::string& index : capped) {
-            list += (list.empty() ? "" : ", ") + index;
-        }
+        const std::string list = IndexList(capped);
         met.push_back(capped.size() == 1 ? "more distinct values than are kept in column " + list +
                                                " (its distinct count is a lower bound)"
                                          : "more distinct values than are kept in columns " + list +

@@ -244,6 +244,19 @@ class FormatsTest(WorkFolder):
                 self.assertEqual((0, f"tarnwick: note: {note}\n"), (status, err))
                 self.assertTrue(all(json.loads(line) for line in out.splitlines()))
 
+    def test_a_wide_tables_capped_columns_are_one_short_list(self):
+        # Even columns and the last three are distinct in every row, the other odd ones not.
+        width = 30
+        distinct = [c for c in range(width) if c % 2 == 0 or c >= 27]
+        rows = b"".join(b",".join(b"v%d_%d" % (r, c) if c in distinct else b"x" for c in range(width)) + b"\n"
+                        for r in range(3000))
+        path = self.folder / "wide.csv"
+        path.write_bytes(b",".join(b"c%d" % c for c in range(width)) + b"\n" + rows)
+        status, out, err = columns("--memory", "1", "--format", "json", str(path))
+        self.assertEqual((0, "tarnwick: note: the reading of 3000 rows met more distinct values than are kept "
+                             "in columns 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22 and 5 more "
+                             "(their distinct counts are lower bounds)\n"), (status, err))
+
     def test_a_distinct_count_that_reached_the_cap_is_marked_as_a_lower_bound(self):
         path = self.folder / "many.csv"
         path.write_bytes(b"code,id\n" + b"".join(b"SE,%d\n" % row for row in range(70000)))
@@ -331,7 +344,7 @@ class ReadingTest(WorkFolder):
         # A column's share of 1 MiB over 64 columns, 8 KiB, holds one such value.
         self.assertTrue(err.startswith("tarnwick: note: the reading of 3 rows met 3 records longer than an eighth "
                                        "of --memory (the fields after it left out, as missing); more distinct "
-                                       "values than are kept in columns 0, 1, "), err)
+                                       "values than are kept in columns 0-31 "), err)
         self.assertEqual("", columns("--format", "json", long)[2])
 
     def test_a_record_longer_than_the_reader_takes_is_cut_with_a_note(self):
