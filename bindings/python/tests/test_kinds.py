@@ -124,6 +124,11 @@ class ClassifyTest(unittest.TestCase):
 
 
 class ForkTest(unittest.TestCase):
+    # GCC 12's AddressSanitizer takes no lock of its allocator around fork, so a child forked
+    # while another thread allocates may hang in malloc whatever this package does; the plain
+    # build's run of this test is the one that speaks for the package.
+    @unittest.skipIf("libasan" in os.environ.get("LD_PRELOAD", ""),
+                     "the sanitizer's allocator is not fork-safe in a threaded process")
     def test_a_child_forked_while_another_thread_classifies_classifies_at_once(self):
         model = tarnwick.kinds.Model()
         self.addCleanup(model.close)
