@@ -1523,8 +1523,10 @@ def sourceview_styles(folder):
 
 
 def sourceview_languages(folder):
+    """The language definitions of the editor component: one row each, from the .lang files in
+    the folders under its share folder."""
     rows = []
-    for path in sorted(glob.glob(os.path.join(folder, "*.lang"))):
+    for path in sorted(glob.glob(os.path.join(folder, "*", "*.lang"))):
         language = ElementTree.parse(path).getroot()
         properties = {p.get("name"): (p.text or "").strip() for p in language.iter("property")}
         rows.append([language.get("id", ""), language.get("_name", language.get("name", "")),
@@ -1561,7 +1563,7 @@ def codata(path):
 CONVERTERS.update({
     "sourceview-colors": ([SOURCEVIEW + "styles"], sourceview_colors),
     "sourceview-styles": ([SOURCEVIEW + "styles"], sourceview_styles),
-    "sourceview-languages": ([SOURCEVIEW + "language-specs"], sourceview_languages),
+    "sourceview-languages": ([SOURCEVIEW], sourceview_languages),
     "pygments-lexers": ([PYGMENTS_LEXERS], pygments_lexers),
     "codata-constants": ([CODATA], codata),
     "kstars-dst-rules": ([KSTARS + "TZrules.dat"], lambda p: whitespace_table(
