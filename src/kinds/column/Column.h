@@ -162,12 +162,11 @@ class Column {
     // The kept values' sums (distinct: their texts, as kept or recased) and the column's
     // judgement of them, into figures.
     Figures Judge();
-    // A column of no kind weighed as free text, when its values are phrases of everyday words.
-    void WeighAsText(const ColumnJudgement& judgement,
-                     const std::vector<std::string_view>& distinct, Figures& figures);
-    // ... and as names of people, when its values are laid out as only such names are.
-    void WeighAsNames(const ColumnJudgement& judgement,
-                      const std::vector<std::string_view>& distinct, Figures& figures);
+    // A column of no kind weighed for a kind that the layout of a share of its values shows
+    // where no single value's answer does (free text, names of people).
+    void WeighLaidOut(const ColumnJudgement& judgement,
+                      const std::vector<std::string_view>& distinct, int kind, double share,
+                      Figures& figures);
     void Weigh(const ColumnJudgement& judgement, const std::vector<std::string_view>& distinct,
                bool recased, Figures& figures);
     bool IsNamed(int kind) const;  // by the header

@@ -67,9 +67,12 @@ Column::Figures Column::Judge() {
         return figures;
     }
     std::vector<std::string_view> distinct;
+    std::vector<std::uint64_t> counts;
     distinct.reserve(m_distinct.Size());
+    counts.reserve(m_distinct.Size());
     for (const Entry& entry : m_distinct.Entries()) {
         distinct.push_back(ValueOf(entry));
+        counts.push_back(entry.count);
     }
     const ColumnJudgement judgement(m_model);
     Weigh(judgement, distinct, false, figures);
@@ -92,42 +95,20 @@ Column::Figures Column::Judge() {
     // Free text that no single value shows as such: a column of phrases in everyday words;
     // names of people that their values' layout shows and no list holds (S. Coe, Coe, S.).
     if (figures.kind == KindModel::kNoKind && !m_capped) {
-        WeighAsText(judgement, distinct, figures);
+        // Free text rarely says the same twice, where names of things and categories repeat.
+        const double prose = judgement.ProseShare(distinct, counts);
+        if (prose >= 0.5 &&
+            static_cast<double>(m_distinct.Size()) >= 0.8 * static_cast<double>(m_values)) {
+            WeighLaidOut(judgement, distinct, judgement.TextKind(), prose, figures);
+        }
     }
     if (figures.kind == KindModel::kNoKind && !m_capped) {
-        WeighAsNames(judgement, distinct, figures);
+        const double shaped = judgement.NameShapeShare(distinct, counts);
+        if (shaped >= 0.6) {
+            WeighLaidOut(judgement, distinct, judgement.PersonKind(), shaped, figures);
+        }
     }
     return figures;
-}
-
-void Column::WeighAsText(const ColumnJudgement& judgement,
-                         const std::vector<std::string_view>& distinct, Figures& figures) {
-    if (judgement.TextKind() == KindModel::kNoKind) {
-        return;
-    }
-    std::vector<std::uint64_t> counts;
-    counts.reserve(m_distinct.Size());
-    for (const Entry& entry : m_distinct.Entries()) {
-        counts.push_back(entry.count);
-    }
-    // Free text rarely says the same twice, where names of things and categories repeat.
-    const double prose = judgement.ProseShare(distinct, counts);
-    if (prose < 0.5 ||
-        static_cast<double>(m_distinct.Size()) < 0.8 * static_cast<double>(m_values)) {
-        return;
-    }
-    ColumnJudgement::Candidate candidate;
-    candidate.kind = judgement.TextKind();
-    candidate.share = prose;
-    candidate.confidence = prose;
-    candidate.values = m_values;
-    candidate.distinct = m_distinct.Size();
-    candidate.namesNoKind = m_namedKinds.empty() && NamesNoKind(m_name);
-    const ColumnJudgement::Verdict verdict = judgement.Judge(candidate, distinct);
-    if (verdict.kind != KindModel::kNoKind) {
-        figures.share = prose;
-        TakeVerdict(verdict, figures);
-    }
 }
 
 bool Column::IsNamed(int kind) const {
@@ -147,32 +128,23 @@ int Column::HintedNames() const {
     return hinted;
 }
 
-void Column::WeighAsNames(const ColumnJudgement& judgement,
-                          const std::vector<std::string_view>& distinct, Figures& figures) {
-    if (judgement.PersonKind() == KindModel::kNoKind) {
-        return;
-    }
-    std::vector<std::uint64_t> counts;
-    counts.reserve(m_distinct.Size());
-    for (const Entry& entry : m_distinct.Entries()) {
-        counts.push_back(entry.count);
-    }
-    const double shaped = judgement.NameShapeShare(distinct, counts);
-    if (shaped < 0.6) {
+void Column::WeighLaidOut(const ColumnJudgement& judgement,
+                          const std::vector<std::string_view>& distinct, int kind, double share,
+                          Figures& figures) {
+    if (kind == KindModel::kNoKind) {
         return;
     }
     ColumnJudgement::Candidate candidate;
-    candidate.kind = judgement.PersonKind();
-    candidate.share = shaped;
-    candidate.confidence = shaped;
+    candidate.kind = kind;
+    candidate.share = share;
+    candidate.confidence = share;
     candidate.values = m_values;
     candidate.distinct = m_distinct.Size();
     candidate.namesNoKind = m_namedKinds.empty() && NamesNoKind(m_name);
-    candidate.hinted =
-        HintsAt(m_name, m_model.Kinds()[static_cast<std::size_t>(candidate.kind)].id);
+    candidate.hinted = HintsAt(m_name, m_model.Kinds()[static_cast<std::size_t>(kind)].id);
     const ColumnJudgement::Verdict verdict = judgement.Judge(candidate, distinct);
     if (verdict.kind != KindModel::kNoKind) {
-        figures.share = shaped;
+        figures.share = share;
         TakeVerdict(verdict, figures);
     }
 }

@@ -99,6 +99,10 @@ class ColumnJudgement {
     bool IsEverydayWord(std::string_view word) const;
     bool IsProse(std::string_view value) const;
     bool IsNameShaped(std::string_view value) const;
+    // The share of the values, each weighed by its count, that pass test.
+    double ShareOf(const std::vector<std::string_view>& values,
+                   const std::vector<std::uint64_t>& counts,
+                   bool (ColumnJudgement::*test)(std::string_view) const) const;
 
     const KindModel& m_model;
     std::vector<Traits> m_traits;

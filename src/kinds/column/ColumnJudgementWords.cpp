@@ -61,16 +61,22 @@ bool ColumnJudgement::IsNameShaped(std::string_view value) const {
     return !rest.empty() && Initials(rest) == rest.size();
 }
 
-double ColumnJudgement::NameShapeShare(const std::vector<std::string_view>& values,
-                                       const std::vector<std::uint64_t>& counts) const {
-    double shaped = 0;
+double ColumnJudgement::ShareOf(const std::vector<std::string_view>& values,
+                                const std::vector<std::uint64_t>& counts,
+                                bool (ColumnJudgement::*test)(std::string_view) const) const {
+    double passed = 0;
     double all = 0;
     for (std::size_t i = 0; i < values.size(); ++i) {
         const double count = static_cast<double>(counts[i]);
-        shaped += IsNameShaped(values[i]) ? count : 0;
+        passed += (this->*test)(values[i]) ? count : 0;
         all += count;
     }
-    return all == 0 ? 0 : shaped / all;
+    return all == 0 ? 0 : passed / all;
+}
+
+double ColumnJudgement::NameShapeShare(const std::vector<std::string_view>& values,
+                                       const std::vector<std::uint64_t>& counts) const {
+    return ShareOf(values, counts, &ColumnJudgement::IsNameShaped);
 }
 
 // Few distinct everyday words repeated many times are categories (Male/Female, sun/rain/fog),
@@ -153,14 +159,7 @@ double ColumnJudgement::ProseShare(const std::vector<std::string_view>& values,
     if (m_words == 0 || m_nameWords == 0) {
         return 0;
     }
-    double prose = 0;
-    double all = 0;
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        const double count = static_cast<double>(counts[i]);
-        prose += IsProse(values[i]) ? count : 0;
-        all += count;
-    }
-    return all == 0 ? 0 : prose / all;
+    return ShareOf(values, counts, &ColumnJudgement::IsProse);
 }
 
 }  // namespace tarnwick::kinds
