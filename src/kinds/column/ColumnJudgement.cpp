@@ -30,8 +30,8 @@ constexpr std::pair<std::string_view, std::string_view> kKindLists[] = {
 constexpr std::string_view kShippedLists[] = {
     "country-alpha2", "country-alpha3",  "country-numeric", "subdivision-code",
     "currency-code",  "language-alpha2", "language-alpha3", "script-code"};
-// Everyday words are the dictionary's words but those it writes with a capital only.
-constexpr std::string_view kWordsList = "words";
+// Everyday words are the dictionary's words (KindLists::kEverydayWords) but those it writes with a
+// capital only.
 constexpr std::string_view kNameWordsList = "name-words";
 constexpr std::string_view kRegionsList = "subdivision-names";
 
@@ -141,7 +141,7 @@ double ColumnJudgement::ChanceOf(const KindLists::Shapes& shapes, std::uint64_t 
 
 ColumnJudgement::ColumnJudgement(const KindModel& model) : m_model(model) {
     const KindLists& lists = model.Lists();
-    const int words = lists.Find(kWordsList);
+    const int words = lists.Find(KindLists::kEverydayWords);
     const int names = lists.Find(kNameWordsList);
     m_words = words < 0 ? 0 : std::uint64_t{1} << words;
     m_nameWords = names < 0 ? 0 : std::uint64_t{1} << names;

@@ -62,6 +62,8 @@ class KindLists {
     // letters as 'a' and digits as '9', so "US-1" and "aa-9" have the same; 0 for a longer one.
     static std::uint64_t ShapeKey(std::string_view value);
 
+    // The list of the dictionary's words, which codes made by shortening words come from.
+    static constexpr std::string_view kEverydayWords = "words";
     // Counts each list's Shapes::abbreviations from a list of words (one a line): the first
     // three and four letters of each word of letters longer than them, each once.
     void CountAbbreviations(std::string_view words);

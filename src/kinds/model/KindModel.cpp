@@ -31,18 +31,21 @@ std::uint64_t Mix(std::uint64_t digest, std::string_view text) {
 
 KindLists LoadLists(const std::string& folder, const Manifest& manifest) {
     KindLists lists;
+    std::string words;
     for (const Manifest::List& list : manifest.lists) {
         const std::string path = folder + "/" + list.file;
         if (!IsFile(path)) {
             throw KindsError("Kinds model " + folder + " is incomplete: missing list " + list.file);
         }
-        lists.AddFile(list.name, path);
+        std::string bytes = ReadFile(path);
+        lists.AddLines(list.name, bytes);
+        if (list.name == KindLists::kEverydayWords) {
+            words = std::move(bytes);
+        }
     }
     // The everyday words, shortened, are what codes of a table's own are often made of.
-    for (const Manifest::List& list : manifest.lists) {
-        if (list.name == "words") {
-            lists.CountAbbreviations(ReadFile(folder + "/" + list.file));
-        }
+    if (!words.empty()) {
+        lists.CountAbbreviations(words);
     }
     return lists;
 }

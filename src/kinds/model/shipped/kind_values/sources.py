@@ -57,7 +57,8 @@ def latin_only(value):
 
 def everyday_country_names():
     """The names tzdata gives countries as people write them (Russia, Turkey, Cape Verde,
-    St Lucia), with and without a part in brackets, and St also written St."""
+    St Lucia), with and without a part in brackets, and St also written St. (the list is made
+    unique afterwards)."""
     names = []
     with open(TZ_COUNTRIES, encoding="utf-8") as f:
         for line in f:
@@ -65,7 +66,7 @@ def everyday_country_names():
                 continue
             name = line.rstrip("\n").split("\t")[1]
             plain = re.sub(r"\s*\(.*\)$", "", name)
-            for spelling in {name, plain}:
+            for spelling in (name, plain):
                 names.append(spelling)
                 if spelling.startswith("St "):
                     names.append("St. " + spelling[3:])
