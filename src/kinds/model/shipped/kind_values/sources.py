@@ -20,6 +20,8 @@ NA_PHONE = "/usr/share/misc/na.phone.gz"
 # boroughs and census-designated places, "Bay Springs city, MS".
 US_PLACES = "/usr/share/weather-util/places.gz"
 US_PLACE = re.compile(r"^description = (.+) (?:city|town|village|borough|CDP), [A-Z]{2}$")
+# Its weather stations the world over: "Wuhan, China", "Juhu Aerodrome, Mumbai, MM, IN".
+STATIONS = "/usr/share/weather-util/stations.gz"
 PROPERNAMES = "/usr/share/dict/propernames.gz"
 WORDS = "/usr/share/dict/american-english"
 
@@ -121,9 +123,13 @@ def services():
     return entries
 
 
-def words():
+def words_as_written():
     with open(WORDS, encoding="utf-8") as f:
-        return [w.lower() for w in (line.strip() for line in f) if w and not w.endswith("'s")]
+        return [w for w in (line.strip() for line in f) if w and not w.endswith("'s")]
+
+
+def words():
+    return [w.lower() for w in words_as_written()]
 
 
 # Romanised words for a kind of region that ISO 3166-2 names carry after the name itself.
@@ -149,8 +155,7 @@ def subdivision_names():
 def name_words():
     """The dictionary's words that it writes with a capital only, in small letters: names of
     places, peoples and people. The other words of the list are everyday words."""
-    with open(WORDS, encoding="utf-8") as f:
-        entries = [w for w in (line.strip() for line in f) if w and not w.endswith("'s")]
+    entries = words_as_written()
     everyday = {w for w in entries if w.islower()}
     return [w.lower() for w in entries if not w.islower() and w.lower() not in everyday]
 
@@ -194,6 +199,43 @@ NOT_A_TOWN = re.compile(r"(?i)\b(novads|municipality|district|county|region|prov
                         r"sveitarf\w*|kommuneqarfik|opština|općina|obshtina)\b|[(),\d]")
 
 
+# Words that make a station's name no town's: airfields, bases, automatic stations, landmarks.
+NOT_A_STATION_TOWN = re.compile(
+    r"(?i)\b(airports?|aeroporto|aeropuerto|a[ée]roport|airfield|aerodrome|lufthavn|flygplats|"
+    r"flughafen|station|stn|base|field|heliport|intl|international|municipal|regional|county|air|"
+    r"force|navy|naval|army|camp|mil|afb|ab|agdm|cda|aws|automatic|weather|reporting|system|"
+    r"university|lighthouse|light|buoy|platform|plateau|reef|mine|dam|farm|ranch|park|range|"
+    r"observatory|islands?|is|pt|mt|point|bay|cape|lake|river|creek|mountain|peak|pass|hills?|"
+    r"valley|ridge|glacier|atoll|the|and|of|unknown|new|north|south|east|west|district)\b|[\d()/\\.&+]")
+STATION_AIRFIELD = re.compile(
+    r"(?i)\s+(international airport|airport|aeroporto|aeropuerto|airfield|aerodrome|lufthavn|"
+    r"air base|airbase|intl)$")
+
+
+def station_towns(regions, everyday):
+    """The towns the weather stations are named after: the second part of "Airfield, Town,
+    Region, CC" and the first of "Town / Airfield, Country", less names of any word above, in
+    capitals (station codes), of a region or country, or an everyday word."""
+    towns = []
+    with gzip.open(STATIONS, "rt", encoding="utf-8") as f:
+        for line in f:
+            if not line.startswith("description = "):
+                continue
+            parts = line[len("description = "):].rstrip("\n").split(", ")
+            if len(parts) == 4 and re.fullmatch(r"[A-Z]{2}", parts[3]):
+                town = re.sub(r"\s*\([^)]*\)", "", parts[1])
+            elif len(parts) == 2:
+                town = STATION_AIRFIELD.sub("", re.split(r"\s*/\s*", parts[0])[0])
+            else:
+                continue
+            town = town.strip()
+            if (len(town) >= 3 and town[0].isupper() and len(town.split()) <= 3
+                    and not NOT_A_STATION_TOWN.search(town) and not re.search(r"\b[A-Z]{2,}\b", town)
+                    and town not in regions and town.lower() not in everyday):
+                towns.append(town)
+    return towns
+
+
 def faker_attribute(kind, locale, name):
     module = __import__("faker.providers.%s.%s" % (kind, locale), fromlist=["Provider"])
     return list(getattr(module.Provider, name, ()))
@@ -231,6 +273,9 @@ def city_groups():
             # no town's name as tables write it.
             if place and not re.search(r"[()/]", place.group(1)) and place.group(1) not in regions:
                 groups["north-america"].append(place.group(1))
+    everyday = {w for w in words_as_written() if w.islower()}
+    # A group of their own: their names are noisier than the others', so they are drawn less.
+    groups["stations"] = station_towns(regions, everyday)
     groups["subdivisions"] = [s["name"] for s in iso("3166-2")
                               if s["type"] in SUBDIVISION_CITY_TYPES and not NOT_A_TOWN.search(s["name"])]
     for locale, attribute in FAKER_CITY_LISTS:
