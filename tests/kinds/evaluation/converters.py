@@ -2181,3 +2181,362 @@ CONVERTERS.update({
     "stellarium-star-names": ([STELLARIUM + "skycultures/western/star_names.fab"], star_names),
     "ca-certificates": ([CA_CERTIFICATES], certificates),
 })
+
+
+# ---------------------------------------------------------------------------------------------
+# The fourth round: a random identity generator's names and addresses, amateur radio's
+# country prefixes, contest members, districts, sections and APRS registries, smart card
+# answers-to-reset, emulator cores, board games' estates, a space game's credits, a strategy
+# game's units, input device quirks, a disk drive database, colour schemes and palettes,
+# satellite elements, an intrusion blocker's test logs, passive fingerprints, float test
+# vectors, a database's time zone abbreviations, modem switching configs, glyph lists, a
+# printer driver's distributions and a ledger's example journal.
+
+RIG = "/usr/share/rig/"
+HAMRADIO = "/usr/share/hamradio-files/"
+DIREWOLF = "/usr/share/direwolf/"
+PCSC_LIST = "/usr/share/pcsc/smartcard_list.txt"
+LIBRETRO_INFO = "/usr/share/libretro/info/"
+MONOPD = "/usr/share/games/monopd/games/"
+FREEORION_CREDITS = "/usr/share/games/freeorion/default/credits.xml"
+WESNOTH_UNITS = "/usr/share/games/wesnoth/1.16/data/core/units/"
+LIBINPUT_QUIRKS = "/usr/share/libinput/"
+DRIVEDB = "/usr/share/smartmontools/drivedb.h"
+COLORBREWER = "/usr/lib/python3/dist-packages/palettable/colorbrewer/data/"
+SGP4 = "/usr/lib/python3/dist-packages/sgp4/"
+FAIL2BAN_LOGS = "/usr/lib/python3/dist-packages/fail2ban/tests/files/logs/"
+P0F = "/etc/p0f/p0f.fp"
+NUMPY_UMATH = "/usr/lib/python3/dist-packages/numpy/core/tests/data/"
+GIMP_PALETTES = "/usr/share/gimp/2.0/palettes/"
+PG_TIMEZONES = "/usr/share/postgresql/15/timezonesets/"
+TLF = "/usr/share/tlf/"
+MODESWITCH = "/usr/share/usb_modeswitch/configPack.tar.gz"
+AGLFN = "/usr/share/aglfn/"
+HPLIP_DISTROS = "/usr/share/hplip/installer/distros.dat"
+GRISBI_CATEGORIES = "/usr/share/grisbi/categories/"
+PERIODICTABLE = "/usr/lib/python3/dist-packages/periodictable/"
+
+PACKAGES[:0] = [
+    (RIG, "rig"), (HAMRADIO, "hamradio-files"), (DIREWOLF, "direwolf"),
+    (PCSC_LIST, "pcsc-tools"), (LIBRETRO_INFO, "libretro-core-info"), (MONOPD, "monopd"),
+    (FREEORION_CREDITS, "freeorion-data"), (WESNOTH_UNITS, "wesnoth-1.16-data"),
+    (LIBINPUT_QUIRKS, "libinput-bin"), (DRIVEDB, "smartmontools"),
+    (COLORBREWER, "python3-palettable"), (SGP4, "python3-sgp4"), (FAIL2BAN_LOGS, "fail2ban"),
+    (P0F, "p0f"), (NUMPY_UMATH, "python3-numpy"), (GIMP_PALETTES, "gimp-data"),
+    (PG_TIMEZONES, "postgresql-15"), (TLF, "tlf"), (MODESWITCH, "usb-modeswitch-data"),
+    (AGLFN, "aglfn"), (HPLIP_DISTROS, "hplip-data"), (GRISBI_CATEGORIES, "grisbi"),
+    (PERIODICTABLE, "python3-periodictable"),
+]
+
+
+def lines_of(path, comment="#"):
+    return [line.strip() for line in read_text(path).splitlines()
+            if line.strip() and not line.startswith(comment)]
+
+
+def rig_names(folder):
+    """The generator's first names (female, male) and surnames, one list a column."""
+    lists = [lines_of(os.path.join(folder, name)) for name in
+             ("fnames.idx", "mnames.idx", "lnames.idx")]
+    size = max(len(names) for names in lists)
+    return ["female", "male", "surname"], [
+        [names[i] if i < len(names) else "" for names in lists] for i in range(size)]
+
+
+def rig_addresses(folder):
+    """The generator's streets beside its places: city, state, telephone area code, ZIP."""
+    streets = lines_of(os.path.join(folder, "street.idx"))
+    places = [line.rsplit(" ", 3) for line in lines_of(os.path.join(folder, "locdata.idx"))]
+    size = min(len(streets), len(places))
+    return ["street", "city", "state", "area_code", "zip"], [
+        [streets[i]] + places[i] for i in range(size)]
+
+
+def cty_csv(path):
+    rows = [row for row in csv.reader(read_text(path).splitlines()) if row]
+    return ["prefix", "entity", "adif", "continent", "cq_zone", "itu_zone", "latitude",
+            "longitude", "utc_offset", "prefixes"], [r[:9] + [r[9].rstrip(";")] for r in rows]
+
+
+def tocalls(path):
+    """The APRS destination calls that name a device: the call pattern and the device."""
+    rows = []
+    for line in read_text(path).splitlines():
+        match = re.match(r"^\s{2,}(AP[A-Z0-9]{1,4}x*|AP[A-Z0-9]{2,4})\s+(\S.*?)\s*$", line)
+        if match:
+            rows.append(list(match.groups()))
+    return ["tocall", "device"], rows
+
+
+def aprs_symbols(path):
+    """The primary and alternate symbol tables: symbol, its two-letter code, the meaning."""
+    rows = []
+    for line in read_text(path).splitlines():
+        match = re.match(r"^(/\S)\s+([A-Z]{2})\s+(.*?)\s{2,}(\\\S)\s+(\S{2,3})\s+(.*?)\s*$",
+                         line)
+        if match:
+            rows.append(list(match.groups()[:3]))
+            rows.append(list(match.groups()[3:]))
+    return ["symbol", "code", "meaning"], rows
+
+
+def smartcards(path):
+    """The answers-to-reset of smart cards and the first line of each card's description."""
+    rows, atr = [], None
+    for line in read_text(path).splitlines():
+        if line.startswith("#") or not line.strip():
+            continue
+        if not line.startswith("\t"):
+            atr = line.strip()
+        elif atr is not None:
+            rows.append([atr, line.strip()])
+            atr = None
+    return ["atr", "description"], rows
+
+
+def key_value_files(folder, pattern, keys, first="file"):
+    """One row per file of key = "value" lines: its name and the named keys."""
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, pattern))):
+        values = {}
+        for line in read_text(path).splitlines():
+            match = re.match(r'^\s*(\w+)\s*=\s*"?(.*?)"?\s*$', line)
+            if match:
+                values.setdefault(match.group(1), match.group(2))
+        rows.append([os.path.basename(path)] + [values.get(k, "") for k in keys])
+    return [first] + keys, rows
+
+
+def monopd(folder, part):
+    """The boards' estate groups (part "EstateGroups") or estates (part "Estates")."""
+    keys = (["color", "bgcolor", "houseprice"] if part == "EstateGroups"
+            else ["group", "price", "rent0", "rent3", "rent5"])
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "*.conf"))):
+        text = read_text(path)
+        block = re.search(r"^<" + part + r">\s*$(.*?)(?:^<|\Z)", text, re.M | re.S)
+        if not block:
+            continue
+        for name, body in re.findall(r"^\[([^\]]+)\]\s*$(.*?)(?=^\[|\Z)", block.group(1),
+                                     re.M | re.S):
+            values = dict(re.findall(r"^(\w+)=(.*)$", body, re.M))
+            rows.append([os.path.basename(path)[:-len(".conf")], name] +
+                        [values.get(k, "") for k in keys])
+    return ["board", "name"] + keys, rows
+
+
+def freeorion_credits(path):
+    rows = []
+    for group in ElementTree.parse(path).getroot().iter("GROUP"):
+        for person in group.iter("PERSON"):
+            rows.append([group.get("name", ""), person.get("name", ""), person.get("nick", ""),
+                         person.get("task", "")])
+    return ["group", "name", "nick", "task"], rows
+
+
+def wesnoth_units(folder):
+    """The unit types of the strategy game's core: the first value of each key in the
+    [unit_type] block, before its attacks."""
+    keys = ["id", "race", "hitpoints", "movement_type", "movement", "experience", "level",
+            "alignment", "cost", "advances_to", "usage"]
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "**", "*.cfg"), recursive=True)):
+        for block in re.findall(r"^\[unit_type\](.*?)^\[/unit_type\]", read_text(path),
+                                re.M | re.S):
+            head = block.split("[attack]")[0]
+            values = {}
+            for key, value in re.findall(r"^\s*(\w+)=(.*)$", head, re.M):
+                values.setdefault(key, value.strip().strip('"'))
+            rows.append([values.get(k, "") for k in keys])
+    return keys, rows
+
+
+def libinput_quirks(folder):
+    keys = ["MatchName", "MatchUdevType", "MatchBus", "MatchVendor", "MatchProduct",
+            "MatchDMIModalias", "AttrSizeHint"]
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "*.quirks"))):
+        for name, values in ini_sections(read_text(path)):
+            rows.append([name] + [values.get(k, "") for k in keys])
+    return ["section"] + keys, rows
+
+
+def drive_database(path):
+    """The drive database's entries: family, model pattern, firmware pattern, warning and the
+    attribute presets, each the joined C strings of its field."""
+    text = read_text(path)
+    rows = []
+    for entry in re.findall(r'^  \{ ("(?:[^{}]|\n)*?)\n  \},?', text, re.M):
+        fields, current = [], []
+        for token in re.finditer(r'"((?:[^"\\]|\\.)*)"|(,)|//[^\n]*', entry):
+            if token.group(2):
+                fields.append("".join(current))
+                current = []
+            elif token.group(1) is not None:
+                current.append(token.group(1))
+        fields.append("".join(current))
+        if len(fields) >= 5:
+            rows.append([" ".join(f.split()) for f in fields[:5]])
+    return ["family", "model", "firmware", "warning", "presets"], rows
+
+
+def fail2ban_logs(folder):
+    """The intrusion blocker's test logs: each expected result (time, whether it matches, the
+    host) with the file it comes from."""
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "*"))):
+        if not os.path.isfile(path):
+            continue
+        for line in read_text(path).splitlines():
+            match = re.match(r"^#\s*failJSON:\s*(\{.*\})\s*$", line)
+            if not match:
+                continue
+            try:
+                values = json.loads(match.group(1))
+            except ValueError:
+                continue
+            rows.append([os.path.basename(path), str(values.get("time", "")),
+                         str(values.get("match", "")).lower(), str(values.get("host", ""))])
+    return ["filter", "time", "match", "host"], rows
+
+
+def p0f_signatures(path):
+    rows, section, label = [], "", ""
+    for line in read_text(path).splitlines():
+        line = line.strip()
+        if line.startswith("["):
+            section = line.strip("[]")
+        elif line.startswith("label"):
+            label = line.split("=", 1)[1].strip()
+        elif line.startswith("sig"):
+            rows.append([section, label, line.split("=", 1)[1].strip()])
+    return ["section", "label", "signature"], rows
+
+
+def umath_cases(path, every=20):
+    rows = [row for row in csv.reader(lines_of(path)) if len(row) == 4]
+    return rows[0], every_nth(rows[1:], every)
+
+
+def gimp_palettes(folder):
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "*.gpl"))):
+        for line in read_text(path).splitlines():
+            match = re.match(r"^\s*(\d+)\s+(\d+)\s+(\d+)\s*(.*)$", line)
+            if match:
+                rows.append([os.path.basename(path)[:-len(".gpl")]] + list(match.groups()))
+    return ["palette", "red", "green", "blue", "name"], rows
+
+
+def timezone_abbreviations(folder):
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "*.txt"))):
+        for line in read_text(path).splitlines():
+            match = re.match(r"^([A-Z][A-Z0-9+-]*)\s+(\S+)\s*(D?)\s*(?:#\s*(.*))?$", line)
+            if match:
+                rows.append([os.path.basename(path)[:-len(".txt")]] +
+                            [g or "" for g in match.groups()])
+    return ["set", "abbreviation", "offset", "dst", "zone"], rows
+
+
+def cwops(path):
+    rows = []
+    for call, rest in (line.split(",", 1) for line in lines_of(path) if "," in line):
+        name, _, number = rest.strip().rpartition(" ")
+        rows.append([call, name, number])
+    return ["call", "name", "member"], rows
+
+
+def modeswitch_configs(path):
+    """The modem switching configs: each file's name (vendor:product), the device comment
+    and its settings."""
+    import tarfile
+    keys = ["TargetVendor", "TargetProductList", "MessageContent", "HuaweiNewMode"]
+    rows = []
+    with tarfile.open(path) as archive:
+        for member in sorted(archive.getmembers(), key=lambda m: m.name):
+            if not member.isfile():
+                continue
+            text = archive.extractfile(member).read().decode("utf-8", "replace")
+            comment = next((line.lstrip("# ").strip() for line in text.splitlines()
+                            if line.startswith("#") and line.strip("# ")), "")
+            values = dict(re.findall(r"^(\w+)\s*=\s*\"?([^\"\n]*)\"?", text, re.M))
+            rows.append([member.name, comment] + [values.get(k, "") for k in keys])
+    return ["config", "device"] + keys, rows
+
+
+def hplip_distributions(path):
+    """The printer driver's releases of each distribution (the [name:version] sections, not
+    the sections of the packages each needs): code name, driver version, date, notes."""
+    keys = ["code_name", "packaged_version", "release_date", "ppd_install", "notes"]
+    rows = [[name] + [values.get(k, "") for k in keys]
+            for name, values in ini_sections(read_text(path)) if name.count(":") == 1]
+    return ["distribution"] + keys, rows
+
+
+def grisbi_categories(folder):
+    """The finance program's standard categories in each language: category, subcategory and
+    the subcategory's number."""
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "*", "standard.cgsb"))):
+        names = {}
+        for item in ElementTree.parse(path).getroot():
+            if item.tag == "Category":
+                names[item.get("Nb")] = item.get("Na", "")
+            elif item.tag == "Sub_category":
+                rows.append([names.get(item.get("Nbc"), ""), item.get("Na", ""),
+                             item.get("Nb", "")])
+    return ["category", "subcategory", "number"], rows
+
+
+def periodictable_elements(folder):
+    """The elements as the package's own tables give them: number, symbol, name, mass,
+    density and the number of isotopes it lists."""
+    import sys
+    sys.path.insert(0, os.path.dirname(folder.rstrip("/")))
+    import periodictable
+    rows = []
+    for element in periodictable.elements:
+        if element.number == 0:
+            continue
+        rows.append([str(element.number), element.symbol, element.name, str(element.mass),
+                     "" if element.density is None else str(element.density),
+                     str(len(element.isotopes))])
+    return ["number", "symbol", "name", "mass", "density", "isotopes"], rows
+
+
+CONVERTERS.update({
+    "rig-names": ([RIG + "fnames.idx"], lambda p: rig_names(RIG)),
+    "rig-addresses": ([RIG + "locdata.idx"], lambda p: rig_addresses(RIG)),
+    "hamradio-cty": ([HAMRADIO + "cty.csv"], cty_csv),
+    "hamradio-dok": ([HAMRADIO + "WAG_call_history.txt"], lambda p: headerless(
+        p, ",", ["call", "dok"])),
+    "direwolf-tocalls": ([DIREWOLF + "tocalls.txt"], tocalls),
+    "direwolf-symbols": ([DIREWOLF + "symbolsX.txt"], aprs_symbols),
+    "pcsc-smartcards": ([PCSC_LIST], smartcards),
+    "libretro-cores": ([LIBRETRO_INFO], lambda p: key_value_files(
+        p, "*.info", ["display_name", "categories", "authors", "corename",
+                      "supported_extensions", "license", "display_version", "manufacturer",
+                      "systemname", "firmware_count"])),
+    "monopd-groups": ([MONOPD], lambda p: monopd(p, "EstateGroups")),
+    "monopd-estates": ([MONOPD], lambda p: monopd(p, "Estates")),
+    "freeorion-credits": ([FREEORION_CREDITS], freeorion_credits),
+    "wesnoth-units": ([WESNOTH_UNITS], wesnoth_units),
+    "libinput-quirks": ([LIBINPUT_QUIRKS], libinput_quirks),
+    "smartmontools-drives": ([DRIVEDB], drive_database),
+    "fail2ban-logs": ([FAIL2BAN_LOGS], fail2ban_logs),
+    "p0f-signatures": ([P0F], p0f_signatures),
+    "numpy-umath-cos": ([NUMPY_UMATH + "umath-validation-set-cos.csv"], umath_cases),
+    "gimp-palettes": ([GIMP_PALETTES], gimp_palettes),
+    "postgresql-timezone-abbreviations": ([PG_TIMEZONES], timezone_abbreviations),
+    "tlf-cwops": ([TLF + "cwops.txt"], cwops),
+    "tlf-ok-districts": ([TLF + "ok_om.txt"], lambda p: headerless(p, ",", ["call", "district"])),
+    "tlf-arrl-sections": ([TLF + "arrlsections"], lambda p: headerless(p, ",", ["section"])),
+    "tlf-ea-sections": ([TLF + "ea_sections"], lambda p: headerless(p, ",", ["province"])),
+    "modeswitch-configs": ([MODESWITCH], modeswitch_configs),
+    "aglfn-glyphs": ([AGLFN + "aglfn.txt"], lambda p: headerless(
+        p, ";", ["code", "glyph", "character"])),
+    "hplip-distributions": ([HPLIP_DISTROS], hplip_distributions),
+    "grisbi-categories": ([GRISBI_CATEGORIES], grisbi_categories),
+    "periodictable-elements": ([PERIODICTABLE], periodictable_elements),
+})
