@@ -2540,3 +2540,200 @@ CONVERTERS.update({
     "grisbi-categories": ([GRISBI_CATEGORIES], grisbi_categories),
     "periodictable-elements": ([PERIODICTABLE], periodictable_elements),
 })
+
+
+# The fourth round's second batch: the device database's ACPI and Bluetooth vendors and mouse
+# resolutions, a database's SQL features and error codes, the classic bibliography example, a
+# kanji dictionary, vocabulary files, French and Italian verbs, sequence databases' countries,
+# institutions and taxa, a log-book signer's entities, satellites, bands and subdivisions,
+# the graphics drivers' application workarounds and the console keyboard map.
+
+UDEV_HWDB = "/lib/udev/hwdb.d/"
+PG_SHARE = "/usr/share/postgresql/15/"
+XAMPL_BIB = "/usr/share/texlive/texmf-dist/bibtex/bib/base/xampl.bib"
+KANJIDIC = "/usr/share/edict/kanjidic"
+KVTML = "/usr/share/apps/kvtml/"
+VERBISTE = "/usr/share/verbiste-0.1/"
+NCBI_DATA = "/usr/share/ncbi/data/"
+TQSL_CONFIG = "/usr/share/TrustedQSL/config.xml"
+DRIRC = "/usr/share/drirc.d/00-mesa-defaults.conf"
+KBD_MODEL_MAP = "/usr/share/systemd/kbd-model-map"
+
+PACKAGES[:0] = [
+    (UDEV_HWDB, "udev"), (PG_SHARE, "postgresql-15"), (XAMPL_BIB, "texlive-base"),
+    (KANJIDIC, "kanjidic"), (KVTML, "kdeedu-kvtml-data"), (VERBISTE, "verbiste"),
+    (NCBI_DATA, "ncbi-data"), (TQSL_CONFIG, "trustedqsl"), (DRIRC, "libgl1-mesa-dri"),
+    (KBD_MODEL_MAP, "systemd"),
+]
+
+
+def hwdb(path, keys):
+    """The device database's records: the comment just before each record, its first match
+    line and the named properties."""
+    rows, comment, matches, values = [], "", [], {}
+
+    def close():
+        if matches:
+            rows.append([comment, matches[0]] + [values.get(k, "") for k in keys])
+
+    for line in read_text(path).splitlines():
+        if not line.strip():
+            close()
+            matches, values = [], {}
+        elif line.startswith("#"):
+            if not matches:
+                comment = line.lstrip("# ").strip() or comment
+        elif line.startswith(" "):
+            key, _, value = line.strip().partition("=")
+            values.setdefault(key, value)
+        else:
+            if values:
+                close()
+                matches, values = [], {}
+            matches.append(line.strip())
+    close()
+    return ["comment", "match"] + keys, rows
+
+
+def sql_features(path):
+    rows = [line.split("\t") for line in read_text(path).splitlines()
+            if line.strip() and not line.startswith("#")]
+    return ["feature", "name", "subfeature", "subname", "supported", "comment"], [
+        (r + [""] * 6)[:6] for r in rows]
+
+
+def error_codes(path):
+    rows = []
+    for line in read_text(path).splitlines():
+        match = re.match(r"^(\w{5})\s+([EWS])\s+(\w+)(?:\s+(\w+))?\s*$", line)
+        if match:
+            rows.append([g or "" for g in match.groups()])
+    return ["sqlstate", "severity", "macro", "condition"], rows
+
+
+def kanjidic(path):
+    """The kanji dictionary: the character, its JIS and Unicode codes, radical, grade, stroke
+    count, frequency rank, first reading and first meaning."""
+    with open(path, encoding="euc_jp", errors="replace") as stream:
+        text = stream.read()
+    rows = []
+    for line in text.splitlines():
+        if line.startswith("#"):
+            continue
+        fields = line.split(" ")
+        if len(fields) < 3:
+            continue
+        tags = {}
+        for field in fields[2:]:
+            match = re.match(r"^([UBGSF])(\w+)$", field)
+            if match:
+                tags.setdefault(match.group(1), match.group(2))
+        reading = next((f for f in fields[2:] if f and not re.match(r"^[A-Z{]", f)
+                        and not f[0].isdigit()), "")
+        meaning = re.search(r"\{([^}]*)\}", line)
+        rows.append([fields[0], fields[1], "U+" + tags.get("U", "").upper(), tags.get("B", ""),
+                     tags.get("G", ""), tags.get("S", ""), tags.get("F", ""), reading,
+                     meaning.group(1) if meaning else ""])
+    return ["kanji", "jis", "unicode", "radical", "grade", "strokes", "frequency", "reading",
+            "meaning"], rows
+
+
+def kvtml(folder, files, first="file"):
+    """The vocabulary files' words and hints: the file (language folder and topic), the
+    word and its comment."""
+    rows = []
+    for name in files:
+        for path in sorted(glob.glob(os.path.join(folder, name))):
+            for entry in ElementTree.parse(path).getroot().iter("entry"):
+                rows.append([os.path.relpath(path, folder)[:-len(".kvtml")],
+                             (entry.findtext("translation/text") or "").strip(),
+                             (entry.findtext("translation/comment") or "").strip()])
+    return [first, "word", "comment"], rows
+
+
+def verbiste_verbs(folder, every=10):
+    rows = []
+    for language in ("fr", "it"):
+        for verb in ElementTree.parse(os.path.join(folder, f"verbs-{language}.xml")).getroot():
+            rows.append([language, verb.findtext("i", ""), verb.findtext("t", "")])
+    return ["language", "verb", "template"], every_nth(rows, every)
+
+
+def bibtex_classic(path):
+    """The classic bibliography example: key, type and the fields of its entries."""
+    fields = ["author", "editor", "title", "journal", "publisher", "address", "year", "month",
+              "pages"]
+    header, rows = bibtex(path)
+    table = []
+    for entry in re.finditer(r"^@(\w+)\{([^,]+),(.*?)^\}", read_text(path), re.M | re.S):
+        if entry.group(1).lower() in ("string", "preamble", "comment"):
+            continue
+        values = {}
+        for field in re.finditer(r'^\s*(\w+)\s*=\s*(\{(?:[^{}]|\{[^{}]*\})*\}|"[^"]*"|[^,\n]+)',
+                                 entry.group(3), re.M):
+            value = field.group(2).strip()
+            if value[:1] in '{"':
+                value = value[1:-1]
+            values.setdefault(field.group(1).lower(), " ".join(value.split()))
+        table.append([entry.group(2), entry.group(1)] + [values.get(k, "") for k in fields])
+    return ["key", "type"] + fields, table
+
+
+def tqsl(path, tag, text, attributes):
+    """The log-book signer's configuration items of one tag: the item's text (named `text`)
+    and the named attributes."""
+    rows = []
+    for item in ElementTree.parse(path).getroot().iter(tag):
+        rows.append([(item.text or "").strip()] + [item.get(a, "") for a in attributes])
+    return [text] + attributes, rows
+
+
+def drirc(path):
+    """The drivers' workarounds per application: its name, executable, and each option."""
+    rows = []
+    for application in ElementTree.parse(path).getroot().iter("application"):
+        for option in application.iter("option"):
+            rows.append([application.get("name", ""), application.get("executable", ""),
+                         option.get("name", ""), option.get("value", "")])
+    return ["application", "executable", "option", "value"], rows
+
+
+CONVERTERS.update({
+    "udev-acpi-vendors": ([UDEV_HWDB + "20-acpi-vendor.hwdb"], lambda p: hwdb(
+        p, ["ID_VENDOR_FROM_DATABASE"])),
+    "udev-bluetooth-vendors": ([UDEV_HWDB + "20-bluetooth-vendor-product.hwdb"], lambda p: hwdb(
+        p, ["ID_VENDOR_FROM_DATABASE"])),
+    "udev-mouse-dpi": ([UDEV_HWDB + "70-mouse.hwdb"], lambda p: hwdb(
+        p, ["MOUSE_DPI", "MOUSE_WHEEL_CLICK_ANGLE"])),
+    "postgresql-sql-features": ([PG_SHARE + "sql_features.txt"], sql_features),
+    "postgresql-error-codes": ([PG_SHARE + "errcodes.txt"], error_codes),
+    "bibtex-xampl": ([XAMPL_BIB], bibtex_classic),
+    "kanjidic": ([KANJIDIC], kanjidic),
+    "kvtml-capitals": ([KVTML], lambda p: kvtml(p, ["*/worldcapitals.kvtml",
+                                                    "it/capitalidelmondo.kvtml"])),
+    "kvtml-people": ([KVTML], lambda p: kvtml(p, ["*/people.kvtml", "es/gente.kvtml",
+                                                  "it/persone.kvtml"])),
+    "kvtml-english-topics": ([KVTML], lambda p: kvtml(p, [
+        "en/animals.kvtml", "en/clothing.kvtml", "en/fruits.kvtml", "en/professions.kvtml",
+        "en/sports.kvtml", "en/transportation.kvtml", "en/vegetables.kvtml",
+        "en/objects.kvtml"])),
+    "verbiste-verbs": ([VERBISTE + "verbs-fr.xml"], lambda p: verbiste_verbs(VERBISTE)),
+    "ncbi-country-boxes": ([NCBI_DATA + "country_lat_lon.txt"], lambda p: headerless(
+        p, "\t", ["country", "code", "west", "south", "east", "north"])),
+    "ncbi-institutions": ([NCBI_DATA + "institution_codes.txt"], lambda p: (
+        ["code", "type", "name"],
+        every_nth(headerless(p, "\t", ["code", "type", "name"])[1], 5))),
+    "ncbi-taxa": ([NCBI_DATA + "taxlist.txt"], lambda p: (
+        ["name", "common", "genetic_code", "mito_code", "division", "taxid"],
+        [row for row in headerless(p, "\t", ["name", "common", "genetic_code", "mito_code",
+                                             "division", "taxid"])[1] if len(row) > 1])),
+    "tqsl-satellites": ([TQSL_CONFIG], lambda p: tqsl(p, "satellite", "description", ["name", "startDate",
+                                                                      "endDate"])),
+    "tqsl-bands": ([TQSL_CONFIG], lambda p: tqsl(p, "band", "band", ["low", "high", "spectrum"])),
+    "tqsl-subdivisions": ([TQSL_CONFIG], lambda p: tqsl(p, "enum", "name", ["value", "zonemap"])),
+    "tqsl-entities": ([TQSL_CONFIG], lambda p: tqsl(p, "entity", "entity", ["arrlId", "valid",
+                                                                 "invalid", "zonemap"])),
+    "mesa-application-options": ([DRIRC], drirc),
+    "systemd-keyboard-models": ([KBD_MODEL_MAP], lambda p: whitespace_table(
+        p, ["console", "layout", "model", "variant", "options"], "#")),
+})
