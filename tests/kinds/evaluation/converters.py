@@ -2737,3 +2737,102 @@ CONVERTERS.update({
     "systemd-keyboard-models": ([KBD_MODEL_MAP], lambda p: whitespace_table(
         p, ["console", "layout", "model", "variant", "options"], "#")),
 })
+
+
+# The fourth round's third batch: a chemistry toolbox's atomization energies, a roguelike's
+# descriptions, a transport game's town names, a chess program's openings and study lessons,
+# a typing tutor's words and a satellite library's platforms.
+
+OPENBABEL = "/usr/share/openbabel/3.1.1/"
+CRAWL_DESCRIPT = "/usr/share/crawl/dat/descript/"
+SIMUTRANS_TEXT = "/usr/share/games/simutrans/pak/text/"
+PYCHESS = "/usr/share/pychess/"
+TUXTYPE = "/usr/share/tuxtype/themes/"
+PYORBITAL = "/usr/lib/python3/dist-packages/pyorbital/etc/platforms.txt"
+
+PACKAGES[:0] = [
+    (OPENBABEL, "libopenbabel7"), (CRAWL_DESCRIPT, "crawl-common"),
+    (SIMUTRANS_TEXT, "simutrans-pak64"), (PYCHESS, "pychess"), (TUXTYPE, "tuxtype-data"),
+    (PYORBITAL, "python3-pyorbital"),
+]
+
+
+def crawl_descriptions(folder):
+    """The roguelike's English descriptions: the file, the thing described and the first
+    line of its description."""
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "*.txt"))):
+        for block in read_text(path).split("%%%%"):
+            lines = [line for line in block.strip().splitlines() if not line.startswith("#")]
+            if len(lines) >= 2 and lines[0].strip():
+                text = next((line.strip() for line in lines[1:] if line.strip()), "")
+                rows.append([os.path.basename(path)[:-len(".txt")], lines[0].strip(), text])
+    return ["file", "name", "description"], rows
+
+
+# The town lists that are not UTF-8 are in the code page of their language.
+SIMUTRANS_CENTRAL_EUROPEAN = ("cz", "hu", "pl", "ro", "sk")
+
+
+def simutrans_towns(folder, every=3):
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "citylist_*.txt"))):
+        name = os.path.basename(path)[len("citylist_"):-len(".txt")]
+        data = open(path, "rb").read()
+        try:
+            text = data.decode("utf-8")
+        except UnicodeDecodeError:
+            text = data.decode("iso8859_2" if name in SIMUTRANS_CENTRAL_EUROPEAN else "cp1252",
+                               errors="replace")
+        for line in text.splitlines():
+            if line.strip() and not line.startswith("#"):
+                rows.append([name, line.strip()])
+    return ["list", "town"], every_nth(rows, every)
+
+
+def pgn_headers(folder, keys):
+    """The tag pairs of every game of the PGN files under a folder."""
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "**", "*.pgn"), recursive=True)):
+        game = {}
+        for line in read_text(path).splitlines() + [""]:
+            tag = re.match(r'^\[(\w+) "(.*)"\]\s*$', line)
+            if tag:
+                game.setdefault(tag.group(1), tag.group(2))
+            elif game:
+                rows.append([game.get(k, "") for k in keys])
+                game = {}
+    return keys, rows
+
+
+def tuxtype_words(folder, every=7):
+    """Every `every`-th word of the typing tutor's word lists that are written in UTF-8 (a few
+    are in older code pages and left out)."""
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "*", "words", "*.txt"))):
+        theme = path[len(folder):].split("/")[0]
+        try:
+            text = open(path, "rb").read().decode("utf-8")
+        except UnicodeDecodeError:
+            continue
+        for line in text.splitlines():
+            if line.strip() and not line.startswith("#"):
+                rows.append([theme, line.strip()])
+    return ["theme", "word"], every_nth(rows, every)
+
+
+CONVERTERS.update({
+    "openbabel-atomization-energies": ([OPENBABEL + "atomization-energies.txt"], lambda p: (
+        ["atom", "charge", "method", "property", "temperature", "value", "multiplicity", "unit",
+         "reference"], [row for row in headerless(p, "|", ["atom"] * 9)[1] if len(row) >= 9])),
+    "crawl-descriptions": ([CRAWL_DESCRIPT], crawl_descriptions),
+    "simutrans-towns": ([SIMUTRANS_TEXT], simutrans_towns),
+    "pychess-openings": ([PYCHESS + "eco.db"], lambda p: (lambda table: (
+        table[0], every_nth(table[1], 25)))(sqlite_table(
+            p, "SELECT eco, lang, opening, variation, fen, hkey FROM openings"))),
+    "pychess-lessons": ([PYCHESS + "learn/"], lambda p: pgn_headers(
+        p, ["Event", "Site", "UTCDate", "UTCTime", "Variant", "Result", "Annotator", "FEN"])),
+    "tuxtype-words": ([TUXTYPE], tuxtype_words),
+    "pyorbital-platforms": ([PYORBITAL], lambda p: (["platform", "norad"], [
+        line.rsplit(" ", 1) for line in lines_of(p)])),
+})
