@@ -2836,3 +2836,107 @@ CONVERTERS.update({
     "pyorbital-platforms": ([PYORBITAL], lambda p: (["platform", "norad"], [
         line.rsplit(" ", 1) for line in lines_of(p)])),
 })
+
+
+# The fourth round's fourth batch: a strategy game's terrains and credits, a transport game's
+# graphics and sound sets with their descriptions in many languages, a backgammon program's
+# board designs, a Japanese-English dictionary and a contest call-sign list.
+
+WESNOTH_CORE = "/usr/share/games/wesnoth/1.16/data/core/"
+OPENTTD_BASESETS = "/usr/share/games/openttd/baseset/"
+GNUBG_BOARDS = "/usr/share/gnubg/boards.xml"
+EDICT = "/usr/share/edict/edict"
+
+PACKAGES[:0] = [
+    (WESNOTH_CORE, "wesnoth-1.16-data"), (OPENTTD_BASESETS, "openttd-data"),
+    (GNUBG_BOARDS, "gnubg-data"), (EDICT, "edict"),
+]
+
+
+def wml_value(value):
+    """A WML value: the translation marker (_ "text" or _"text") and quotes taken off."""
+    value = value.strip()
+    match = re.match(r'^_\s*"(.*)"$', value)
+    return " ".join(match.group(1).split()) if match else ruleset_text(value)
+
+
+def wml_blocks(path, tag, keys, section=None):
+    """The [tag] blocks of a game's WML file: the first value of each key; with `section`,
+    the last `section` key seen before the block."""
+    rows, current = [], ""
+    text = read_text(path)
+    for match in re.finditer(r"^\s*(?:(\w+)\s*=\s*([^\n]*)|\[" + tag + r"\](.*?)^\s*\[/" +
+                             tag + r"\])", text, re.M | re.S):
+        if match.group(3) is None:
+            if section and match.group(1) == section:
+                current = wml_value(match.group(2))
+            continue
+        values = {}
+        for key, value in re.findall(r"^\s*(\w+)\s*=\s*(.*)$", match.group(3), re.M):
+            values.setdefault(key, wml_value(value))
+        rows.append(([current] if section else []) + [values.get(k, "") for k in keys])
+    return ([section] if section else []) + keys, rows
+
+
+def basesets(folder, descriptions):
+    """The graphics, sound and music sets: their metadata, or (with `descriptions`) each set's
+    description in each language."""
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "*.ob?"))):
+        values, translated = {}, []
+        for line in read_text(path).splitlines():
+            match = re.match(r"^([\w.]+)\s*=\s*(.*)$", line)
+            if not match:
+                continue
+            key, value = match.group(1), match.group(2).strip()
+            if key.startswith("description."):
+                translated.append([os.path.basename(path), key.split(".", 1)[1], value])
+            else:
+                values.setdefault(key, value)
+        if descriptions:
+            rows.extend(translated)
+        else:
+            rows.append([os.path.basename(path)] + [values.get(k, "") for k in
+                                                    ("name", "shortname", "version", "palette",
+                                                     "description")])
+    if descriptions:
+        return ["file", "language", "description"], rows
+    return ["file", "name", "shortname", "version", "palette", "description"], rows
+
+
+def board_designs(path):
+    keys = ["board", "border", "wood", "cube", "dot0", "chequers0"]
+    rows = []
+    for design in ElementTree.parse(path).getroot().iter("board-design"):
+        values = dict(re.findall(r"^\s*(\w+)=(.*)$", design.findtext("design", ""), re.M))
+        rows.append([design.findtext("about/title", "").strip(),
+                     design.findtext("about/author", "").strip()] +
+                    [values.get(k, "").strip() for k in keys])
+    return ["title", "author"] + keys, rows
+
+
+def edict(path, every=40):
+    """Every `every`-th entry of the Japanese-English dictionary: the headword, its reading
+    and its first gloss."""
+    with open(path, encoding="euc_jp", errors="replace") as stream:
+        lines = stream.read().splitlines()[1:]
+    rows = []
+    for line in lines[::every]:
+        match = re.match(r"^(\S+)\s+(?:\[([^\]]*)\]\s+)?/(.*?)/", line)
+        if match:
+            rows.append([match.group(1), match.group(2) or "", match.group(3)])
+    return ["headword", "reading", "gloss"], rows
+
+
+CONVERTERS.update({
+    "wesnoth-terrains": ([WESNOTH_CORE + "terrain.cfg"], lambda p: wml_blocks(
+        p, "terrain_type", ["id", "name", "editor_name", "string", "aliasof", "submerge",
+                            "editor_group"])),
+    "wesnoth-credits": ([WESNOTH_CORE + "about.cfg"], lambda p: wml_blocks(
+        p, "entry", ["name", "email", "wikiuser"], section="title")),
+    "openttd-basesets": ([OPENTTD_BASESETS], lambda p: basesets(p, False)),
+    "openttd-baseset-descriptions": ([OPENTTD_BASESETS], lambda p: basesets(p, True)),
+    "gnubg-boards": ([GNUBG_BOARDS], board_designs),
+    "edict": ([EDICT], edict),
+    "hamradio-master-calls": ([HAMRADIO + "MASTER.SCP"], lambda p: headerless(p, ",", ["call"])),
+})
