@@ -2940,3 +2940,54 @@ CONVERTERS.update({
     "edict": ([EDICT], edict),
     "hamradio-master-calls": ([HAMRADIO + "MASTER.SCP"], lambda p: headerless(p, ",", ["call"])),
 })
+
+
+# The fourth round's fifth batch: a calendar library's test calendars (their events and time
+# zone rules), a chess program's annotated games, a database's stop words.
+
+ICALENDAR_TESTS = "/usr/lib/python3/dist-packages/icalendar/tests/"
+PG_TSEARCH = "/usr/share/postgresql/15/tsearch_data/"
+
+PACKAGES[:0] = [(ICALENDAR_TESTS, "python3-icalendar"), (PG_TSEARCH, "postgresql-15")]
+
+
+def calendar_components(folder, names, keys):
+    """The components of the named kinds of every calendar file of a folder: the file, the
+    component's name and the named properties as the file writes them, lines unfolded."""
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "*.ics"))):
+        text = re.sub(r"\r?\n[ \t]", "", read_text(path))
+        stack = []
+        for line in text.splitlines():
+            if line.startswith("BEGIN:"):
+                stack.append((line[len("BEGIN:"):].strip(), {}))
+            elif line.startswith("END:") and stack:
+                name, values = stack.pop()
+                if name in names:
+                    rows.append([os.path.basename(path), name] + [values.get(k, "")
+                                                                 for k in keys])
+            elif stack and ":" in line:
+                key, _, value = line.partition(":")
+                stack[-1][1].setdefault(key.split(";")[0].strip(), value.strip())
+    return ["file", "component"] + keys, rows
+
+
+def stop_words(folder, every=5):
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "*.stop"))):
+        for line in read_text(path).splitlines():
+            if line.strip():
+                rows.append([os.path.basename(path)[:-len(".stop")], line.strip()])
+    return ["language", "word"], every_nth(rows, every)
+
+
+CONVERTERS.update({
+    "icalendar-time-zone-rules": ([ICALENDAR_TESTS + "timezoned.ics"], lambda p: calendar_components(
+        ICALENDAR_TESTS, ("STANDARD", "DAYLIGHT"),
+        ["TZOFFSETFROM", "TZOFFSETTO", "TZNAME", "DTSTART", "RRULE"])),
+    "icalendar-events": ([ICALENDAR_TESTS + "timezoned.ics"], lambda p: calendar_components(
+        ICALENDAR_TESTS, ("VEVENT",), ["UID", "SUMMARY", "DTSTART", "DTEND", "LOCATION"])),
+    "pychess-games": ([PYCHESS + "learn/"], lambda p: pgn_headers(
+        p, ["White", "Black", "Date", "Round", "Site", "PlyCount", "Termination"])),
+    "postgresql-stop-words": ([PG_TSEARCH], stop_words),
+})
