@@ -2991,3 +2991,68 @@ CONVERTERS.update({
         p, ["White", "Black", "Date", "Round", "Site", "PlyCount", "Termination"])),
     "postgresql-stop-words": ([PG_TSEARCH], stop_words),
 })
+
+
+# The fourth round's sixth batch: a debugger's system call tables, a typesetter's font
+# metrics, a web search tool's engines, a highlighter's file extensions and a vocabulary
+# file's currencies.
+
+GDB_SYSCALLS = "/usr/share/gdb/syscalls/"
+GROFF_DEVPS = "/usr/share/groff/1.22.4/font/devps/"
+SURFRAW_ELVI = "/usr/lib/surfraw/"
+SOURCE_HIGHLIGHT = "/usr/share/source-highlight/lang.map"
+
+PACKAGES[:0] = [(GDB_SYSCALLS, "gdb"), (GROFF_DEVPS, "groff-base"), (SURFRAW_ELVI, "surfraw"),
+                (SOURCE_HIGHLIGHT, "libsource-highlight-common")]
+
+
+def syscalls(folder):
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "*.xml"))):
+        for call in ElementTree.parse(path).getroot().iter("syscall"):
+            rows.append([os.path.basename(path)[:-len(".xml")], call.get("name", ""),
+                         call.get("number", ""), call.get("groups", "")])
+    return ["system", "name", "number", "groups"], rows
+
+
+def groff_fonts(folder, every=10):
+    """Every `every`-th glyph of the PostScript fonts: font, glyph name, metrics, type, code
+    and the PostScript name."""
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "*"))):
+        if not os.path.isfile(path):
+            continue
+        in_charset = False
+        for line in read_text(path).splitlines():
+            if line.strip() == "charset":
+                in_charset = True
+                continue
+            fields = line.split("\t")
+            if in_charset and len(fields) >= 5 and fields[1] != '"':
+                rows.append([os.path.basename(path)] + fields[:5])
+    return ["font", "glyph", "metrics", "type", "code", "postscript"], every_nth(rows, every)
+
+
+def surfraw_elvi(folder):
+    """The search engines' scripts: name, description and the site the description names."""
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "*"))):
+        if not os.path.isfile(path):
+            continue
+        match = re.search(r"^# elvis: (\S+)\s+-- (.*?)\s*(?:\(([^()\s]+)\))?\s*$", read_text(path),
+                          re.M)
+        if match:
+            rows.append([match.group(1), match.group(2), match.group(3) or ""])
+    return ["elvis", "description", "site"], rows
+
+
+CONVERTERS.update({
+    "gdb-syscalls": ([GDB_SYSCALLS], syscalls),
+    "groff-ps-fonts": ([GROFF_DEVPS], groff_fonts),
+    "surfraw-elvi": ([SURFRAW_ELVI], surfraw_elvi),
+    "source-highlight-languages": ([SOURCE_HIGHLIGHT], lambda p: (
+        ["extension", "definition"], [[f.strip() for f in line.split("=", 1)]
+                                      for line in lines_of(p) if "=" in line])),
+    "kvtml-currencies": ([KVTML], lambda p: kvtml(p, ["*/currencies.kvtml", "es/monedas.kvtml",
+                                                      "it/valute.kvtml"])),
+})
