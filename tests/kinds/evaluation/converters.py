@@ -2190,7 +2190,7 @@ CONVERTERS.update({
 # game's units, input device quirks, a disk drive database, colour schemes and palettes,
 # satellite elements, an intrusion blocker's test logs, passive fingerprints, float test
 # vectors, a database's time zone abbreviations, modem switching configs, glyph lists, a
-# printer driver's distributions and a ledger's example journal.
+# printer driver's distributions, a finance program's categories and the elements.
 
 RIG = "/usr/share/rig/"
 HAMRADIO = "/usr/share/hamradio-files/"
@@ -2506,8 +2506,8 @@ def periodictable_elements(folder):
 
 
 CONVERTERS.update({
-    "rig-names": ([RIG + "fnames.idx"], lambda p: rig_names(RIG)),
-    "rig-addresses": ([RIG + "locdata.idx"], lambda p: rig_addresses(RIG)),
+    "rig-names": ([RIG], rig_names),
+    "rig-addresses": ([RIG], rig_addresses),
     "hamradio-cty": ([HAMRADIO + "cty.csv"], cty_csv),
     "hamradio-dok": ([HAMRADIO + "WAG_call_history.txt"], lambda p: headerless(
         p, ",", ["call", "dok"])),
@@ -2663,7 +2663,6 @@ def bibtex_classic(path):
     """The classic bibliography example: key, type and the fields of its entries."""
     fields = ["author", "editor", "title", "journal", "publisher", "address", "year", "month",
               "pages"]
-    header, rows = bibtex(path)
     table = []
     for entry in re.finditer(r"^@(\w+)\{([^,]+),(.*?)^\}", read_text(path), re.M | re.S):
         if entry.group(1).lower() in ("string", "preamble", "comment"):
@@ -2717,7 +2716,7 @@ CONVERTERS.update({
         "en/animals.kvtml", "en/clothing.kvtml", "en/fruits.kvtml", "en/professions.kvtml",
         "en/sports.kvtml", "en/transportation.kvtml", "en/vegetables.kvtml",
         "en/objects.kvtml"])),
-    "verbiste-verbs": ([VERBISTE + "verbs-fr.xml"], lambda p: verbiste_verbs(VERBISTE)),
+    "verbiste-verbs": ([VERBISTE], verbiste_verbs),
     "ncbi-country-boxes": ([NCBI_DATA + "country_lat_lon.txt"], lambda p: headerless(
         p, "\t", ["country", "code", "west", "south", "east", "north"])),
     "ncbi-institutions": ([NCBI_DATA + "institution_codes.txt"], lambda p: (
@@ -2727,8 +2726,8 @@ CONVERTERS.update({
         ["name", "common", "genetic_code", "mito_code", "division", "taxid"],
         [row for row in headerless(p, "\t", ["name", "common", "genetic_code", "mito_code",
                                              "division", "taxid"])[1] if len(row) > 1])),
-    "tqsl-satellites": ([TQSL_CONFIG], lambda p: tqsl(p, "satellite", "description", ["name", "startDate",
-                                                                      "endDate"])),
+    "tqsl-satellites": ([TQSL_CONFIG], lambda p: tqsl(
+        p, "satellite", "description", ["name", "startDate", "endDate"])),
     "tqsl-bands": ([TQSL_CONFIG], lambda p: tqsl(p, "band", "band", ["low", "high", "spectrum"])),
     "tqsl-subdivisions": ([TQSL_CONFIG], lambda p: tqsl(p, "enum", "name", ["value", "zonemap"])),
     "tqsl-entities": ([TQSL_CONFIG], lambda p: tqsl(p, "entity", "entity", ["arrlId", "valid",
@@ -2982,11 +2981,11 @@ def stop_words(folder, every=5):
 
 
 CONVERTERS.update({
-    "icalendar-time-zone-rules": ([ICALENDAR_TESTS + "timezoned.ics"], lambda p: calendar_components(
-        ICALENDAR_TESTS, ("STANDARD", "DAYLIGHT"),
+    "icalendar-time-zone-rules": ([ICALENDAR_TESTS], lambda p: calendar_components(
+        p, ("STANDARD", "DAYLIGHT"),
         ["TZOFFSETFROM", "TZOFFSETTO", "TZNAME", "DTSTART", "RRULE"])),
-    "icalendar-events": ([ICALENDAR_TESTS + "timezoned.ics"], lambda p: calendar_components(
-        ICALENDAR_TESTS, ("VEVENT",), ["UID", "SUMMARY", "DTSTART", "DTEND", "LOCATION"])),
+    "icalendar-events": ([ICALENDAR_TESTS], lambda p: calendar_components(
+        p, ("VEVENT",), ["UID", "SUMMARY", "DTSTART", "DTEND", "LOCATION"])),
     "pychess-games": ([PYCHESS + "learn/"], lambda p: pgn_headers(
         p, ["White", "Black", "Date", "Round", "Site", "PlyCount", "Termination"])),
     "postgresql-stop-words": ([PG_TSEARCH], stop_words),
