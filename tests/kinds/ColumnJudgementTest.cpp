@@ -114,6 +114,15 @@ TEST_F(ColumnJudgementTest, ColumnsOfNoKindThatMatchAListByChance) {
          Each({"1420 g", "690 g", "780 g", "12 kg", "3.5 kg", "250 g", "1.2 kg", "95 g"}), 0},
         {"product names that repeat", "",
          Each({"Blue widget", "Red gadget", "Green gizmo", "Silver sprocket"}, 3), 0},
+        {"verbs in small letters, accents and all, that no list of towns holds", "verb",
+         Each({"abîmer",    "acétyler",   "allécher", "anhéler",    "avérer",   "bâfrer",
+               "bâter",     "bréler",     "agréger",  "cautériser", "célébrer", "céder",
+               "compléter", "considérer", "créer",    "décider",    "déclarer", "décorer",
+               "défendre",  "dégager",    "déjeuner", "délivrer",   "démolir",  "dépasser",
+               "dépenser",  "déranger",   "désirer",  "détester",   "détruire", "développer",
+               "écouter",   "écrire",     "égarer",   "élever",     "éliminer", "émettre",
+               "énerver",   "épeler",     "éplucher"}),
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

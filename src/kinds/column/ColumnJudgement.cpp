@@ -52,6 +52,10 @@ constexpr double kOneValue = 3.0;
 constexpr double kTwoValues = 2.0;
 constexpr double kWrongShape = 10.0;
 constexpr double kSmallNames = 1.0;
+// Names written small that their list does not hold: the model takes any word capitalised for
+// a name, so a column of words in small letters (French verbs) is of names only when the list
+// holds most of them (chicago, boston).
+constexpr double kSmallUnlisted = 4.0;
 // A header that says its column holds names of the kind ("capital", "author").
 constexpr double kHinted = 3.0;
 constexpr double kNoPhoneSign = 10.0;
@@ -230,6 +234,14 @@ ColumnJudgement::Verdict ColumnJudgement::Judge(const Candidate& candidate,
         // Only names are found again in capitals; names written small are rarer than codes.
         sum += traits.names ? -kSmallNames : -kWrongShape;
         against |= kCase;
+        if (traits.names && traits.list >= 0 && !values.empty()) {
+            const std::uint64_t bit = std::uint64_t{1} << traits.list;
+            const auto listed = std::count_if(
+                values.begin(), values.end(),
+                [&](std::string_view v) { return (m_model.Lists().LookupFolded(v) & bit) != 0; });
+            const double share = static_cast<double>(listed) / static_cast<double>(values.size());
+            sum -= kSmallUnlisted * std::max(0.0, 1 - 2 * share);
+        }
     }
     sum += ShapeTerms(candidate, values, against);
     const double probability =
