@@ -12,6 +12,7 @@
 #include "kinds/column/DistinctSketch.h"
 #include "kinds/column/ExactSum.h"
 #include "kinds/column/QuantileSketch.h"
+#include "kinds/column/StateBytes.h"
 #include "kinds/profile/JsonValue.h"
 
 namespace tarnwick::kinds {
@@ -185,6 +186,74 @@ TEST(QuantileSketchTest, QuantilesStayWithinTheErrorAndPartsAddUpToTheWhole) {
     EXPECT_EQ(whole.Quantile(0.5), loaded.Quantile(0.5));
     std::string_view cut = std::string_view(saved).substr(0, saved.size() - 1);
     EXPECT_THROW(loaded.Load(cut), KindsError);
+}
+
+TEST(QuantileSketchTest, ABoundedSketchMergesItsBucketsInPairsTheSameWhateverTheOrder) {
+    // Numbers from 1 to 10^9 span some 1,040 buckets of 1 %: in 2,048 bytes (256 counts) they
+    // are merged three times, each bucket eight of the finest.
+    const auto bounded = [] {
+        QuantileSketch sketch;
+        sketch.Bound(2048);
+        return sketch;
+    };
+    const auto saved = [](const QuantileSketch& sketch) {
+        std::string bytes;
+        sketch.Save(bytes);
+        return bytes;
+    };
+    QuantileSketch whole = bounded();
+    QuantileSketch fine;
+    QuantileSketch parts[3] = {bounded(), bounded(), QuantileSketch()};
+    std::vector<double> values;
+    for (int i = 0; i < 9000; ++i) {
+        const double value = std::pow(10.0, (i * 7919 % 9000) / 1000.0);
+        values.push_back(value);
+        whole.Add(value, 1);
+        fine.Add(value, 1);
+        parts[i % 3].Add(value, 1);
+    }
+    std::sort(values.begin(), values.end());
+    EXPECT_EQ(0, fine.Coarseness());
+    EXPECT_EQ(3, whole.Coarseness());
+    EXPECT_LT(0.07, whole.RelativeError());
+    EXPECT_GT(0.09, whole.RelativeError());
+    for (double q : {0.0, 0.1, 0.25, 0.5, 0.75, 0.9, 1.0}) {
+        const double exact = values[static_cast<std::size_t>(q * (values.size() - 1))];
+        EXPECT_NEAR(exact, whole.Quantile(q), exact * whole.RelativeError() * 1.0001) << q;
+    }
+    // Parts bounded or not, merged in any order into a bounded sketch, give the whole one.
+    for (const std::vector<int>& order : std::vector<std::vector<int>>{{0, 1, 2}, {2, 1, 0}}) {
+        QuantileSketch merged = bounded();
+        for (int part : order) {
+            merged.Merge(parts[part]);
+        }
+        EXPECT_EQ(saved(whole), saved(merged));
+    }
+    QuantileSketch coarseFirst = bounded();
+    coarseFirst.Merge(whole);
+    coarseFirst.Merge(fine);
+    EXPECT_EQ(3, coarseFirst.Coarseness());
+    EXPECT_EQ(2 * whole.Count(), coarseFirst.Count());
+    // A sketch of the finest buckets is saved as it always was; a coarser one with its mark.
+    const std::string bytes = saved(whole);
+    std::string_view read = bytes;
+    QuantileSketch loaded;
+    loaded.Load(read);
+    EXPECT_TRUE(read.empty());
+    EXPECT_EQ(bytes, saved(loaded));
+    EXPECT_EQ(whole.Quantile(0.5), loaded.Quantile(0.5));
+    // After the zeros and the count of negative buckets, the mark: the finest buckets' number
+    // and the coarseness (3), of no count. Coarseness 0 and one past the coarsest are refused.
+    std::string_view front = std::string_view(bytes).substr(16);
+    const std::uint64_t mark = state::Take(front);
+    for (const std::uint64_t wrongMark : {mark - 3, mark - 3 + QuantileSketch::kCoarsest + 1}) {
+        std::string wrong = bytes;
+        std::string put;
+        state::Put(put, wrongMark);
+        wrong.replace(16, 8, put);
+        std::string_view cut = wrong;
+        EXPECT_THROW(loaded.Load(cut), KindsError) << wrongMark;
+    }
 }
 
 TEST(DistinctSketchTest, EstimatesWithinAFewPerCentAndMergesAsOne) {
