@@ -384,6 +384,47 @@ TEST(ExactSumTest, AnyGroupingAndOrderOfTheSameAdditionsGivesTheSameSum) {
     EXPECT_EQ(forward.Value(), loaded.Value());
 }
 
+TEST(ExactSumTest, ASumHoldsTheChunksItsMagnitudesReachAndIsSavedAsAllTheChunks) {
+    // Numbers of 1 to 10^9, and their squares, reach a few of the 140 chunks.
+    ExactSum sum;
+    ExactSum squares;
+    for (int i = 1; i <= 2500; ++i) {
+        const double value = static_cast<double>(i) * 399999.0 + 1;
+        sum.Add(value, 1);
+        squares.AddSquare(value, 1);
+    }
+    EXPECT_GE(8 * sizeof(std::int64_t), sum.Footprint());
+    EXPECT_GE(8 * sizeof(std::int64_t), squares.Footprint());
+    // -3 as the chunks from 0 carried hold it: chunk 70 (2^0 is its bit 20) 2^32 - 3 x 2^20,
+    // chunks 71 to 138 all ones and the last -1.
+    ExactSum minusThree;
+    minusThree.Add(1, 2);
+    minusThree.Add(-5, 1);
+    std::string saved;
+    minusThree.Save(saved);
+    std::string_view bytes = saved;
+    EXPECT_EQ(70u, state::Take(bytes));
+    EXPECT_EQ(70u, state::Take(bytes));
+    EXPECT_EQ((std::uint64_t{1} << 32) - 3 * (std::uint64_t{1} << 20), state::Take(bytes));
+    for (std::uint64_t chunk = 71; chunk < 139; ++chunk) {
+        EXPECT_EQ(chunk, state::Take(bytes));
+        EXPECT_EQ(0xffffffffU, state::Take(bytes));
+    }
+    EXPECT_EQ(139u, state::Take(bytes));
+    EXPECT_EQ(~std::uint64_t{0}, state::Take(bytes));
+    EXPECT_TRUE(bytes.empty());
+    bytes = saved;
+    ExactSum loaded;
+    loaded.Load(bytes);
+    EXPECT_EQ(-3.0L, loaded.Value());
+    EXPECT_GE(4 * sizeof(std::int64_t), loaded.Footprint());
+    std::string again;
+    loaded.Save(again);
+    EXPECT_EQ(saved, again);
+    loaded.Add(4, 1);
+    EXPECT_EQ(1.0L, loaded.Value());
+}
+
 TEST(JsonValueTest, ReadsTheValuesOfJson) {
     const JsonValue value = JsonValue::Parse(
         R"( {"a": [1, -2.5e1, true, false, null], "b": "x\"\\\/\n\u00e9\ud83d\ude00", "c": {}} )");
