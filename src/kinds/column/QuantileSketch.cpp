@@ -26,13 +26,25 @@ void QuantileSketch::Buckets::Cover(std::size_t low, std::size_t high) {
         counts.assign(high - low + 1, 0);
         return;
     }
-    if (low < first) {
-        counts.insert(counts.begin(), first - low, 0);
-        first = low;
+    const std::size_t from = std::min(low, first);
+    const std::size_t to = std::max(high, first + counts.size() - 1);
+    if (from == first && to < first + counts.size()) {
+        return;
     }
-    if (high >= first + counts.size()) {
-        counts.resize(high - first + 1, 0);
+    if (to - from + 1 <= counts.capacity()) {
+        counts.insert(counts.begin(), first - from, 0);
+        counts.resize(to - from + 1, 0);
+        first = from;
+        return;
     }
+    // Room for twice the counts, but not past the bound, which the counts never outgrow.
+    std::vector<std::uint64_t> grown;
+    grown.reserve(std::max(to - from + 1, std::min(2 * counts.capacity(), most)));
+    grown.assign(first - from, 0);
+    grown.insert(grown.end(), counts.begin(), counts.end());
+    grown.resize(to - from + 1, 0);
+    counts = std::move(grown);
+    first = from;
 }
 
 void QuantileSketch::Buckets::Add(std::size_t bucket, std::uint64_t count) {
@@ -169,6 +181,8 @@ double QuantileSketch::MiddleOf(std::size_t bucket, int coarseness) {
 
 void QuantileSketch::Bound(std::size_t bytes) {
     m_mostBuckets = std::max(bytes / sizeof(std::uint64_t), kFewestBuckets);
+    m_negative.most = m_mostBuckets;
+    m_positive.most = m_mostBuckets;
 }
 
 void QuantileSketch::Coarsen(int coarseness) {

@@ -66,6 +66,8 @@ class QuantileSketch {
     struct Buckets {
         std::size_t first = 0;
         std::vector<std::uint64_t> counts;
+        // The sketch's bound: the counts grow to it at the most, then merge.
+        std::size_t most = ~std::size_t{0};
         void Add(std::size_t bucket, std::uint64_t count);
         void Merge(const Buckets& other);
         // Each pair of buckets (2i, 2i + 1) as one bucket i.
