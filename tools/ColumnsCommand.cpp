@@ -161,6 +161,35 @@ void ConfigureColumns(CLI::App* command, ColumnsOptions& options) {
         "shows nothing.");
 }
 
+namespace {
+
+// JSON, TSV or CSV lines, each column's written as it is read and then let go.
+int WriteColumnLines(const KindsModel& model, Profile& profile, const std::string& format) {
+    const bool json = format == "json";
+    if (!json) {
+        std::cout << ColumnsDelimitedHeader(format == "csv");
+    }
+    std::vector<int> capped;
+    ColumnRow row;
+    for (int i = 0; i < profile.Columns(); ++i) {
+        if (!profile.ReadRow(i, row)) {
+            return kExitLibraryFailure;
+        }
+        if (row.summary.distinctCapped) {
+            capped.push_back(i);
+        }
+        std::cout << (json ? ColumnJsonLine(model, row)
+                           : ColumnDelimitedLine(model, row, format == "csv"));
+    }
+    WriteNotes({ReadingNote(profile.Figures(), profile.Input(), profile.CutRecords(), capped),
+                DelimiterNote(profile.Figures(), profile.Input())},
+               false);
+    const LibraryConsole console(ConsoleChoice{});
+    return FinishStandardOutput(console) ? kExitSuccess : kExitLibraryFailure;
+}
+
+}  // namespace
+
 int RunColumns(const ColumnsOptions& options) {
     if (options.explaining && options.format != "table" && options.format != "json") {
         return UsageError("--explain writes a table, or JSON with --format json",
@@ -180,6 +209,14 @@ int RunColumns(const ColumnsOptions& options) {
     if (!model.Open(options.kindsFolder) || !profile.Read(model, options)) {
         return kExitLibraryFailure;
     }
+    const bool lines =
+        options.format == "json" || options.format == "tsv" || options.format == "csv";
+    if (lines && !options.explaining && !options.schema && options.check.empty()) {
+        return WriteColumnLines(model, profile, options.format);
+    }
+    if (!profile.ReadRows()) {
+        return kExitLibraryFailure;
+    }
     if (options.explaining) {
         return RunExplanation(model, profile, options);
     }
@@ -187,7 +224,8 @@ int RunColumns(const ColumnsOptions& options) {
         return options.schema ? WriteSchema(profile) : CheckSchema(profile, options, schema);
     }
     const std::vector<std::string> notes = {
-        ReadingNote(profile.Figures(), profile.Input(), profile.CutRecords(), profile.Rows()),
+        ReadingNote(profile.Figures(), profile.Input(), profile.CutRecords(),
+                    CappedColumns(profile.Rows())),
         DelimiterNote(profile.Figures(), profile.Input())};
     if (options.format == "html") {
         std::string page;
@@ -195,13 +233,9 @@ int RunColumns(const ColumnsOptions& options) {
             return kExitLibraryFailure;
         }
         std::cout << page;
-    } else if (options.format == "table") {
+    } else {
         std::cout << ColumnsTableText(model, profile.Rows()) << '\n'
                   << StatisticsTableText(profile.Rows());
-    } else {
-        std::cout << (options.format == "json"
-                          ? ColumnsJsonText(model, profile.Rows())
-                          : ColumnsDelimitedText(model, profile.Rows(), options.format == "csv"));
     }
     WriteNotes(notes, options.format == "table");
     const LibraryConsole console(ConsoleChoice{});

@@ -48,7 +48,7 @@ std::string DelimiterWord(char delimiter) {
 }  // namespace
 
 std::string ReadingNote(const TarnwickCsvFigures& figures, const TarnwickCsvInput& input,
-                        std::uint64_t cutRecords, const std::vector<ColumnRow>& rows) {
+                        std::uint64_t cutRecords, const std::vector<int>& capped) {
     std::vector<std::string> met;
     if (input.commentLines > 0) {
         met.push_back(Counted(input.commentLines, "comment line", "comment lines") +
@@ -79,12 +79,6 @@ std::string ReadingNote(const TarnwickCsvFigures& figures, const TarnwickCsvInpu
                       " longer than an eighth of --memory (the fields after it left out, as "
                       "missing)");
     }
-    std::vector<int> capped;
-    for (const ColumnRow& row : rows) {
-        if (row.summary.distinctCapped) {
-            capped.push_back(row.index);
-        }
-    }
     if (!capped.empty()) {
         const std::string list = IndexList(capped);
         met.push_back(capped.size() == 1 ? "more distinct values than are kept in column " + list +
@@ -100,6 +94,16 @@ std::string ReadingNote(const TarnwickCsvFigures& figures, const TarnwickCsvInpu
         note += (i == 0 ? "" : "; ") + met[i];
     }
     return note;
+}
+
+std::vector<int> CappedColumns(const std::vector<ColumnRow>& rows) {
+    std::vector<int> capped;
+    for (const ColumnRow& row : rows) {
+        if (row.summary.distinctCapped) {
+            capped.push_back(row.index);
+        }
+    }
+    return capped;
 }
 
 std::string DelimiterNote(const TarnwickCsvFigures& figures, const TarnwickCsvInput& input) {

@@ -11,9 +11,11 @@
 
 namespace tarnwick_tool {
 
-// What the reading met beyond plain rows, as one sentence; empty when it met nothing.
+// What the reading met beyond plain rows, as one sentence; empty when it met nothing. capped:
+// the indexes of the columns that met more distinct values than they keep.
 std::string ReadingNote(const TarnwickCsvFigures& figures, const TarnwickCsvInput& input,
-                        std::uint64_t cutRecords, const std::vector<ColumnRow>& rows);
+                        std::uint64_t cutRecords, const std::vector<int>& capped);
+std::vector<int> CappedColumns(const std::vector<ColumnRow>& rows);
 
 // A delimiter given that left one column where another splits the rows; empty otherwise.
 std::string DelimiterNote(const TarnwickCsvFigures& figures, const TarnwickCsvInput& input);

@@ -48,16 +48,18 @@ bool Profile::Read(KindsModel& model, const ColumnsOptions& options) {
     if (const int signal = progress.Interruption(); signal != 0) {
         EndBy(signal);
     }
-    int columns = 0;
-    if (status != 0 || TarnwickProfileFigures(m_profile, &m_figures, &columns) != 0 ||
-        TarnwickProfileInput(m_profile, &m_input) != 0 ||
-        TarnwickProfileMemory(m_profile, &m_cutRecords, nullptr) != 0) {
-        return false;
-    }
-    for (int i = 0; i < columns; ++i) {
-        if (!ReadColumn(i)) {
+    return status == 0 && TarnwickProfileFigures(m_profile, &m_figures, &m_columns) == 0 &&
+           TarnwickProfileInput(m_profile, &m_input) == 0 &&
+           TarnwickProfileMemory(m_profile, &m_cutRecords, nullptr) == 0;
+}
+
+bool Profile::ReadRows() {
+    for (int i = 0; i < m_columns; ++i) {
+        ColumnRow row;
+        if (!ReadRow(i, row)) {
             return false;
         }
+        m_rows.push_back(std::move(row));
     }
     return true;
 }
@@ -96,8 +98,8 @@ bool Profile::Check(const std::string& schema, std::vector<std::string>& failure
     return true;
 }
 
-bool Profile::ReadColumn(int i) {
-    ColumnRow row;
+bool Profile::ReadRow(int i, ColumnRow& row) {
+    row = ColumnRow();
     row.index = i;
     const char* header = nullptr;
     std::size_t headerLength = 0;
@@ -116,11 +118,7 @@ bool Profile::ReadColumn(int i) {
         }
         row.examples.emplace_back(value, length);
     }
-    if (!ReadStatistics(column, row.summary.kind, row.statistics)) {
-        return false;
-    }
-    m_rows.push_back(std::move(row));
-    return true;
+    return ReadStatistics(column, row.summary.kind, row.statistics);
 }
 
 bool ReadStatistics(TarnwickColumn* column, int kind, ColumnStatisticsRow& row) {

@@ -50,8 +50,13 @@ class Profile {
     Profile(const Profile&) = delete;
     Profile& operator=(const Profile&) = delete;
 
-    // False when the library failed and wrote its message.
+    // The file profiled; false when the library failed and wrote its message. ReadRows then
+    // holds every column's row, or ReadRow gives one at a time (a wide table's figures need not
+    // all be held at once).
     bool Read(KindsModel& model, const ColumnsOptions& options);
+    bool ReadRows();
+    int Columns() const { return m_columns; }
+    bool ReadRow(int i, ColumnRow& row);
     const std::vector<ColumnRow>& Rows() const { return m_rows; }
     const TarnwickCsvFigures& Figures() const { return m_figures; }
     const TarnwickCsvInput& Input() const { return m_input; }
@@ -65,9 +70,8 @@ class Profile {
     bool Check(const std::string& schema, std::vector<std::string>& failures);
 
   private:
-    bool ReadColumn(int i);
-
     TarnwickProfile* m_profile = nullptr;
+    int m_columns = 0;
     TarnwickCsvFigures m_figures{};
     TarnwickCsvInput m_input{};
     std::uint64_t m_cutRecords = 0;

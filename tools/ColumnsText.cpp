@@ -58,8 +58,7 @@ std::string ColumnsTableText(const KindsModel& model, const std::vector<ColumnRo
     return table.Text();
 }
 
-std::string ColumnsDelimitedText(const KindsModel& model, const std::vector<ColumnRow>& rows,
-                                 bool csv) {
+std::string ColumnsDelimitedHeader(bool csv) {
     DelimitedRow line(csv);
     for (const char* name : {"index",
                              "column",
@@ -86,75 +85,71 @@ std::string ColumnsDelimitedText(const KindsModel& model, const std::vector<Colu
     for (const char* name : StatisticsFieldNames()) {
         line.Add(name);
     }
-    std::string text = line.Take();
-    for (const ColumnRow& row : rows) {
-        const TarnwickColumnSummary& summary = row.summary;
-        line.Add(std::to_string(row.index))
-            .Add(row.header)
-            .Add(KindText(model, summary.kind))
-            .Add(model.Name(summary.kind))
-            .Add(ExactNumber(summary.share))
-            .Add(ExactNumber(summary.confidence))
-            .Add(std::to_string(summary.values))
-            .Add(std::to_string(summary.empty))
-            .Add(std::to_string(summary.distinct))
-            .Add(summary.distinctCapped ? "true" : "false");
-        for (int i = 0; i < 2; ++i) {
-            const bool shown = HasAlternative(summary, i);
-            line.Add(shown ? KindText(model, summary.alternatives[i]) : "")
-                .Add(shown ? ExactNumber(summary.alternativeShares[i]) : "");
-        }
-        for (std::size_t i = 0; i < 3; ++i) {
-            line.Add(i < row.examples.size() ? row.examples[i] : "");
-        }
-        std::string against;
-        for (const std::string& word : AgainstWords(row.against)) {
-            against += (against.empty() ? "" : ";") + word;
-        }
-        line.Add(KindText(model, row.closest))
-            .Add(ExactNumber(row.closestProbability))
-            .Add(against);
-        AddStatisticsFields(line, row.statistics);
-        text += line.Take();
-    }
-    return text;
+    return line.Take();
 }
 
-std::string ColumnsJsonText(const KindsModel& model, const std::vector<ColumnRow>& rows) {
-    std::string text;
-    for (const ColumnRow& row : rows) {
-        const TarnwickColumnSummary& summary = row.summary;
-        text += "{\"index\":" + std::to_string(row.index) +
-                ",\"column\":" + JsonExactString(row.header) +
-                ",\"kind\":" + JsonKind(model, summary.kind) + ",\"name\":" +
-                (summary.kind == TARNWICK_NO_KIND ? "null"
-                                                  : JsonExactString(model.Name(summary.kind))) +
-                ",\"share\":" + JsonNumber(summary.share) +
-                ",\"confidence\":" + JsonNumber(summary.confidence) +
-                ",\"values\":" + std::to_string(summary.values) +
-                ",\"empty\":" + std::to_string(summary.empty) +
-                ",\"distinct\":" + std::to_string(summary.distinct) +
-                ",\"distinct_capped\":" + (summary.distinctCapped ? "true" : "false") +
-                ",\"alternatives\":[";
-        for (int i = 0, shown = 0; i < 2; ++i) {
-            if (HasAlternative(summary, i)) {
-                text += (shown++ == 0 ? "" : ",");
-                text += "{\"kind\":" + JsonKind(model, summary.alternatives[i]) +
-                        ",\"share\":" + JsonNumber(summary.alternativeShares[i]) + '}';
-            }
-        }
-        text += "],\"examples\":[";
-        for (std::size_t i = 0; i < row.examples.size(); ++i) {
-            text += (i == 0 ? "" : ",") + JsonExactString(row.examples[i]);
-        }
-        text += "],\"closest\":" + JsonKind(model, row.closest) +
-                ",\"closest_probability\":" + JsonNumber(row.closestProbability) + ",\"against\":[";
-        const std::vector<std::string> against = AgainstWords(row.against);
-        for (std::size_t i = 0; i < against.size(); ++i) {
-            text += (i == 0 ? "" : ",") + JsonExactString(against[i]);
-        }
-        text += ']' + StatisticsJson(row.statistics) + "}\n";
+std::string ColumnDelimitedLine(const KindsModel& model, const ColumnRow& row, bool csv) {
+    DelimitedRow line(csv);
+    const TarnwickColumnSummary& summary = row.summary;
+    line.Add(std::to_string(row.index))
+        .Add(row.header)
+        .Add(KindText(model, summary.kind))
+        .Add(model.Name(summary.kind))
+        .Add(ExactNumber(summary.share))
+        .Add(ExactNumber(summary.confidence))
+        .Add(std::to_string(summary.values))
+        .Add(std::to_string(summary.empty))
+        .Add(std::to_string(summary.distinct))
+        .Add(summary.distinctCapped ? "true" : "false");
+    for (int i = 0; i < 2; ++i) {
+        const bool shown = HasAlternative(summary, i);
+        line.Add(shown ? KindText(model, summary.alternatives[i]) : "")
+            .Add(shown ? ExactNumber(summary.alternativeShares[i]) : "");
     }
+    for (std::size_t i = 0; i < 3; ++i) {
+        line.Add(i < row.examples.size() ? row.examples[i] : "");
+    }
+    std::string against;
+    for (const std::string& word : AgainstWords(row.against)) {
+        against += (against.empty() ? "" : ";") + word;
+    }
+    line.Add(KindText(model, row.closest)).Add(ExactNumber(row.closestProbability)).Add(against);
+    AddStatisticsFields(line, row.statistics);
+    return line.Take();
+}
+
+std::string ColumnJsonLine(const KindsModel& model, const ColumnRow& row) {
+    std::string text;
+    const TarnwickColumnSummary& summary = row.summary;
+    text +=
+        "{\"index\":" + std::to_string(row.index) + ",\"column\":" + JsonExactString(row.header) +
+        ",\"kind\":" + JsonKind(model, summary.kind) + ",\"name\":" +
+        (summary.kind == TARNWICK_NO_KIND ? "null" : JsonExactString(model.Name(summary.kind))) +
+        ",\"share\":" + JsonNumber(summary.share) +
+        ",\"confidence\":" + JsonNumber(summary.confidence) +
+        ",\"values\":" + std::to_string(summary.values) +
+        ",\"empty\":" + std::to_string(summary.empty) +
+        ",\"distinct\":" + std::to_string(summary.distinct) +
+        ",\"distinct_capped\":" + (summary.distinctCapped ? "true" : "false") +
+        ",\"alternatives\":[";
+    for (int i = 0, shown = 0; i < 2; ++i) {
+        if (HasAlternative(summary, i)) {
+            text += (shown++ == 0 ? "" : ",");
+            text += "{\"kind\":" + JsonKind(model, summary.alternatives[i]) +
+                    ",\"share\":" + JsonNumber(summary.alternativeShares[i]) + '}';
+        }
+    }
+    text += "],\"examples\":[";
+    for (std::size_t i = 0; i < row.examples.size(); ++i) {
+        text += (i == 0 ? "" : ",") + JsonExactString(row.examples[i]);
+    }
+    text += "],\"closest\":" + JsonKind(model, row.closest) +
+            ",\"closest_probability\":" + JsonNumber(row.closestProbability) + ",\"against\":[";
+    const std::vector<std::string> against = AgainstWords(row.against);
+    for (std::size_t i = 0; i < against.size(); ++i) {
+        text += (i == 0 ? "" : ",") + JsonExactString(against[i]);
+    }
+    text += ']' + StatisticsJson(row.statistics) + "}\n";
     return text;
 }
 

@@ -12,10 +12,11 @@
 namespace tarnwick_tool {
 
 std::string ColumnsTableText(const KindsModel& model, const std::vector<ColumnRow>& rows);
-// TSV lines, or CSV lines where csv.
-std::string ColumnsDelimitedText(const KindsModel& model, const std::vector<ColumnRow>& rows,
-                                 bool csv);
-std::string ColumnsJsonText(const KindsModel& model, const std::vector<ColumnRow>& rows);
+// The header line of the TSV lines (CSV where csv), and a column's line; a column's JSON line.
+// Each column is written as it is read, so that a wide table's are never all held.
+std::string ColumnsDelimitedHeader(bool csv);
+std::string ColumnDelimitedLine(const KindsModel& model, const ColumnRow& row, bool csv);
+std::string ColumnJsonLine(const KindsModel& model, const ColumnRow& row);
 
 }  // namespace tarnwick_tool
 

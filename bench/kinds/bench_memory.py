@@ -2,9 +2,11 @@
 on one record of 4,096 fields of 4,000 bytes and of 64 KiB (both cut to the record's share),
 beside the model alone (a file of one value), with the default
 --memory of 64 MiB, on one thread and on the default threads. The peak is GNU time's (Debian
-package time) maximum resident set size, the median of --runs runs.
+package time) maximum resident set size, the median of --runs runs; with --beside, a reference
+tool's (another build) in the same run, the two tools' runs in turn.
 
-    /usr/bin/python3 bench/kinds/bench_memory.py --tool build/default/tools/tarnwick
+    /usr/bin/python3 bench/kinds/bench_memory.py --tool build/default/tools/tarnwick \
+        --beside /tmp/main/build/default/tools/tarnwick
 """
 
 import argparse
@@ -46,12 +48,27 @@ def one_record(path, columns, field):
         stream.write(",".join(f"{value}{c:06d}" for c in range(columns)) + "\n")
 
 
+def peaks_mib(tools, command, folder, runs):
+    """For each tool, the median peak of runs runs of the command's arguments on one thread and
+    on the default threads, the tools' runs in turn; and the refusals met."""
+    refusals = set()
+    peaks = {tool: {threads: [] for threads in ("1", "all")} for tool in tools}
+    for _ in range(runs):
+        for tool in tools:
+            for threads, extra in (("1", ["--threads", "1"]), ("all", [])):
+                peaks[tool][threads].append(
+                    peak_kib([tool, "columns", "--format", "json", *extra, *command], folder, refusals))
+    return ({tool: {t: statistics.median(kib) / 1024 for t, kib in by.items()} for tool, by in peaks.items()},
+            refusals)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--tool")
+    parser.add_argument("--beside", help="a reference tool measured in the same run, in turn")
     parser.add_argument("--runs", type=int, default=3)
     options = parser.parse_args()
-    tool = kinds_data.tool_path(options.tool)
+    tools = [kinds_data.tool_path(options.tool)] + ([options.beside] if options.beside else [])
     with kinds_data.scratch() as folder:
         model = os.path.join(folder, "model.csv")
         with open(model, "w", encoding="ascii") as stream:
@@ -62,23 +79,22 @@ def main():
                   ("4,096 columns x 2,500 rows", lambda p: wide(p, 4096, 2500)),
                   ("one record of 4,096 fields of 4,000 bytes", lambda p: one_record(p, 4096, 4000)),
                   ("one record of 4,096 fields of 64 KiB", lambda p: one_record(p, 4096, 65536))]
-        print("| input | MB | peak, 1 thread: MiB | over the model | peak, all threads: MiB | over the model |")
-        print("|---|---|---|---|---|---|")
-        refusals = set()
-        base = [statistics.median(peak_kib([tool, "columns", "--format", "json", *t, model], folder, refusals)
-                                  for _ in range(options.runs)) / 1024
-                for t in (["--threads", "1"], [])]
-        print(f"| the model alone (one value) | 0 | {base[0]:.1f} | | {base[1]:.1f} | |")
+        names = ["", " (beside)"][:len(tools)]
+        print("| input | MB |" + "".join(f" 1 thread{n}: MiB | over the model | all threads{n}: MiB | "
+                                         f"over the model |" for n in names))
+        print("|---|---|" + "---|---|---|---|" * len(tools))
+        base, _ = peaks_mib(tools, [model], folder, options.runs)
+        print("| the model alone (one value) | 0 |" +
+              "".join(f" {base[t]['1']:.1f} | | {base[t]['all']:.1f} | |" for t in tools))
         for name, make in tables:
             path = os.path.join(folder, "table.csv")
             make(path)
             size = os.path.getsize(path) / 1e6
-            refusals = set()
-            peaks = [statistics.median(peak_kib([tool, "columns", "--format", "json", *t, path], folder, refusals)
-                                       for _ in range(options.runs)) / 1024
-                     for t in (["--threads", "1"], [])]
-            print(f"| {name} | {size:.0f} | {peaks[0]:.1f} | {peaks[0] - base[0]:.1f} | "
-                  f"{peaks[1]:.1f} | {peaks[1] - base[1]:.1f} |", flush=True)
+            peaks, refusals = peaks_mib(tools, [path], folder, options.runs)
+            print(f"| {name} | {size:.0f} |" +
+                  "".join(f" {peaks[t]['1']:.1f} | {peaks[t]['1'] - base[t]['1']:.1f} | "
+                          f"{peaks[t]['all']:.1f} | {peaks[t]['all'] - base[t]['all']:.1f} |"
+                          for t in tools), flush=True)
             for refusal in sorted(refusals):
                 print(f"  (refused: {refusal})", flush=True)
             os.remove(path)

@@ -398,7 +398,9 @@ typedef struct TarnwickColumnStats {
     double mean;             /* numbers only: mean, sample standard deviation and the */
     double deviation;        /* quartiles, interpolated between the nearest ranks */
     double quartiles[3];
-    int quartilesEstimated;  /* 1: read from a sketch, within 1 % of the value */
+    int quartilesEstimated;  /* 1: read from a sketch, within 1 % of the value (more for
+                                numbers of more magnitudes than the column's share of the
+                                memory holds) */
     uint64_t shortest;       /* lengths in characters */
     uint64_t longest;
     int topEstimated;        /* 1: the top values are the commonest of those kept */

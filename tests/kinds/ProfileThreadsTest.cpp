@@ -5,6 +5,7 @@
 // than a part may grow) on 2, 3 and 8 threads.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <iomanip>
 #include <random>
 #include <sstream>
@@ -278,6 +279,25 @@ TEST_F(ProfileThreadsTest, AColumnKeepsTheFirstValuesThatFitItsShare) {
     }
     EXPECT_LT(kept[0], 2000U);
     EXPECT_EQ(kept[0], kept[1]);
+}
+
+TEST_F(ProfileThreadsTest, QuantileSketchesCoarsenedToTheColumnsShare) {
+    // 64 columns in 1 MiB: a share of some 8 KiB, 256 buckets of quantiles, which numbers of
+    // 10^-3 to 10^9 (some 1,400 of the finest) fill only merged three times; any thread count
+    // and part size gives the same coarseness and counts.
+    std::string text;
+    for (int c = 0; c < 64; ++c) {
+        text += (c == 0 ? "n" : ",n") + std::to_string(c);
+    }
+    text += '\n';
+    for (int row = 0; row < 3000; ++row) {
+        for (int c = 0; c < 64; ++c) {
+            const int step = (row * 7919 + c * 104729) % 12000;
+            text += (c == 0 ? "" : ",") + std::to_string(std::pow(10.0, step / 1000.0 - 3));
+        }
+        text += '\n';
+    }
+    ExpectSameOnThreads(text, CsvOptions(), {997, std::size_t{1} << 16}, std::size_t{1} << 20);
 }
 
 TEST_F(ProfileThreadsTest, RecordsCutToTheMemory) {

@@ -12,6 +12,7 @@
 #include "kinds/column/DistinctSketch.h"
 #include "kinds/column/ExactSum.h"
 #include "kinds/column/QuantileSketch.h"
+#include "kinds/column/StateBytes.h"
 #include "kinds/profile/JsonValue.h"
 
 namespace tarnwick::kinds {
@@ -187,6 +188,74 @@ TEST(QuantileSketchTest, QuantilesStayWithinTheErrorAndPartsAddUpToTheWhole) {
     EXPECT_THROW(loaded.Load(cut), KindsError);
 }
 
+TEST(QuantileSketchTest, ABoundedSketchMergesItsBucketsInPairsTheSameWhateverTheOrder) {
+    // Numbers from 1 to 10^9 span some 1,040 buckets of 1 %: in 2,048 bytes (256 counts) they
+    // are merged three times, each bucket eight of the finest.
+    const auto bounded = [] {
+        QuantileSketch sketch;
+        sketch.Bound(2048);
+        return sketch;
+    };
+    const auto saved = [](const QuantileSketch& sketch) {
+        std::string bytes;
+        sketch.Save(bytes);
+        return bytes;
+    };
+    QuantileSketch whole = bounded();
+    QuantileSketch fine;
+    QuantileSketch parts[3] = {bounded(), bounded(), QuantileSketch()};
+    std::vector<double> values;
+    for (int i = 0; i < 9000; ++i) {
+        const double value = std::pow(10.0, (i * 7919 % 9000) / 1000.0);
+        values.push_back(value);
+        whole.Add(value, 1);
+        fine.Add(value, 1);
+        parts[i % 3].Add(value, 1);
+    }
+    std::sort(values.begin(), values.end());
+    EXPECT_EQ(0, fine.Coarseness());
+    EXPECT_EQ(3, whole.Coarseness());
+    EXPECT_LT(0.07, whole.RelativeError());
+    EXPECT_GT(0.09, whole.RelativeError());
+    for (double q : {0.0, 0.1, 0.25, 0.5, 0.75, 0.9, 1.0}) {
+        const double exact = values[static_cast<std::size_t>(q * (values.size() - 1))];
+        EXPECT_NEAR(exact, whole.Quantile(q), exact * whole.RelativeError() * 1.0001) << q;
+    }
+    // Parts bounded or not, merged in any order into a bounded sketch, give the whole one.
+    for (const std::vector<int>& order : std::vector<std::vector<int>>{{0, 1, 2}, {2, 1, 0}}) {
+        QuantileSketch merged = bounded();
+        for (int part : order) {
+            merged.Merge(parts[part]);
+        }
+        EXPECT_EQ(saved(whole), saved(merged));
+    }
+    QuantileSketch coarseFirst = bounded();
+    coarseFirst.Merge(whole);
+    coarseFirst.Merge(fine);
+    EXPECT_EQ(3, coarseFirst.Coarseness());
+    EXPECT_EQ(2 * whole.Count(), coarseFirst.Count());
+    // A sketch of the finest buckets is saved as it always was; a coarser one with its mark.
+    const std::string bytes = saved(whole);
+    std::string_view read = bytes;
+    QuantileSketch loaded;
+    loaded.Load(read);
+    EXPECT_TRUE(read.empty());
+    EXPECT_EQ(bytes, saved(loaded));
+    EXPECT_EQ(whole.Quantile(0.5), loaded.Quantile(0.5));
+    // After the zeros and the count of negative buckets, the mark: the finest buckets' number
+    // and the coarseness (3), of no count. Coarseness 0 and one past the coarsest are refused.
+    std::string_view front = std::string_view(bytes).substr(16);
+    const std::uint64_t mark = state::Take(front);
+    for (const std::uint64_t wrongMark : {mark - 3, mark - 3 + QuantileSketch::kCoarsest + 1}) {
+        std::string wrong = bytes;
+        std::string put;
+        state::Put(put, wrongMark);
+        wrong.replace(16, 8, put);
+        std::string_view cut = wrong;
+        EXPECT_THROW(loaded.Load(cut), KindsError) << wrongMark;
+    }
+}
+
 TEST(DistinctSketchTest, EstimatesWithinAFewPerCentAndMergesAsOne) {
     for (const int distinct : {10, 1000, 100000}) {
         DistinctSketch whole;
@@ -313,6 +382,47 @@ TEST(ExactSumTest, AnyGroupingAndOrderOfTheSameAdditionsGivesTheSameSum) {
     loaded.Load(bytes);
     EXPECT_TRUE(bytes.empty());
     EXPECT_EQ(forward.Value(), loaded.Value());
+}
+
+TEST(ExactSumTest, ASumHoldsTheChunksItsMagnitudesReachAndIsSavedAsAllTheChunks) {
+    // Numbers of 1 to 10^9, and their squares, reach a few of the 140 chunks.
+    ExactSum sum;
+    ExactSum squares;
+    for (int i = 1; i <= 2500; ++i) {
+        const double value = static_cast<double>(i) * 399999.0 + 1;
+        sum.Add(value, 1);
+        squares.AddSquare(value, 1);
+    }
+    EXPECT_GE(8 * sizeof(std::int64_t), sum.Footprint());
+    EXPECT_GE(8 * sizeof(std::int64_t), squares.Footprint());
+    // -3 as the chunks from 0 carried hold it: chunk 70 (2^0 is its bit 20) 2^32 - 3 x 2^20,
+    // chunks 71 to 138 all ones and the last -1.
+    ExactSum minusThree;
+    minusThree.Add(1, 2);
+    minusThree.Add(-5, 1);
+    std::string saved;
+    minusThree.Save(saved);
+    std::string_view bytes = saved;
+    EXPECT_EQ(70u, state::Take(bytes));
+    EXPECT_EQ(70u, state::Take(bytes));
+    EXPECT_EQ((std::uint64_t{1} << 32) - 3 * (std::uint64_t{1} << 20), state::Take(bytes));
+    for (std::uint64_t chunk = 71; chunk < 139; ++chunk) {
+        EXPECT_EQ(chunk, state::Take(bytes));
+        EXPECT_EQ(0xffffffffU, state::Take(bytes));
+    }
+    EXPECT_EQ(139u, state::Take(bytes));
+    EXPECT_EQ(~std::uint64_t{0}, state::Take(bytes));
+    EXPECT_TRUE(bytes.empty());
+    bytes = saved;
+    ExactSum loaded;
+    loaded.Load(bytes);
+    EXPECT_EQ(-3.0L, loaded.Value());
+    EXPECT_GE(4 * sizeof(std::int64_t), loaded.Footprint());
+    std::string again;
+    loaded.Save(again);
+    EXPECT_EQ(saved, again);
+    loaded.Add(4, 1);
+    EXPECT_EQ(1.0L, loaded.Value());
 }
 
 TEST(JsonValueTest, ReadsTheValuesOfJson) {

@@ -29,8 +29,11 @@ class ColumnStatistics {
     static constexpr std::size_t kTop = 5;
     static constexpr std::size_t kSpellings = 3;
     static constexpr std::size_t kHistogramBins = 20;
-    // The distinct sketch takes at most this part of a column's share of the memory.
+    // The distinct sketch takes at most this part of a column's share of the memory, the
+    // quantile sketch at most kQuantileShare: a column of 1,000 in the default 64 MiB holds
+    // numbers of twelve orders of magnitude in its finest buckets.
     static constexpr std::size_t kSketchShare = 8;
+    static constexpr std::size_t kQuantileShare = 4;
 
     // How a kind's values are ordered for their minimum and maximum.
     enum class Order { kBytes, kNumber, kTime, kVersion };
@@ -78,8 +81,12 @@ class ColumnStatistics {
     };
 
     // The memory the column's share allows its sketches, before the first value: a small share
-    // takes a distinct sketch of fewer registers (its estimate the coarser).
-    void Bound(std::size_t share) { m_distinct.Bound(share / kSketchShare); }
+    // takes a distinct sketch of fewer registers and a quantile sketch of fewer buckets (their
+    // estimates the coarser).
+    void Bound(std::size_t share) {
+        m_distinct.Bound(share / kSketchShare);
+        m_sketch.Bound(share / kQuantileShare);
+    }
     // An empty value, as it was spelt after trimming.
     void AddEmpty(std::string_view trimmed, std::uint64_t count);
     // A value the column does not keep (its kept values: kept). The first one decides from the

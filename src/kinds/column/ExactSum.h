@@ -21,6 +21,7 @@ class ExactSum {
     long double Value() const;
 
     std::size_t Footprint() const { return m_chunks.capacity() * sizeof(std::int64_t); }
+    // Saved as all the chunks from 0 carried would be, the chunks of 0 left out.
     void Save(std::string& bytes) const;
     void Load(std::string_view& bytes);
 
@@ -33,13 +34,19 @@ class ExactSum {
     // Adds (or takes away) term times count times 2^exponent, and magnitude times 2^exponent.
     void AddTimes(std::uint64_t term, std::uint64_t count, int exponent, bool negative);
     void AddScaled(std::uint64_t magnitude, int exponent, bool negative);
-    // Carries every chunk but the last into the next until each is within [0, 2^32).
-    static void Carry(std::vector<std::int64_t>& chunks);
-    std::vector<std::int64_t> Carried() const;
+    // Widens the chunks held to chunks low to high.
+    void Cover(std::size_t low, std::size_t high);
+    // Carries every chunk but the highest held into the next until each is within [0, 2^32),
+    // and the highest into new ones until it is within [-2^31, 2^31) (or is chunk kChunks - 1).
+    void Carry();
+    // All kChunks chunks, carried.
+    std::vector<std::int64_t> Whole() const;
 
-    // Empty until the first addition. Each addition adds less than 2^33 to a chunk, so that
-    // chunks carry only once in kCarryEvery additions and when read.
+    // The chunks from m_first on that the additions reached (empty until the first), which a sum
+    // of numbers of a few magnitudes keeps to a few. Each addition adds less than 2^33 to a
+    // chunk, so that chunks carry only once in kCarryEvery additions and when read.
     static constexpr std::uint64_t kCarryEvery = std::uint64_t{1} << 28;
+    std::size_t m_first = 0;
     std::vector<std::int64_t> m_chunks;
     std::uint64_t m_additions = 0;
 };

@@ -41,6 +41,11 @@ inline std::uint64_t Take(std::string_view& bytes) {
     return number;
 }
 
+// The number at the front of bytes, left there.
+inline std::uint64_t Peek(std::string_view bytes) {
+    return Take(bytes);
+}
+
 inline double TakeDouble(std::string_view& bytes) {
     const std::uint64_t bits = Take(bytes);
     double number = 0;
