@@ -14,6 +14,9 @@ namespace {
 
 // Whole numbers agree with a column of decimals once this share of its values have a fraction.
 constexpr double kDecimalShare = 0.1;
+// The share of a column that must be locale tags (or language codes) to be weighed by its
+// languages.
+constexpr double kLocaleShare = 0.8;
 // The ways of writing one thing.
 constexpr std::string_view kWritings[][4] = {
     {"country-name", "country-alpha2", "country-alpha3", "country-numeric"},
@@ -108,6 +111,20 @@ Column::Figures Column::Judge() {
             WeighLaidOut(judgement, distinct, judgement.PersonKind(), shaped, figures);
         }
     }
+    // Locales ("pt_BR", "en-GB") are languages, each made more precise by a country: such a
+    // column is weighed by its languages' codes.
+    if (figures.kind == KindModel::kNoKind && !m_capped) {
+        const double tagged = judgement.LocaleShare(distinct, counts);
+        if (tagged >= kLocaleShare) {
+            std::vector<std::string_view> languages;
+            for (std::string_view value : distinct) {
+                languages.push_back(value.substr(0, 2));
+            }
+            std::sort(languages.begin(), languages.end());
+            languages.erase(std::unique(languages.begin(), languages.end()), languages.end());
+            WeighLaidOut(judgement, languages, judgement.LanguageKind(), tagged, figures);
+        }
+    }
     return figures;
 }
 
@@ -141,6 +158,7 @@ void Column::WeighLaidOut(const ColumnJudgement& judgement,
     candidate.values = m_values;
     candidate.distinct = m_distinct.Size();
     candidate.namesNoKind = m_namedKinds.empty() && NamesNoKind(m_name);
+    candidate.named = IsNamed(kind);
     candidate.hinted = HintsAt(m_name, m_model.Kinds()[static_cast<std::size_t>(kind)].id);
     const ColumnJudgement::Verdict verdict = judgement.Judge(candidate, distinct);
     if (verdict.kind != KindModel::kNoKind) {

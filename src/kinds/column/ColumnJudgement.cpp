@@ -157,6 +157,11 @@ ColumnJudgement::ColumnJudgement(const KindModel& model) : m_model(model) {
     m_integer = model.FindKind("integer");
     m_phone = model.FindKind("phone-number");
     m_hexColor = model.FindKind("hex-color");
+    m_language = model.FindKind("language-alpha2");
+    const int languages = lists.Find("language-alpha2");
+    const int countries = lists.Find("country-alpha2");
+    m_languages = languages < 0 ? 0 : std::uint64_t{1} << languages;
+    m_countries = countries < 0 ? 0 : std::uint64_t{1} << countries;
     for (const Manifest::Kind& kind : model.Kinds()) {
         Traits traits;
         traits.strict = Among(kStrictKinds, kind.id);

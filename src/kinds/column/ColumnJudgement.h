@@ -76,6 +76,12 @@ class ColumnJudgement {
     double NameShapeShare(const std::vector<std::string_view>& values,
                           const std::vector<std::uint64_t>& counts) const;
     int PersonKind() const { return m_person; }
+    // The share of the values (weighed by count) that are locale tags, a language code and a
+    // country code ("pt_BR", "en-GB"), or language codes alone ("de"); and the kind of their
+    // language parts.
+    double LocaleShare(const std::vector<std::string_view>& values,
+                       const std::vector<std::uint64_t>& counts) const;
+    int LanguageKind() const { return m_language; }
 
   private:
     struct Traits {
@@ -99,6 +105,7 @@ class ColumnJudgement {
     bool IsEverydayWord(std::string_view word) const;
     bool IsProse(std::string_view value) const;
     bool IsNameShaped(std::string_view value) const;
+    bool IsLocaleTag(std::string_view value) const;
     // The share of the values, each weighed by its count, that pass test.
     double ShareOf(const std::vector<std::string_view>& values,
                    const std::vector<std::uint64_t>& counts,
@@ -110,13 +117,16 @@ class ColumnJudgement {
     // only (0 for a model without them).
     std::uint64_t m_words = 0;
     std::uint64_t m_nameWords = 0;
-    std::uint64_t m_regions = 0;  // ... of the names of regions
+    std::uint64_t m_regions = 0;    // ... of the names of regions
+    std::uint64_t m_languages = 0;  // ... of the two-letter language and country codes
+    std::uint64_t m_countries = 0;
     int m_city = KindModel::kNoKind;
     int m_text = KindModel::kNoKind;
     int m_person = KindModel::kNoKind;
     int m_integer = KindModel::kNoKind;
     int m_phone = KindModel::kNoKind;
     int m_hexColor = KindModel::kNoKind;
+    int m_language = KindModel::kNoKind;
 };
 
 }  // namespace tarnwick::kinds

@@ -61,6 +61,26 @@ bool ColumnJudgement::IsNameShaped(std::string_view value) const {
     return !rest.empty() && Initials(rest) == rest.size();
 }
 
+// "pt_BR", "en-GB", as locales are named: the language in small letters, the country in
+// capitals, each in its list; or a language code alone, as such columns mix them in.
+bool ColumnJudgement::IsLocaleTag(std::string_view value) const {
+    if (m_languages == 0 || m_countries == 0 || value.size() < 2 || !IsLower(value[0]) ||
+        !IsLower(value[1]) ||
+        (m_model.Lists().LookupFolded(value.substr(0, 2)) & m_languages) == 0) {
+        return false;
+    }
+    if (value.size() == 2) {
+        return true;
+    }
+    return value.size() == 5 && (value[2] == '_' || value[2] == '-') && IsUpper(value[3]) &&
+           IsUpper(value[4]) && (m_model.Lists().LookupFolded(value.substr(3)) & m_countries) != 0;
+}
+
+double ColumnJudgement::LocaleShare(const std::vector<std::string_view>& values,
+                                    const std::vector<std::uint64_t>& counts) const {
+    return ShareOf(values, counts, &ColumnJudgement::IsLocaleTag);
+}
+
 double ColumnJudgement::ShareOf(const std::vector<std::string_view>& values,
                                 const std::vector<std::uint64_t>& counts,
                                 bool (ColumnJudgement::*test)(std::string_view) const) const {
