@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -70,6 +71,43 @@ void BM_KindsClassify(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * values.size()));
 }
 BENCHMARK(BM_KindsClassify);
+
+// Every held-out value's whole ranking (every kind and its confidence, bit for bit) as one
+// digest in the label: two libraries swapped in under this program classify alike when their
+// digests are equal. Timed too, as classifying with the whole ranking asked for.
+void BM_KindsClassifyDigest(benchmark::State& state) {
+    const std::vector<std::string>& values = Values();
+    int count = 0;
+    TarnwickKindsCount(Model(), &count);
+    const int top = count + 1;
+    std::vector<const char*> pointers;
+    std::vector<size_t> lengths;
+    for (const std::string& value : values) {
+        pointers.push_back(value.data());
+        lengths.push_back(value.size());
+    }
+    std::vector<int> kinds(values.size() * static_cast<std::size_t>(top));
+    std::vector<double> confidences(kinds.size());
+    for (auto _ : state) {
+        if (TarnwickKindsClassifyMany(Model(), values.size(), pointers.data(), lengths.data(), top,
+                                      kinds.data(), confidences.data()) != 0) {
+            state.SkipWithError("classification failed");
+        }
+    }
+    std::uint64_t digest = 0xcbf29ce484222325ULL;
+    const auto mix = [&digest](const void* bytes, std::size_t size) {
+        for (std::size_t i = 0; i < size; ++i) {
+            digest = (digest ^ static_cast<const unsigned char*>(bytes)[i]) * 0x100000001b3ULL;
+        }
+    };
+    mix(kinds.data(), kinds.size() * sizeof(int));
+    mix(confidences.data(), confidences.size() * sizeof(double));
+    char label[40];
+    std::snprintf(label, sizeof label, "digest %016llx", static_cast<unsigned long long>(digest));
+    state.SetLabel(label);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * values.size()));
+}
+BENCHMARK(BM_KindsClassifyDigest)->Unit(benchmark::kMillisecond);
 
 // A million values of a column that holds a few thousand distinct ones.
 void BM_KindsColumn(benchmark::State& state) {
