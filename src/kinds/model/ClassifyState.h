@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "kinds/model/Extractor.h"
+
 namespace tarnwick::kinds {
 
 // A kind of a ranking: an index into the model's kinds, or -1 for the background of no kind.
@@ -39,6 +41,8 @@ struct ClassifyState {
     // The scorer's sums per state and the rows it adds.
     std::vector<double> scores;
     std::vector<std::size_t> rows;
+    // The extractor's words and keys of the value.
+    Extractor::Scratch scratch;
 };
 
 }  // namespace tarnwick::kinds

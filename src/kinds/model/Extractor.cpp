@@ -298,13 +298,17 @@ struct Extractor::Gates {
 
 namespace {
 
-// One per thread, so that threads share an extractor; found once for each value.
+// One per thread for the callers without a state of their own, so that threads share an
+// extractor.
 thread_local Extractor::Scratch t_scratch;
 
 }  // namespace
 
 void Extractor::Extract(std::string_view value, std::string& results) const {
-    Scratch& scratch = t_scratch;
+    Extract(value, results, t_scratch);
+}
+
+void Extractor::Extract(std::string_view value, std::string& results, Scratch& scratch) const {
     value = TrimBlanks(value);
     SplitWords(value, scratch.words);
     for (std::string_view& word : scratch.words) {

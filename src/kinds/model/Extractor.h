@@ -39,14 +39,6 @@ class Extractor {
     explicit Extractor(const KindLists& lists);
 
     const std::vector<Test>& Tests() const { return m_tests; }
-    // The test-result string of a value (trimmed of blanks first), one character per test.
-    void Extract(std::string_view value, std::string& results) const;
-    // Asks the memory for the lists' entries that Extract of a trimmed value looks up first
-    // (the value's and its words'), for a caller that knows its next value early.
-    void Prefetch(std::string_view value) const;
-    // The network definition's test lines: "T1 = \"label\" a, b" for every test.
-    std::string DefinitionLines() const;
-
     // What extracting one value works with beside the extractor, one per thread: its words,
     // each without the punctuation around it (empty for a word of punctuation only), their
     // lists (kNoWord for a word of punctuation only), and a text to build keys in.
@@ -55,6 +47,16 @@ class Extractor {
         std::vector<std::uint64_t> wordBits;
         std::string text;
     };
+
+    // The test-result string of a value (trimmed of blanks first), one character per test,
+    // with the caller's scratch (a classification's state owns one) or the thread's.
+    void Extract(std::string_view value, std::string& results, Scratch& scratch) const;
+    void Extract(std::string_view value, std::string& results) const;
+    // Asks the memory for the lists' entries that Extract of a trimmed value looks up first
+    // (the value's and its words'), for a caller that knows its next value early.
+    void Prefetch(std::string_view value) const;
+    // The network definition's test lines: "T1 = \"label\" a, b" for every test.
+    std::string DefinitionLines() const;
 
   private:
     // The shape, check and built-in membership tests, in the order of a test-result string.

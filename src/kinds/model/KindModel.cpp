@@ -174,21 +174,55 @@ void KindModel::MapRequirements() {
             state.allows[static_cast<unsigned char>(allowed)] = 1;
         }
     }
+    MapRuledOut();
+}
+
+void KindModel::MapRuledOut() {
+    m_stateWords = (m_stateRequirements.size() + 63) / 64;
+    for (const StateRequirement& requirement : m_stateRequirements) {
+        const std::size_t test = static_cast<std::size_t>(requirement.test);
+        if (requirement.test >= 0 && std::find(m_requiredTests.begin(), m_requiredTests.end(),
+                                               test) == m_requiredTests.end()) {
+            m_requiredTests.push_back(test);
+        }
+    }
+    m_ruledOut.assign(m_requiredTests.size() * 256 * m_stateWords, 0);
+    for (std::size_t h = 0; h < m_stateRequirements.size(); ++h) {
+        const StateRequirement& requirement = m_stateRequirements[h];
+        if (requirement.test < 0) {
+            continue;
+        }
+        const std::size_t index = static_cast<std::size_t>(
+            std::find(m_requiredTests.begin(), m_requiredTests.end(), requirement.result) -
+            m_requiredTests.begin());
+        for (std::size_t result = 0; result < 256; ++result) {
+            if (!requirement.allows[result]) {
+                m_ruledOut[(index * 256 + result) * m_stateWords + h / 64] |= std::uint64_t{1}
+                                                                              << (h % 64);
+            }
+        }
+    }
 }
 
 void KindModel::AllowStates(ClassifyState& state) const {
-    // Every state is written and only the allowed ones counted: no branch per state. A state
-    // without a requirement looks at the first result, which all its entries allow.
+    // The states none of the value's required tests rules out, in the network's order.
     std::vector<std::size_t>& allowedStates = state.allowedStates;
-    allowedStates.resize(m_stateRequirements.size());
-    std::size_t allowed = 0;
-    for (std::size_t h = 0; h < m_stateRequirements.size(); ++h) {
-        const StateRequirement& requirement = m_stateRequirements[h];
-        allowedStates[allowed] = h;
-        allowed +=
-            requirement.allows[static_cast<unsigned char>(state.results[requirement.result])];
+    allowedStates.clear();
+    for (std::size_t w = 0; w < m_stateWords; ++w) {
+        std::uint64_t ruled = 0;
+        for (std::size_t i = 0; i < m_requiredTests.size(); ++i) {
+            const unsigned char result =
+                static_cast<unsigned char>(state.results[m_requiredTests[i]]);
+            ruled |= m_ruledOut[(i * 256 + result) * m_stateWords + w];
+        }
+        const std::size_t states = std::min<std::size_t>(64, m_stateRequirements.size() - w * 64);
+        std::uint64_t allowed =
+            ~ruled & (states == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << states) - 1);
+        while (allowed != 0) {
+            allowedStates.push_back(w * 64 + static_cast<std::size_t>(__builtin_ctzll(allowed)));
+            allowed &= allowed - 1;
+        }
     }
-    allowedStates.resize(allowed);
 }
 
 int KindModel::FindKind(std::string_view id) const {
@@ -201,7 +235,7 @@ int KindModel::FindKind(std::string_view id) const {
 }
 
 const std::string& KindModel::Extract(std::string_view value, ClassifyState& state) const {
-    m_extractor.Extract(value, state.results);
+    m_extractor.Extract(value, state.results, state.scratch);
     return state.results;
 }
 

@@ -5,6 +5,7 @@
 #define TARNWICK_KINDS_KINDMODEL_H
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -77,6 +78,7 @@ class KindModel {
     void LoadNetwork(const std::string& path);
     std::string ReadTrained(const std::string& path) const;
     void MapRequirements();
+    void MapRuledOut();
     // The states that may be the value of the state's results (a kind whose requirement it
     // fails may not).
     void AllowStates(ClassifyState& state) const;
@@ -104,6 +106,12 @@ class KindModel {
         return all;
     }
     std::vector<StateRequirement> m_stateRequirements;
+    // The same requirements by test, for AllowStates: the tests some state requires, and per
+    // test and result the states it rules out, a bit each (m_stateWords words a set), so that
+    // a value reads one set per required test rather than a table per state.
+    std::vector<std::size_t> m_requiredTests;
+    std::vector<std::uint64_t> m_ruledOut;  // [(test index * 256 + result) * m_stateWords + w]
+    std::size_t m_stateWords = 0;
     std::size_t m_backgroundState = 0;
     std::uint64_t m_fingerprint = 0;
 };
