@@ -2,9 +2,13 @@
 // it must refuse.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "kinds/checks/Checks.h"
+#include "kinds/model/Extractor.h"
+#include "kinds/model/KindLists.h"
 
 namespace tarnwick::kinds {
 namespace {
@@ -201,6 +205,58 @@ TEST(ChecksTest, OtherFormats) {
                             {"localhost", false},
                             {"1.2.3.4", false},
                             {"-a.com", false}});
+}
+
+// The extractor runs a check only where the value's counts of bytes leave it possible: every
+// spelling a check takes must pass that gate, and the extractor's result must be the check's.
+TEST(ChecksTest, TheExtractorsGatesPassEverySpellingTheChecksTake) {
+    struct Row {
+        const char* test;
+        bool (*check)(std::string_view);
+        std::vector<const char*> values;
+    };
+    const std::vector<Row> rows = {
+        {"calendar date",
+         IsDate,
+         {"2024-03-05", "05/03/2024", "3/5/24", "05.03.2024", "5 Mar 2024", "March 5, 2024",
+          "20240305", "05-Mar-2024", "Tue, 5 Mar 2024", "2024-Mar-05", "5th March 2024",
+          "Sept. 5, 24", "2023-02-29", "1.2.3", "12345678", "March 2024", "2024"}},
+        {"time of day",
+         IsTime,
+         {"14:05", "14:05:09", "2:05 PM", "14:05:09.123", "14:05Z", "2:05 p.m.", "25:00", "1405"}},
+        {"date and time",
+         IsDateTime,
+         {"2024-03-05T14:05:09Z", "2024-03-05 14:05", "Tue, 05 Mar 2024 14:05:09 +0000",
+          "20240305T140509Z", "20240305T1405+0100", "20240305T1405", "20240305T140509.123",
+          "05/Mar/2024:14:05:09 +0100", "May  5 09:37:37 2011 GMT", "Thu May  5 09:37:37 2011",
+          "20240305T250509Z", "2024-03-05"}},
+        {"software version",
+         IsVersion,
+         {"1.2.3", "v2.0", "1.2.3-rc1", "2.36-9+deb12u15", "1:2.3~beta", "1:2", "version 8.15.0",
+          "1:2-3", "59:39", "1.2.3b", "3", "1-2"}},
+        {"true/false word",
+         IsBooleanWord,
+         {"true", "FALSE", "Y", "off", "Disabled", ".T.", ".f.", "enabled", "1", "maybe"}},
+        {"name or abbreviation of a weekday or month",
+         IsDayOrMonthName,
+         {"Monday", "thu", "Thur", "SEPT.", "March", "Wednesday.", "september", "Mo", "Sunny"}},
+    };
+    const KindLists lists;
+    const Extractor extractor(lists);
+    const std::vector<Extractor::Test>& tests = extractor.Tests();
+    std::string results;
+    for (const Row& row : rows) {
+        const auto test = std::find_if(tests.begin(), tests.end(), [&](const Extractor::Test& t) {
+            return t.label == row.test;
+        });
+        ASSERT_NE(test, tests.end()) << row.test;
+        for (const char* value : row.values) {
+            extractor.Extract(value, results);
+            EXPECT_EQ(results[static_cast<std::size_t>(test - tests.begin())],
+                      row.check(value) ? 'y' : 'n')
+                << row.test << ": \"" << value << '"';
+        }
+    }
 }
 
 }  // namespace

@@ -32,8 +32,13 @@ int MonthOf(std::string_view word) {
     if (!word.empty() && word.back() == '.') {
         word.remove_suffix(1);
     }
-    static thread_local std::string folded;
-    FoldCase(word, folded);
+    // No name is longer than "september".
+    char bytes[9];
+    if (word.size() > sizeof bytes) {
+        return 0;
+    }
+    FoldCase(word, bytes);
+    const std::string_view folded(bytes, word.size());
     for (std::size_t m = 0; m < kMonths.size(); ++m) {
         if (folded == kMonths[m] || folded == kMonthNames[m] || (m == 8 && folded == "sept")) {
             return static_cast<int>(m) + 1;
@@ -300,7 +305,7 @@ bool IsDayOrMonthName(std::string_view value) {
 
 bool IsDate(std::string_view value) {
     if (value.size() < 6 || value.size() > 32 ||
-        value.find_first_of("0123456789") == std::string_view::npos) {
+        std::none_of(value.begin(), value.end(), IsDigit)) {
         return false;
     }
     return IsNumericDate(value) || IsNamedMonthDate(value);
@@ -312,10 +317,14 @@ bool IsTime(std::string_view value) {
 }
 
 bool IsDateTime(std::string_view value) {
+    // Only the compact form writes its time without a colon.
+    if (value.find(':') == std::string_view::npos) {
+        return IsCompactDateTime(value);
+    }
     if (IsCompactDateTime(value) || IsClockInsideDate(value)) {
         return true;
     }
-    if (value.size() < 12 || value.size() > 48 || value.find(':') == std::string_view::npos) {
+    if (value.size() < 12 || value.size() > 48) {
         return false;
     }
     // The date ends at a "T", at a blank or, as servers' logs write it, at a colon

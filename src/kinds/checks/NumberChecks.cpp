@@ -293,8 +293,9 @@ bool IsBooleanWord(std::string_view value) {
     if (value.size() > 8 || HasLetter(value) == false) {
         return false;
     }
-    std::string folded;
-    FoldCase(value, folded);
+    char bytes[8];
+    FoldCase(value, bytes);
+    const std::string_view folded(bytes, value.size());
     for (std::string_view word : {"true", "false", "yes", "no", "y", "n", "t", "f", "on", "off",
                                   "enabled", "disabled", ".t.", ".f."}) {
         if (folded == word) {

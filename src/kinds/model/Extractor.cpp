@@ -263,27 +263,32 @@ struct Extractor::Gates {
           hexColour(f.HexDigits() >= 3),
           // Two letters of the country, two check digits and at least 11 more characters.
           iban(f.bytes >= 15 && f.letters >= 2 && f.digits >= 2),
-          // A day of the month is written with digits whatever the month is written with.
-          date(f.digits >= 1),
-          // An hour is written with digits.
-          time(f.digits >= 1),
-          // A date and a time, each with a digit of its own.
-          dateTime(f.digits >= 2),
+          // A day of the month is written with digits whatever the month is written with; the
+          // month is a number (digits and two separators, or eight digits alone) or a name of
+          // at least three letters.
+          date(f.digits >= 1 && f.bytes >= 6 &&
+               (f.letters >= 3 || (f.letters == 0 && (f.dots + f.hyphens + f.slashes >= 2 ||
+                                                      (f.bytes == 8 && f.digits == 8))))),
+          // An hour is written with digits and a colon before its minutes.
+          time(f.digits >= 1 && f.colons >= 1),
+          // A date and a time, each with a digit of its own; the time has a colon unless both
+          // are in the compact form of at least 13 characters.
+          dateTime(f.digits >= 2 && (f.colons >= 1 || f.bytes >= 13)),
           // Digits with a sign and group separators: no letter.
           integer(f.digits >= 1 && f.letters == 0),
           // A number has a digit, before or after its point or in its exponent, and no letter
           // but the exponent's 'e'.
           decimal(f.digits >= 1 && f.letters <= 1),
-          // A release is numbers joined by dots.
-          version(f.digits >= 1),
+          // A release is numbers joined by dots, or a number after an epoch and a colon.
+          version(f.digits >= 1 && f.dots + f.colons >= 1),
           // A port number, '/' and the protocol.
           portProtocol(f.digits >= 1 && f.slashes >= 1),
           // A number of 7 to 15 digits.
           phone(f.digits >= 7),
-          // A word: "true", "yes", "on", "t", ...
-          boolean(f.letters >= 1),
-          // Names of at least three letters, no digit.
-          dayOrMonth(f.letters >= 3 && f.digits == 0),
+          // A word of at most eight bytes: "true", "yes", "on", "t", "disabled", ...
+          boolean(f.letters >= 1 && f.bytes <= 8),
+          // Names of three to ten bytes ("wednesday."), at least three letters, no digit.
+          dayOrMonth(f.letters >= 3 && f.digits == 0 && f.bytes <= 10),
           // Labels of letters, digits and hyphens, joined by dots.
           hostName(f.dots >= 1 && !f.notInHostNames),
           // The shape of a subdivision code that no list holds: a country's code, '-' and more.
