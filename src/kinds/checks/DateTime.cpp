@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kinds/base/Text.h"
@@ -78,12 +79,21 @@ bool ReadYear(std::string_view word, int& year) {
 // Three numbers with one separator: year first (4 digits), or day and month first in
 // either order with a year of 2 or 4 digits last.
 bool IsNumericDate(std::string_view value) {
-    for (char separator : {'-', '/', '.'}) {
+    std::size_t hyphens = 0;
+    std::size_t slashes = 0;
+    std::size_t dots = 0;
+    for (char c : value) {
+        hyphens += c == '-' ? 1 : 0;
+        slashes += c == '/' ? 1 : 0;
+        dots += c == '.' ? 1 : 0;
+    }
+    for (const auto& [separator, count] :
+         {std::pair<char, std::size_t>{'-', hyphens}, {'/', slashes}, {'.', dots}}) {
+        if (count != 2) {
+            continue;  // not three parts
+        }
         static thread_local std::vector<std::string_view> parts;
         SplitAt(value, separator, parts);
-        if (parts.size() != 3) {
-            continue;
-        }
         int a = 0;
         int b = 0;
         int c = 0;

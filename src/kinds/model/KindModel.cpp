@@ -179,6 +179,9 @@ void KindModel::MapRequirements() {
 
 void KindModel::MapRuledOut() {
     m_stateWords = (m_stateRequirements.size() + 63) / 64;
+    if (m_stateWords > kStateWords) {
+        throw KindsError("Kinds model " + m_folder + " has more states than kinds have letters");
+    }
     for (const StateRequirement& requirement : m_stateRequirements) {
         const std::size_t test = static_cast<std::size_t>(requirement.test);
         if (requirement.test >= 0 && std::find(m_requiredTests.begin(), m_requiredTests.end(),
@@ -186,6 +189,7 @@ void KindModel::MapRuledOut() {
             m_requiredTests.push_back(test);
         }
     }
+    m_requiring.assign(m_requiredTests.size(), StateSet{});
     m_ruledOut.assign(m_requiredTests.size() * 256 * m_stateWords, 0);
     for (std::size_t h = 0; h < m_stateRequirements.size(); ++h) {
         const StateRequirement& requirement = m_stateRequirements[h];
@@ -195,29 +199,39 @@ void KindModel::MapRuledOut() {
         const std::size_t index = static_cast<std::size_t>(
             std::find(m_requiredTests.begin(), m_requiredTests.end(), requirement.result) -
             m_requiredTests.begin());
+        const std::uint64_t bit = std::uint64_t{1} << (h % 64);
+        m_requiring[index][h / 64] |= bit;
         for (std::size_t result = 0; result < 256; ++result) {
             if (!requirement.allows[result]) {
-                m_ruledOut[(index * 256 + result) * m_stateWords + h / 64] |= std::uint64_t{1}
-                                                                              << (h % 64);
+                m_ruledOut[(index * 256 + result) * m_stateWords + h / 64] |= bit;
             }
+        }
+    }
+    for (std::size_t i = 0; i < m_requiredTests.size(); ++i) {
+        for (std::size_t w = 0; w < m_stateWords; ++w) {
+            m_ruledOutByNo[w] |= m_ruledOut[(i * 256 + 'n') * m_stateWords + w];
         }
     }
 }
 
 void KindModel::AllowStates(ClassifyState& state) const {
     // The states none of the value's required tests rules out, in the network's order.
+    StateSet ruled = m_ruledOutByNo;
+    for (std::size_t i = 0; i < m_requiredTests.size(); ++i) {
+        const unsigned char result = static_cast<unsigned char>(state.results[m_requiredTests[i]]);
+        if (result != 'n') {
+            const std::uint64_t* ruledOut = &m_ruledOut[(i * 256 + result) * m_stateWords];
+            for (std::size_t w = 0; w < m_stateWords; ++w) {
+                ruled[w] = (ruled[w] & ~m_requiring[i][w]) | ruledOut[w];
+            }
+        }
+    }
     std::vector<std::size_t>& allowedStates = state.allowedStates;
     allowedStates.clear();
     for (std::size_t w = 0; w < m_stateWords; ++w) {
-        std::uint64_t ruled = 0;
-        for (std::size_t i = 0; i < m_requiredTests.size(); ++i) {
-            const unsigned char result =
-                static_cast<unsigned char>(state.results[m_requiredTests[i]]);
-            ruled |= m_ruledOut[(i * 256 + result) * m_stateWords + w];
-        }
         const std::size_t states = std::min<std::size_t>(64, m_stateRequirements.size() - w * 64);
         std::uint64_t allowed =
-            ~ruled & (states == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << states) - 1);
+            ~ruled[w] & (states == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << states) - 1);
         while (allowed != 0) {
             allowedStates.push_back(w * 64 + static_cast<std::size_t>(__builtin_ctzll(allowed)));
             allowed &= allowed - 1;

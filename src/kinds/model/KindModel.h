@@ -106,11 +106,18 @@ class KindModel {
         return all;
     }
     std::vector<StateRequirement> m_stateRequirements;
-    // The same requirements by test, for AllowStates: the tests some state requires, and per
-    // test and result the states it rules out, a bit each (m_stateWords words a set), so that
-    // a value reads one set per required test rather than a table per state.
+    // The same requirements by test, for AllowStates: the tests some state requires, per test
+    // the states that require it and per test and result the states it rules out, a bit each
+    // (m_stateWords words a set; a state is a letter, so there are at most 256). Each state
+    // requires one test, so the sets of two tests never meet, and a value starts from the
+    // states that "n" in every required test rules out and changes only the tests it is not
+    // "n" in.
+    static constexpr std::size_t kStateWords = 4;
+    using StateSet = std::array<std::uint64_t, kStateWords>;
     std::vector<std::size_t> m_requiredTests;
+    std::vector<StateSet> m_requiring;
     std::vector<std::uint64_t> m_ruledOut;  // [(test index * 256 + result) * m_stateWords + w]
+    StateSet m_ruledOutByNo{};
     std::size_t m_stateWords = 0;
     std::size_t m_backgroundState = 0;
     std::uint64_t m_fingerprint = 0;
