@@ -22,25 +22,38 @@ bool HasLetter(std::string_view text) {
 
 // Digits with an optional sign, in groups of three after the first when separated.
 bool IsGroupedDigits(std::string_view text) {
-    if (AllDigits(text)) {
-        return true;
+    if (text.empty() || AllDigits(text)) {
+        return !text.empty();
     }
-    for (char separator : {',', '_', '\'', ' '}) {
-        static thread_local std::vector<std::string_view> groups;
-        SplitAt(text, separator, groups);
-        if (groups.size() < 2 || groups[0].empty() || groups[0].size() > 3 ||
-            !AllDigits(groups[0])) {
-            continue;
-        }
-        bool grouped = true;
-        for (std::size_t i = 1; i < groups.size() && grouped; ++i) {
-            grouped = groups[i].size() == 3 && AllDigits(groups[i]);
-        }
-        if (grouped) {
-            return true;
+    // The first group is digits, so the separator can only be the first byte that is not one.
+    const char separator =
+        *std::find_if(text.begin(), text.end(), [](char c) { return !IsDigit(c); });
+    if (separator != ',' && separator != '_' && separator != '\'' && separator != ' ') {
+        return false;
+    }
+    static thread_local std::vector<std::string_view> groups;
+    SplitAt(text, separator, groups);
+    if (groups.size() < 2 || groups[0].empty() || groups[0].size() > 3) {
+        return false;
+    }
+    for (std::size_t i = 1; i < groups.size(); ++i) {
+        if (groups[i].size() != 3 || !AllDigits(groups[i])) {
+            return false;
         }
     }
-    return false;
+    return true;
+}
+
+// Where an exponent's 'e' or 'E' is, or npos (a loop: the values are short).
+std::size_t FindExponent(std::string_view value) {
+    const auto e =
+        std::find_if(value.begin(), value.end(), [](char c) { return c == 'e' || c == 'E'; });
+    return e == value.end() ? std::string_view::npos : static_cast<std::size_t>(e - value.begin());
+}
+
+// The punctuation that may follow a release's numbers ("-rc1", "+deb12u15", "~beta").
+bool IsReleasePunctuation(char c) {
+    return c == '-' || c == '+' || c == '~' || c == '.' || c == '_';
 }
 
 std::string_view WithoutSign(std::string_view value) {
@@ -98,7 +111,7 @@ bool IsInteger(std::string_view value) {
 bool IsDecimal(std::string_view value) {
     value = WithoutSign(value);
     std::string_view exponent;
-    const std::size_t e = value.find_first_of("eE");
+    const std::size_t e = FindExponent(value);
     if (e != std::string_view::npos) {
         exponent = WithoutSign(value.substr(e + 1));
         value = value.substr(0, e);
@@ -126,7 +139,7 @@ bool IsVersion(std::string_view value) {
     // Numbers that other checks know better: a MAC address in dotted quads, an exponent.
     char digits[12];
     if (!MacDigits(value, digits).empty() ||
-        (value.find_first_of("eE") != std::string_view::npos && IsDecimal(value))) {
+        (FindExponent(value) != std::string_view::npos && IsDecimal(value))) {
         return false;
     }
     if (value.size() > 8 &&
@@ -171,13 +184,12 @@ bool IsVersion(std::string_view value) {
     if (numbers == 2 && IsUnit(rest)) {
         return false;
     }
-    if (std::string_view("-+~.").find(rest.front()) == std::string_view::npos &&
+    if ((!IsReleasePunctuation(rest.front()) || rest.front() == '_') &&
         !IsAsciiLetter(rest.front())) {
         return false;
     }
     for (char c : rest) {
-        if (!IsAsciiLetter(c) && !IsDigit(c) &&
-            std::string_view("-+~._").find(c) == std::string_view::npos) {
+        if (!IsAsciiLetter(c) && !IsDigit(c) && !IsReleasePunctuation(c)) {
             return false;
         }
     }

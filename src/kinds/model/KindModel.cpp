@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "Bulwark/Trap.h"
 #include "kinds/base/KindsError.h"
@@ -207,19 +208,39 @@ void KindModel::MapRuledOut() {
             }
         }
     }
+    const std::size_t tests = m_extractor.Tests().size();
+    m_requiredIndex.assign(tests, -1);
+    std::vector<unsigned char> bytes((tests + 7) / 8 * 8, 0);
     for (std::size_t i = 0; i < m_requiredTests.size(); ++i) {
         for (std::size_t w = 0; w < m_stateWords; ++w) {
             m_ruledOutByNo[w] |= m_ruledOut[(i * 256 + 'n') * m_stateWords + w];
         }
+        m_requiredIndex[m_requiredTests[i]] = static_cast<int>(i);
+        bytes[m_requiredTests[i]] = 0xff;
     }
+    m_requiredBytes.resize(bytes.size() / 8);
+    std::memcpy(m_requiredBytes.data(), bytes.data(), bytes.size());
 }
 
 void KindModel::AllowStates(ClassifyState& state) const {
     // The states none of the value's required tests rules out, in the network's order.
     StateSet ruled = m_ruledOutByNo;
-    for (std::size_t i = 0; i < m_requiredTests.size(); ++i) {
-        const unsigned char result = static_cast<unsigned char>(state.results[m_requiredTests[i]]);
-        if (result != 'n') {
+    const std::string_view results = state.results;
+    constexpr std::uint64_t kNo = 0x0101010101010101ULL * 'n';
+    for (std::size_t chunk = 0; chunk < m_requiredBytes.size(); ++chunk) {
+        const std::size_t begin = chunk * 8;
+        const std::size_t end = std::min(begin + 8, results.size());
+        std::uint64_t eight = kNo;
+        std::memcpy(&eight, results.data() + begin, end - begin);
+        if (((eight ^ kNo) & m_requiredBytes[chunk]) == 0) {
+            continue;  // "n" in every required test of the eight, as most results are
+        }
+        for (std::size_t t = begin; t < end; ++t) {
+            const unsigned char result = static_cast<unsigned char>(results[t]);
+            if (m_requiredIndex[t] < 0 || result == 'n') {
+                continue;
+            }
+            const std::size_t i = static_cast<std::size_t>(m_requiredIndex[t]);
             const std::uint64_t* ruledOut = &m_ruledOut[(i * 256 + result) * m_stateWords];
             for (std::size_t w = 0; w < m_stateWords; ++w) {
                 ruled[w] = (ruled[w] & ~m_requiring[i][w]) | ruledOut[w];
