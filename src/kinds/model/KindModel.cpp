@@ -210,16 +210,30 @@ void KindModel::MapRuledOut() {
     }
     const std::size_t tests = m_extractor.Tests().size();
     m_requiredIndex.assign(tests, -1);
-    std::vector<unsigned char> bytes((tests + 7) / 8 * 8, 0);
+    std::vector<unsigned char> required(tests, 0);
     for (std::size_t i = 0; i < m_requiredTests.size(); ++i) {
         for (std::size_t w = 0; w < m_stateWords; ++w) {
             m_ruledOutByNo[w] |= m_ruledOut[(i * 256 + 'n') * m_stateWords + w];
         }
         m_requiredIndex[m_requiredTests[i]] = static_cast<int>(i);
-        bytes[m_requiredTests[i]] = 0xff;
+        required[m_requiredTests[i]] = 0xff;
     }
-    m_requiredBytes.resize(bytes.size() / 8);
-    std::memcpy(m_requiredBytes.data(), bytes.data(), bytes.size());
+    // Every eight lies inside the string (the built-in tests alone are more than eight): the
+    // last begins eight before its end.
+    for (std::size_t t = 0; t < tests; ++t) {
+        if (required[t] == 0) {
+            continue;
+        }
+        const std::size_t begin = std::min(t, tests - 8);
+        unsigned char bytes[8] = {};
+        for (std::size_t b = t - begin; b < 8; ++b) {
+            bytes[b] = required[begin + b];
+        }
+        RequiredEight eight{begin, 0};
+        std::memcpy(&eight.bytes, bytes, 8);
+        m_requiredEights.push_back(eight);
+        t = begin + 7;
+    }
 }
 
 void KindModel::AllowStates(ClassifyState& state) const {
@@ -227,15 +241,13 @@ void KindModel::AllowStates(ClassifyState& state) const {
     StateSet ruled = m_ruledOutByNo;
     const std::string_view results = state.results;
     constexpr std::uint64_t kNo = 0x0101010101010101ULL * 'n';
-    for (std::size_t chunk = 0; chunk < m_requiredBytes.size(); ++chunk) {
-        const std::size_t begin = chunk * 8;
-        const std::size_t end = std::min(begin + 8, results.size());
-        std::uint64_t eight = kNo;
-        std::memcpy(&eight, results.data() + begin, end - begin);
-        if (((eight ^ kNo) & m_requiredBytes[chunk]) == 0) {
+    for (const RequiredEight& required : m_requiredEights) {
+        std::uint64_t eight;
+        std::memcpy(&eight, results.data() + required.begin, 8);
+        if (((eight ^ kNo) & required.bytes) == 0) {
             continue;  // "n" in every required test of the eight, as most results are
         }
-        for (std::size_t t = begin; t < end; ++t) {
+        for (std::size_t t = required.begin; t < required.begin + 8; ++t) {
             const unsigned char result = static_cast<unsigned char>(results[t]);
             if (m_requiredIndex[t] < 0 || result == 'n') {
                 continue;

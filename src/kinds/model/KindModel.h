@@ -115,10 +115,14 @@ class KindModel {
     static constexpr std::size_t kStateWords = 4;
     using StateSet = std::array<std::uint64_t, kStateWords>;
     std::vector<std::size_t> m_requiredTests;
-    // Per test, its index in m_requiredTests (-1 for none); per eight tests of a result
-    // string, 0xff at the bytes of the required ones, for comparing eight results at a time.
+    // Per test, its index in m_requiredTests (-1 for none); eight results at a time that
+    // hold required ones, each from its first test with 0xff at the bytes of the required.
     std::vector<int> m_requiredIndex;
-    std::vector<std::uint64_t> m_requiredBytes;
+    struct RequiredEight {
+        std::size_t begin;
+        std::uint64_t bytes;
+    };
+    std::vector<RequiredEight> m_requiredEights;
     std::vector<StateSet> m_requiring;
     std::vector<std::uint64_t> m_ruledOut;  // [(test index * 256 + result) * m_stateWords + w]
     StateSet m_ruledOutByNo{};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -178,7 +179,11 @@ void Scorer::Confidences(ClassifyState& state) const {
     // Eight results at a time against the commonest states, which most of them are in.
     std::size_t t = 0;
     for (; t + 8 <= observed; t += 8) {
-        if (std::memcmp(results.data() + t, m_commonResult.data() + t, 8) != 0) {
+        std::uint64_t eight;
+        std::uint64_t common;
+        std::memcpy(&eight, results.data() + t, 8);
+        std::memcpy(&common, m_commonResult.data() + t, 8);
+        if (eight != common) {
             addRows(t, t + 8);
         }
     }
@@ -193,7 +198,8 @@ void Scorer::Confidences(ClassifyState& state) const {
         best = std::max(best, scores[h]);
     }
     // The states left out add 0 to the sum, which leaves it as it is.
-    confidences.assign(n, 0.0);
+    confidences.resize(n);
+    std::fill(confidences.begin(), confidences.end(), 0.0);
     double sum = 0;
     for (std::size_t h : allowed) {
         // A state this far below the best has a confidence under 1e-17 of it, lost in the sum.
