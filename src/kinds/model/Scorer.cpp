@@ -14,6 +14,7 @@ namespace tarnwick::kinds {
 namespace {
 
 constexpr double kNegligible = 40.0;
+constexpr bool kLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
 
 // scores[h] = base[h] + the rows' [h], in the rows' order, for the given states alone: the
 // one loop of a value's scoring. Four states at a time, each its own sum, so that the sums do
@@ -183,7 +184,16 @@ void Scorer::Confidences(ClassifyState& state) const {
         std::uint64_t common;
         std::memcpy(&eight, results.data() + t, 8);
         std::memcpy(&common, m_commonResult.data() + t, 8);
-        if (eight != common) {
+        std::uint64_t differ = eight ^ common;
+        if (kLittleEndian) {
+            // The lowest byte that differs is the first result that does: the rows stay in
+            // the tests' order, which the sums' rounding depends on.
+            while (differ != 0) {
+                const unsigned byte = static_cast<unsigned>(__builtin_ctzll(differ)) / 8;
+                addRow(t + byte);
+                differ &= ~(std::uint64_t{0xff} << (byte * 8));
+            }
+        } else if (differ != 0) {
             addRows(t, t + 8);
         }
     }
