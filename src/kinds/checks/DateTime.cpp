@@ -314,11 +314,25 @@ bool IsDayOrMonthName(std::string_view value) {
 }
 
 bool IsDate(std::string_view value) {
-    if (value.size() < 6 || value.size() > 32 ||
-        std::none_of(value.begin(), value.end(), IsDigit)) {
+    if (value.size() < 6 || value.size() > 32) {
         return false;
     }
-    return IsNumericDate(value) || IsNamedMonthDate(value);
+    std::size_t digits = 0;
+    std::size_t letters = 0;
+    std::size_t separators = 0;
+    for (char c : value) {
+        digits += IsDigit(c) ? 1 : 0;
+        letters += IsAsciiLetter(c) ? 1 : 0;
+        separators += c == '-' || c == '/' || c == '.' ? 1 : 0;
+    }
+    // A month by name has at least three letters; by number, the date is digits and two
+    // separators or eight digits alone.
+    const bool numeric =
+        digits + separators == value.size() && (separators >= 2 || value.size() == 8);
+    if (digits == 0 || (letters < 3 && !numeric)) {
+        return false;
+    }
+    return (numeric && IsNumericDate(value)) || (letters >= 3 && IsNamedMonthDate(value));
 }
 
 bool IsTime(std::string_view value) {
