@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "kinds/base/Text.h"
+#include "kinds/checks/Checks.h"
 
 namespace tarnwick::kinds {
 
@@ -59,6 +60,10 @@ constexpr double kSmallUnlisted = 4.0;
 // A header that says its column holds names of the kind ("capital", "author").
 constexpr double kHinted = 3.0;
 constexpr double kNoPhoneSign = 10.0;
+// A flag has two values: a word beside them that is neither (Yes/No/Maybe, on/off/auto) makes
+// the column one of categories, unless it is a stray among many.
+constexpr double kThirdWord = 3.0;
+constexpr double kStrayShare = 0.98;
 // Below this many distinct values, names count less, by at most kFewValues.
 constexpr double kManyValues = 50.0;
 constexpr double kFewValues = 2.0;
@@ -157,6 +162,7 @@ ColumnJudgement::ColumnJudgement(const KindModel& model) : m_model(model) {
     m_integer = model.FindKind("integer");
     m_phone = model.FindKind("phone-number");
     m_hexColor = model.FindKind("hex-color");
+    m_boolean = model.FindKind("boolean");
     m_language = model.FindKind("language-alpha2");
     const int languages = lists.Find("language-alpha2");
     const int countries = lists.Find("country-alpha2");
@@ -330,6 +336,13 @@ double ColumnJudgement::ShapeTerms(const Candidate& candidate,
             against |= kShape;
             return -kWrongShape;
         }
+    }
+    if (candidate.kind == m_boolean && candidate.share < kStrayShare &&
+        std::any_of(values.begin(), values.end(), [](std::string_view v) {
+            return std::any_of(v.begin(), v.end(), IsAsciiLetter) && !IsBooleanWord(v);
+        })) {
+        against |= kCategories;
+        return -kThirdWord;
     }
     if (candidate.kind == m_phone && !candidate.named) {
         const auto signs = std::count_if(values.begin(), values.end(), HasPhoneSign);

@@ -126,6 +126,7 @@ class ColumnJudgement {
     int m_integer = KindModel::kNoKind;
     int m_phone = KindModel::kNoKind;
     int m_hexColor = KindModel::kNoKind;
+    int m_boolean = KindModel::kNoKind;
     int m_language = KindModel::kNoKind;
 };
 
