@@ -46,6 +46,10 @@ constexpr double kOutsideList = 0.05;
 // column is as sure as such columns get.
 constexpr double kMemberCap = 3.0;
 constexpr double kMembersCap = 8.0;
+// Codes of another list that shares many of this one's (sports' country codes GER, NED, SUI
+// beside ISO's USA, FRA): past the share a true column lacks, each share of codes the list
+// lacks counts against, however many it holds.
+constexpr double kOtherList = 25.0;
 // A header that names the kind, for codes (the other kinds take it in their values).
 constexpr double kNamedCodes = 3.0;
 constexpr double kNamesNoKind = 3.0;
@@ -277,6 +281,8 @@ double ColumnJudgement::CodeTerms(const Traits& traits, const std::vector<std::s
     const KindLists::Shapes& shapes = lists.ShapesOf(traits.list);
     const std::uint64_t bit = std::uint64_t{1} << traits.list;
     double members = 0;
+    std::size_t shaped = 0;
+    std::size_t outside = 0;
     std::size_t cased[4] = {0, 0, 0, 0};
     std::size_t lettered = 0;
     for (std::string_view value : values) {
@@ -291,12 +297,18 @@ double ColumnJudgement::CodeTerms(const Traits& traits, const std::vector<std::s
             cased[letterCase == 'u' ? 0 : letterCase == 'l' ? 1 : letterCase == 't' ? 2 : 3] += 1;
         }
         const bool member = (lists.LookupFolded(value) & bit) != 0;
+        ++shaped;
+        outside += member ? 0 : 1;
         const double p = std::clamp(chance, 1e-6, 0.999);
         members += member ? std::min(kMemberCap, std::log((1 - kOutsideList) / p))
                           : std::log(kOutsideList / (1 - p));
     }
     members = std::min(members, kMembersCap);
-    if (members < 0) {
+    const double lacked =
+        shaped == 0 ? 0 : static_cast<double>(outside) / static_cast<double>(shaped);
+    const double otherList = kOtherList * std::max(0.0, lacked - kOutsideList);
+    members -= otherList;
+    if (members < 0 || otherList >= 1) {
         against |= kChance;
     }
     double letterCase = 0;

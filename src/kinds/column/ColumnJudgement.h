@@ -22,7 +22,7 @@ class ColumnJudgement {
     // What counted against the kind that came closest (bits of Verdict::against).
     enum Against : unsigned {
         kShare = 1,        // too few of its values have it as their likeliest kind
-        kChance = 2,       // its codes match the list no more than chance gives
+        kChance = 2,       // its codes match the list no more than chance or another list gives
         kDistinct = 4,     // one or two distinct values, and no strict check
         kHeader = 8,       // the header names things of no kind
         kCategories = 16,  // few common words repeated: categories, not names
