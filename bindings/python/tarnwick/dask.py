@@ -267,8 +267,12 @@ def _block_size(blocksize, sizes, per_slot, smallest, largest):
         return None
     if blocksize == "auto":
         total, slots = sum(sizes), _task_slots()
-        blocks = slots * max(per_slot, math.ceil(total / (slots * largest)))
-        return max(1, math.ceil(total / blocks), min(smallest, total))
+        per = max(per_slot, math.ceil(total / (slots * largest)))
+        # Fewer blocks a thread where they would be smaller than smallest, but as many for
+        # every thread, so that the last round of blocks keeps every worker busy.
+        per = min(per, max(1, total // (slots * smallest)))
+        blocks = slots * per if total >= slots * smallest else max(1, total // smallest)
+        return max(1, math.ceil(total / blocks))
     blocksize = parse_bytes(blocksize) if isinstance(blocksize, str) else int(blocksize)
     if blocksize < 1:
         raise ValueError(f'blocksize must be positive, "auto" or None, not {blocksize!r}')

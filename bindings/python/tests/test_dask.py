@@ -145,11 +145,12 @@ class AnalysisTest(ClusterTestCase):
                 pandas.testing.assert_frame_equal(self.expected_frame(lines, range(len(lines)), top).reset_index(drop=True), whole, check_exact=True)
 
     def test_text_files_are_cut_into_blocks_sized_to_the_cluster(self):
-        # Eight blocks a worker's thread (two threads here), each of 16 to 256 MiB. The files
-        # are sparse: nothing is read until the frame is computed.
+        # Eight blocks a worker's thread (two threads here), each of 16 to 256 MiB, and as many
+        # for every thread. The files are sparse: nothing is read until the frame is computed.
         cases = {
             "one byte": ([1], 1),
-            "under two smallest blocks": ([20 << 20], 2),
+            "less than a smallest block a thread": ([20 << 20], 1),
+            "two smallest blocks a thread": ([70 << 20], 4),
             "eight blocks a thread": ([300 << 20], 16),
             "two files, one table": ([300 << 20, 20 << 20], 16),
             "past the largest blocks": ([5 << 30], 20),
