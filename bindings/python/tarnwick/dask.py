@@ -165,11 +165,10 @@ def profile(collection, kinds=None, values_only=False, delimiter=None, header=Tr
     record of each file is its header (``header=False``: none), and each is cut into blocks
     of about ``blocksize`` bytes (None: whole; "auto": one block a worker's thread of the
     active distributed client, or a core's without one, each of 32 MiB to 1 GiB) at the
-    beginnings of records (line breaks
-    outside quotes, the quotes counted by the workers first). A worker reads its block,
-    hands it to the library's CSV reader behind the file's header, on ``threads`` threads
-    (None: as many as its cores), and keeps each column's state; a compressed file, or one
-    in UTF-16 or UTF-32, is read whole by one worker. ``delimiter`` (None: sniffed on the
+    beginnings of records (line breaks outside quotes, the quotes counted by the workers
+    first). A worker reads its block, hands it to the library's CSV reader behind the file's
+    header, on ``threads`` threads (None: as many as its cores), and keeps each column's
+    state; a compressed file, or one in UTF-16 or UTF-32, is read whole by one worker. ``delimiter`` (None: sniffed on the
     first file's start, as one reading of it sniffs it) applies to every block.
 
     A DataFrame's columns are matched by label in each partition (a partition lacking a
