@@ -65,6 +65,52 @@ def joined(path, parts):
     return os.path.getsize(path)
 
 
+def written_table(path, folder, rows, writers):
+    """Writes the table to path in stripes on a cluster's workers, joined by one of them."""
+    import distributed
+
+    cluster = distributed.LocalCluster(n_workers=writers, threads_per_worker=1, processes=True, dashboard_address=None, silence_logs=logging.ERROR)
+    with cluster, distributed.Client(cluster) as client:
+        started = time.perf_counter()
+        step = math.ceil(rows / writers)
+        parts = [os.path.join(folder, f"part-{place}.csv") for place in range(writers)]
+        written = [
+            client.submit(generate, part, min(step, rows - place * step), 11 + place, 1_000_000, place * step, place == 0, pure=False)
+            for place, part in enumerate(parts)
+            if place * step < rows
+        ]
+        distributed.wait(written)
+        size = client.submit(joined, path, parts[: len(written)], pure=False).result()
+        print(f"{rows} rows, {size / 2**20:.0f} MiB, written on {len(written)} workers in {time.perf_counter() - started:.1f} s")
+    return size
+
+
+def staged(run):
+    """Where one cluster run's time goes: per kind of task its number, total and longest
+    time on the workers, and the time before the first task and after the last."""
+    import distributed
+
+    started = time.time()
+    with distributed.get_task_stream() as stream:
+        run()
+    ended = time.time()
+    kinds = {}
+    first, last = ended, started
+    for task in stream.data:
+        for span in task["startstops"]:
+            if span["action"] != "compute":
+                continue
+            name = task["key"].split("-")[0] if isinstance(task["key"], str) else str(task["key"][0]).split("-")[0]
+            count, total, longest = kinds.get(name, (0, 0.0, 0.0))
+            took = span["stop"] - span["start"]
+            kinds[name] = (count + 1, total + took, max(longest, took))
+            first, last = min(first, span["start"]), max(last, span["stop"])
+    lines = [f"  wall {ended - started:.3f} s: {first - started:.3f} s to the first task, {last - first:.3f} s of tasks, {ended - last:.3f} s after the last"]
+    for name, (count, total, longest) in sorted(kinds.items(), key=lambda item: -item[1][1]):
+        lines.append(f"  {name:24s} {count:4d} tasks {total:8.3f} s in all, longest {longest:.3f} s")
+    return "\n".join(lines)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--rows", type=int, default=10_000_000)
@@ -72,6 +118,9 @@ def main():
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--blocks-per-worker", type=int, default=1)
     parser.add_argument("--folder", help="where to write the file (default: a scratch folder)")
+    parser.add_argument("--keep", help="the table's path: written there if missing, kept for the next run")
+    parser.add_argument("--stages", action="store_true", help="also print where one cluster run's time goes")
+    parser.add_argument("--no-every-core", action="store_true", help="leave out one process on every core")
     arguments = parser.parse_args()
     workload.library_path()
     kinds_library = workload.ROOT / "build" / "rel" / "lib" / "libTarnwickKinds.so.1"
@@ -85,22 +134,11 @@ def main():
     import tarnwick.kinds
 
     with tempfile.TemporaryDirectory(prefix="tarnwick-profile-bench-", dir=arguments.folder) as folder:
-        path = os.path.join(folder, "table.csv")
-        writers = max(arguments.workers)
-        cluster = distributed.LocalCluster(n_workers=writers, threads_per_worker=1, processes=True, dashboard_address=None, silence_logs=logging.ERROR)
-        with cluster, distributed.Client(cluster) as client:
-            # Stripes of the table written at once on the workers, then joined by one of them.
-            started = time.perf_counter()
-            step = math.ceil(arguments.rows / writers)
-            parts = [os.path.join(folder, f"part-{place}.csv") for place in range(writers)]
-            written = [
-                client.submit(generate, part, min(step, arguments.rows - place * step), 11 + place, 1_000_000, place * step, place == 0, pure=False)
-                for place, part in enumerate(parts)
-                if place * step < arguments.rows
-            ]
-            distributed.wait(written)
-            size = client.submit(joined, path, parts[: len(written)], pure=False).result()
-            print(f"{arguments.rows} rows, {size / 2**20:.0f} MiB, written on {len(written)} workers in {time.perf_counter() - started:.1f} s")
+        path = arguments.keep or os.path.join(folder, "table.csv")
+        if os.path.exists(path):
+            size = os.path.getsize(path)
+        else:
+            size = written_table(path, folder, arguments.rows, max(arguments.workers))
 
         def one_process():
             return tarnwick.kinds.profile(path, threads=1)
@@ -108,11 +146,12 @@ def main():
         expected = one_process().to_dict("records")
         print("columns past what a column keeps:", [row["column"] for row in expected if row["distinct_capped"]])
         all_threads = []
-        for _ in range(arguments.runs):
+        for _ in range(0 if arguments.no_every_core else arguments.runs):
             started = time.perf_counter()
             tarnwick.kinds.profile(path)
             all_threads.append(time.perf_counter() - started)
-        print(f"one process, every core (threads=None): {statistics.median(all_threads):.3f} s")
+        if all_threads:
+            print(f"one process, every core (threads=None): {statistics.median(all_threads):.3f} s")
         print("| workers | blocks | one process, one thread | the cluster | x one process | a worker | same profile |")
         print("|---|---|---|---|---|---|---|")
         for workers in arguments.workers:
@@ -132,8 +171,12 @@ def main():
                         else:
                             tarnwick.dask.profile(path, blocksize=blocksize)
                         (single if road == "one" else clustered).append(time.perf_counter() - started)
+                if arguments.stages:
+                    stages = staged(lambda: tarnwick.dask.profile(path, blocksize=blocksize))
             one, many = statistics.median(single), statistics.median(clustered)
             blocks = math.ceil(size / blocksize)
+            if arguments.stages:
+                print(stages)
             print(f"| {workers} | {blocks} | {one:.3f} s | {many:.3f} s | {one / many:.2f} | {one / many / workers:.2f} | {'yes' if same else 'no'} |", flush=True)
 
 

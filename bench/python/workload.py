@@ -34,6 +34,13 @@ def library_path():
 def generate(folder, strings, sample_lines, shape=(10, 30, 3)):
     """Writes definition.def, declarations.def, strings.txt (distinct test-result strings)
     and samples.txt (sample_lines tests lines) into folder."""
+    program = generator(folder)
+    subprocess.run([program, str(folder), str(strings), str(sample_lines), *map(str, shape)], check=True)
+    return pathlib.Path(folder)
+
+
+def generator(folder):
+    """The generator's program, compiled into folder on first use."""
     program = pathlib.Path(folder) / "GenerateWorkload"
     if not program.exists():
         compiler = os.environ.get("CXX") or shutil.which("c++") or "g++"
@@ -42,8 +49,7 @@ def generate(folder, strings, sample_lines, shape=(10, 30, 3)):
              str(ROOT / "bench" / "NetworkGenerator.cpp"), "-o", str(program)],
             check=True,
         )
-    subprocess.run([str(program), str(folder), str(strings), str(sample_lines), *map(str, shape)], check=True)
-    return pathlib.Path(folder)
+    return str(program)
 
 
 def scratch():

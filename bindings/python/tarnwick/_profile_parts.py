@@ -45,16 +45,41 @@ def read_whole(head: bytes) -> bool:
 
 def quote_parity(files: Any, path: str, offset: int, length: int) -> int:
     """The number of double quotes in length bytes of the file at offset, modulo 2."""
+    count = _quotes_counted()
     parity = 0
     with files.open(path, "rb") as file:
         file.seek(offset)
+        # One buffer read into again and again: this pass goes over every byte of the table
+        # before the blocks can be cut, so it is kept to the speed of memory.
+        buffer = bytearray(min(length, _LOOK * 4))
         while length > 0:
-            data = file.read(min(length, _LOOK))
-            if not data:
+            view = memoryview(buffer)[: min(length, len(buffer))]
+            read = file.readinto(view) if hasattr(file, "readinto") else _read_into(file, view)
+            if not read:
                 break
-            parity ^= data.count(b'"') & 1
-            length -= len(data)
+            parity ^= count(view[:read]) & 1
+            length -= read
     return parity
+
+
+def _read_into(file: Any, view: memoryview) -> int:
+    data = file.read(len(view))
+    view[: len(data)] = data
+    return len(data)
+
+
+def _quotes_counted() -> Any:
+    """What counts the double quotes of a buffer: numpy's compare and count, some six times
+    bytes.count's speed, where numpy is installed."""
+    try:
+        import numpy
+    except ImportError:
+        return lambda view: bytes(view).count(b'"')
+
+    def count(view: memoryview) -> int:
+        return int(numpy.count_nonzero(numpy.frombuffer(view, dtype=numpy.uint8) == 0x22))
+
+    return count
 
 
 def block_parities(before: Sequence[int], own: int) -> Any:
@@ -186,6 +211,7 @@ def _feed(pipe: str, lead: bytes, files: Any, path: str, start: int, length: int
         out = os.open(pipe, os.O_WRONLY)
     except OSError:
         return
+    _widened(out)
     try:
         _write_all(out, lead)
         if _is_local(files):
@@ -204,6 +230,18 @@ def _feed(pipe: str, lead: bytes, files: Any, path: str, start: int, length: int
         pass  # the reader stopped (it failed, or was stopped): its error is the call's
     finally:
         os.close(out)
+
+
+def _widened(pipe: int) -> None:
+    # A pipe of the largest size a process may set without privilege: the reader then wakes
+    # once a MiB rather than once every 64 KiB.
+    try:
+        import fcntl
+
+        with open("/proc/sys/fs/pipe-max-size") as limit:
+            fcntl.fcntl(pipe, fcntl.F_SETPIPE_SZ, min(int(limit.read()), 1 << 20))
+    except (ImportError, AttributeError, OSError, ValueError):
+        pass
 
 
 def _sent(out: int, source: Any, start: int, length: int) -> Any:

@@ -20,6 +20,7 @@ Importing this module needs Dask (Debian: python3-dask, python3-distributed); th
 the package does not.
 """
 
+import math
 import os
 from collections import Counter
 from typing import Optional, Union
@@ -84,12 +85,14 @@ def analyze(collection: Collection, network: Network, top: Optional[int] = 1, er
     raise TypeError(f"collection must be a dask.bag.Bag or dask.dataframe.Series, not {type(collection).__name__}")
 
 
-def analyze_files(urlpath, network: Network, top: int = 1, errors: str = "raise", blocksize="64MiB") -> Collection:
+def analyze_files(urlpath, network: Network, top: int = 1, errors: str = "raise", blocksize="auto") -> Collection:
     """Ranks the hypothesis states for every line of text files, read by the workers.
 
     ``urlpath`` is a path, a pattern such as "fields-*.txt", or a list of them (as
     ``dask.bytes.read_bytes`` takes them, uncompressed); each file is read in blocks of about
-    ``blocksize`` bytes (None: whole), cut at line breaks, each by the task that analyses it. Every line, without its line break ("\\n" or "\\r\\n"), is
+    ``blocksize`` bytes (None: whole; "auto": eight blocks a worker's thread of the active
+    distributed client, or a core's without one, each of 16 to 256 MiB), cut at line breaks,
+    each by the task that analyses it. Every line, without its line break ("\\n" or "\\r\\n"), is
     one test-result string; empty lines are passed over. Returns a lazy
     ``dask.dataframe.DataFrame`` with the columns of :func:`analyze` for a Series, one
     partition a block, each indexed by the places of its strings in the block (0, 1, ...).
@@ -109,18 +112,16 @@ def analyze_files(urlpath, network: Network, top: int = 1, errors: str = "raise"
         raise ImportError("tarnwick.dask.analyze_files needs dask.dataframe (Debian: python3-pandas)")
     import pandas
 
-    from dask.utils import parse_bytes
     from fsspec.core import get_fs_token_paths
 
     text, digest = shipped(network)
     files, _, paths = get_fs_token_paths(urlpath, mode="rb")
-    if blocksize is not None:
-        blocksize = parse_bytes(blocksize) if isinstance(blocksize, str) else int(blocksize)
-        if blocksize < 1:
-            raise ValueError(f"blocksize must be positive or None, not {blocksize!r}")
+    sizes = [files.info(path)["size"] for path in paths]
+    # Some blocks a worker, so that a slow one holds up little, each with some hundreds of
+    # thousands of strings, so that Dask's cost per task stays a few per cent of its work.
+    blocksize = _block_size(blocksize, sizes, 8, 16 << 20, 256 << 20)
     parts = []
-    for path in paths:
-        size = files.info(path)["size"]
+    for path, size in zip(paths, sizes):
         step = blocksize or max(size, 1)
         # Each block is read by the task that analyses it: a block read by a task of its
         # own could be analysed on another worker, and would travel there first.
@@ -155,18 +156,19 @@ def evaluate(collection: Collection, network: Network, keep_cases: bool = False)
     raise TypeError(f"collection must be a dask.bag.Bag or dask.dataframe.DataFrame, not {type(collection).__name__}")
 
 
-def profile(collection, kinds=None, values_only=False, delimiter=None, header=True, blocksize="64MiB", threads=1):
+def profile(collection, kinds=None, values_only=False, delimiter=None, header=True, blocksize="auto", threads=1):
     """The kind and figures of each column of a ``dask.dataframe.DataFrame``, or of CSV files
     read in blocks by the workers, equal to ``tarnwick.kinds.profile`` in one process.
 
     ``collection`` is a DataFrame, or a path, a pattern such as "people-*.csv" or a list of
     them (as ``dask.bytes.read_bytes`` takes them): the files are one table whose first
     record of each file is its header (``header=False``: none), and each is cut into blocks
-    of about ``blocksize`` bytes (None: whole) at the beginnings of records (line breaks
-    outside quotes, the quotes counted by the workers first). A worker reads its block,
-    hands it to the library's CSV reader behind the file's header, on ``threads`` threads
-    (None: as many as its cores), and keeps each column's state; a compressed file, or one
-    in UTF-16 or UTF-32, is read whole by one worker. ``delimiter`` (None: sniffed on the
+    of about ``blocksize`` bytes (None: whole; "auto": one block a worker's thread of the
+    active distributed client, or a core's without one, each of 32 MiB to 1 GiB) at the
+    beginnings of records (line breaks outside quotes, the quotes counted by the workers
+    first). A worker reads its block, hands it to the library's CSV reader behind the file's
+    header, on ``threads`` threads (None: as many as its cores), and keeps each column's
+    state; a compressed file, or one in UTF-16 or UTF-32, is read whole by one worker. ``delimiter`` (None: sniffed on the
     first file's start, as one reading of it sniffs it) applies to every block.
 
     A DataFrame's columns are matched by label in each partition (a partition lacking a
@@ -226,13 +228,15 @@ def _profile_files(urlpath, kinds, values_only, delimiter, header, blocksize, th
     files, _, paths = get_fs_token_paths(urlpath, mode="rb")
     if not paths:
         raise FileNotFoundError(f"no file matches {urlpath!r}")
-    blocksize = _block_size(blocksize)
+    sizes = [files.info(path)["size"] for path in paths]
+    # A block a worker's thread: each block classifies anew the values a column kept past
+    # what it keeps, a cost that more blocks only repeat.
+    blocksize = _block_size(blocksize, sizes, 1, 32 << 20, 1 << 30)
     if delimiter is None:
         delimiter = sniffed_delimiter(files, paths[0], kinds)
     options = {"delimiter": delimiter, "header": bool(header), "values_only": values_only, "threads": threads}
     blocks = []
-    for path in paths:
-        size = files.info(path)["size"]
+    for path, size in zip(paths, sizes):
         with files.open(path, "rb") as file:
             whole = read_whole(file.read(8))
         step = max(size, 1) if blocksize is None or whole else blocksize
@@ -252,13 +256,36 @@ def _profile_files(urlpath, kinds, values_only, delimiter, header, blocksize, th
     return table_profile(stretch, stretch["headers"], kinds)
 
 
-def _block_size(blocksize):
+def _block_size(blocksize, sizes, per_slot, smallest, largest):
+    """The block size in bytes (None: whole files). "auto" sizes the blocks to the cluster:
+    per_slot blocks a task the workers run at once (more, as many a task, where they would
+    pass largest), of at least smallest bytes where the files are small."""
     from dask.utils import parse_bytes
 
     if blocksize is None:
         return None
+    if blocksize == "auto":
+        total, slots = sum(sizes), _task_slots()
+        per = max(per_slot, math.ceil(total / (slots * largest)))
+        # Fewer blocks a thread where they would be smaller than smallest, but as many for
+        # every thread, so that the last round of blocks keeps every worker busy.
+        per = min(per, max(1, total // (slots * smallest)))
+        blocks = slots * per if total >= slots * smallest else max(1, total // smallest)
+        return max(1, math.ceil(total / blocks))
     blocksize = parse_bytes(blocksize) if isinstance(blocksize, str) else int(blocksize)
     if blocksize < 1:
-        raise ValueError(f"blocksize must be positive or None, not {blocksize!r}")
+        raise ValueError(f'blocksize must be positive, "auto" or None, not {blocksize!r}')
     return blocksize
 
+
+def _task_slots():
+    """How many tasks the active distributed client's workers run at once; without a client
+    (Dask's own schedulers), this machine's cores."""
+    try:
+        from distributed import default_client
+
+        client = default_client()
+    except (ImportError, ValueError):
+        return os.cpu_count() or 1
+    workers = client.scheduler_info().get("workers", {})
+    return max(1, sum(worker.get("nthreads", 1) for worker in workers.values()))

@@ -144,6 +144,29 @@ class AnalysisTest(ClusterTestCase):
                 whole = pandas.concat(parts).reset_index(drop=True)
                 pandas.testing.assert_frame_equal(self.expected_frame(lines, range(len(lines)), top).reset_index(drop=True), whole, check_exact=True)
 
+    def test_text_files_are_cut_into_blocks_sized_to_the_cluster(self):
+        # Eight blocks a worker's thread (two threads here), each of 16 to 256 MiB, and as many
+        # for every thread. The files are sparse: nothing is read until the frame is computed.
+        cases = {
+            "one byte": ([1], 1),
+            "less than a smallest block a thread": ([20 << 20], 1),
+            "two smallest blocks a thread": ([70 << 20], 4),
+            "eight blocks a thread": ([300 << 20], 16),
+            "two files, one table": ([300 << 20, 20 << 20], 16),
+            "past the largest blocks": ([5 << 30], 20),
+        }
+        for name, (sizes, blocks) in cases.items():
+            with self.subTest(name):
+                paths = []
+                for place, size in enumerate(sizes):
+                    path = self.folder / f"sparse-{place}.txt"
+                    with open(path, "wb") as file:
+                        file.truncate(size)
+                    paths.append(str(path))
+                self.assertEqual(blocks, tarnwick.dask.analyze_files(paths, self.network).npartitions)
+        with self.assertRaises(ValueError):
+            tarnwick.dask.analyze_files(paths, self.network, blocksize="lots")
+
     def test_text_files_refuse_a_string_or_leave_it_out(self):
         path = self.folder / "refused.txt"
         path.write_text("".join(f"{line}\n" for line in self.strings[:20] + ["udnon"] + self.strings[20:40]))
