@@ -49,7 +49,7 @@ constexpr double kMembersCap = 8.0;
 // Codes of another list that shares many of this one's (sports' country codes GER, NED, SUI
 // beside ISO's USA, FRA): past the share a true column lacks, each share of codes the list
 // lacks counts against, however many it holds.
-constexpr double kOtherList = 25.0;
+constexpr double kOtherList = 30.0;
 // A header that names the kind, for codes (the other kinds take it in their values).
 constexpr double kNamedCodes = 3.0;
 constexpr double kNamesNoKind = 3.0;
@@ -304,8 +304,10 @@ double ColumnJudgement::CodeTerms(const Traits& traits, const std::vector<std::s
                           : std::log(kOutsideList / (1 - p));
     }
     members = std::min(members, kMembersCap);
-    const double lacked =
-        shaped == 0 ? 0 : static_cast<double>(outside) / static_cast<double>(shaped);
+    // One stray is no other list, in a short column above all.
+    const double lacked = shaped == 0 ? 0
+                                      : static_cast<double>(std::max<std::size_t>(outside, 1) - 1) /
+                                            static_cast<double>(shaped);
     const double otherList = kOtherList * std::max(0.0, lacked - kOutsideList);
     members -= otherList;
     if (members < 0 || otherList >= 1) {
