@@ -48,6 +48,8 @@ class Profile : public PartSink {
     void AddChunk(const ProfileChunk& chunk) override;
     void BeginChunk(const ProfileChunk& chunk) override;
     void MergeColumn(std::size_t column, const ProfileChunk& chunk) override;
+    void BeginRows(const PartRows& rows) override;
+    void MergeRows(std::size_t begin, std::size_t end, const PartRows& rows) override;
 
     const CsvFigures& Figures() const { return m_figures; }
     const InputFigures& InputRead() const { return m_input; }

@@ -46,6 +46,13 @@ void AddFigures(CsvFigures& to, const CsvFigures& from) {
 
 void Parse(Part& part, const std::string& name, const CsvOptions& options,
            const FullColumns* full) {
+    if (part.byRows) {
+        part.rows = PartRows();
+        part.rows.Reserve(part.bytes.size());
+        part.figures = CsvReader().ReadBytes(part.bytes, name, options, part.rows);
+        part.lines = CountLines(part.bytes);
+        return;
+    }
     part.chunk = ProfileChunk();
     if (full != nullptr) {
         full->Resolve(part);
