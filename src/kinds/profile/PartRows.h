@@ -20,8 +20,19 @@ class PartRows : public CsvSink {
     static constexpr std::size_t kFieldBytes = 2 * sizeof(std::uint32_t);
 
     // A part after the input's first: it has no header.
-    // Room for the trimmed fields of that many bytes of input, at most what they take.
-    void Reserve(std::size_t bytes) { m_bytes.reserve(bytes); }
+    // Room for the trimmed fields of that many bytes of input (at most what they take), and
+    // for about that many fields and rows; what is kept is dropped, the room is not.
+    void Reserve(std::size_t bytes, std::size_t fields, std::size_t rows) {
+        m_bytes.reserve(bytes);
+        m_fields.reserve(fields);
+        m_rowEnds.reserve(rows);
+    }
+    void Clear() {
+        m_bytes.clear();
+        m_fields.clear();
+        m_rowEnds.clear();
+        m_width = 0;
+    }
     void Header(const std::vector<std::string_view>& fields) override;
     void Row(const std::vector<std::string_view>& fields) override;
 

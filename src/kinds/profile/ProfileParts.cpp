@@ -62,8 +62,7 @@ void AddFigures(CsvFigures& to, const CsvFigures& from) {
 void Parse(Part& part, const std::string& name, const CsvOptions& options,
            const FullColumns* full) {
     if (part.byRows) {
-        part.rows = PartRows();
-        part.rows.Reserve(part.bytes.size());
+        part.rows.Clear();
         part.figures = CsvReader().ReadBytes(part.bytes, name, options, part.rows);
         part.lines = CountLines(part.bytes);
         return;

@@ -212,6 +212,15 @@ class Reading {
                 auto part = std::make_unique<Part>();
                 part->byRows = m_byRows;
                 cut = ReadPart(m_partBytes, part->bytes);
+                if (m_byRows) {
+                    // The rows' room is taken here, from this thread's pool of the allocator,
+                    // which the part gives back to when it goes: parts taken and given back on
+                    // every thread would leave free memory in each thread's pool, past the
+                    // budget.
+                    const std::size_t fields =
+                        part->bytes.size() * m_firstFields / m_firstBytes * 5 / 4 + m_rest.width;
+                    part->rows.Reserve(part->bytes.size(), fields, fields / m_rest.width + 1);
+                }
                 if (cut == Cut::kTooLong) {
                     unread = std::move(part->bytes);
                 } else if (!part->bytes.empty()) {
