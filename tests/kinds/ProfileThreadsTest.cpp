@@ -306,12 +306,12 @@ TEST_F(ProfileThreadsTest, QuantileSketchesCoarsenedToTheColumnsShare) {
     ExpectSameOnThreads(text, CsvOptions(), {997, std::size_t{1} << 16}, std::size_t{1} << 20);
 }
 
-// A table too wide to count each part per column in 1 MiB, whose columns take the parts kept
+// A table too wide to count each part per column in 3 MiB, whose columns take the parts kept
 // as rows in groups; some rows wider than all before them.
 TEST_F(ProfileThreadsTest, TablesTooWideToCountPerPartTakeTheRowsInGroupsOfColumns) {
     for (const unsigned seed : {1U, 2U}) {
         ExpectSameOnThreads(Mixed(seed, 3000, 40), CsvOptions(), {0, 61, 997, 4096},
-                            std::size_t{1} << 20);
+                            std::size_t{3} << 20);
     }
 }
 

@@ -17,6 +17,8 @@ class PartSink : public CsvSink {
   public:
     // The columns so far.
     virtual std::size_t Size() const = 0;
+    // The memory each column's kept values and statistics may take, once the first part set it.
+    virtual std::size_t ColumnShare() const = 0;
     virtual Column& ColumnAt(std::size_t i) = 0;
     // A part profiled on its own, after the rows before it.
     virtual void AddChunk(const ProfileChunk& chunk) = 0;

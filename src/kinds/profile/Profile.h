@@ -63,7 +63,7 @@ class Profile : public PartSink {
     // A column a host feeds itself, after those read; named by its header unless !named.
     Column& AddColumn(std::string_view header, bool named);
     // The memory each column's distinct values may take.
-    std::size_t ColumnShare() const { return m_columnShare; }
+    std::size_t ColumnShare() const override { return m_columnShare; }
 
   private:
     void Widen(std::size_t columns);

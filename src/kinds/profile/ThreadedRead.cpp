@@ -46,6 +46,11 @@ constexpr std::size_t kGroupsPerThread = 2;
 // growing on several threads leave free memory in each thread's pool of the allocator, which
 // the budget covers too.
 constexpr std::size_t kRowPartsPerThread = 8;
+// Parts are kept as rows for columns of this share of the memory at least. Below it (past some
+// 1,500 columns in the default 64 MiB) the columns' statistics are coarsened to their share as
+// they come, and on several threads the profile was found to pass the budget (4,096 columns:
+// 68 MiB over the model on 15 threads, 52 on one): the rest is read on this thread.
+constexpr std::size_t kSmallestRowShare = std::size_t{32} << 10;
 
 // One threaded reading of an input.
 class Reading {
@@ -160,6 +165,10 @@ class Reading {
         std::size_t group = 0;
         std::size_t resolved = 0;
         if (most(0) < 2) {
+            if (m_profile.ColumnShare() < kSmallestRowShare) {
+                FinishAlone({}, std::string());
+                return;
+            }
             m_byRows = true;
             const std::size_t perByte =
                 1 + (2 * PartRows::kFieldBytes * m_firstFields + m_firstBytes - 1) / m_firstBytes;
