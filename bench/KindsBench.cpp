@@ -184,8 +184,8 @@ std::int64_t TableBytes() {
     return static_cast<std::int64_t>(in.tellg());
 }
 
-// The table profiled through the C interface on state.range(0) threads (a library without
-// the threads option reads it on one).
+// The table profiled through the C interface on state.range(0) threads, 0 for as many as the
+// cores available (a library without the threads option reads it on one).
 void BM_KindsProfile(benchmark::State& state) {
     TarnwickCsvOptions options{};
     options.size = sizeof options;
@@ -211,6 +211,7 @@ void BM_KindsProfile(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * TableBytes());
 }
 BENCHMARK(BM_KindsProfile)
+    ->Arg(0)
     ->Arg(1)
     ->Arg(2)
     ->Arg(4)

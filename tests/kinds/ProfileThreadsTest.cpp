@@ -2,7 +2,7 @@
 // and column states byte for byte, and the same error, for inputs cut into parts of many
 // sizes (parts that split records, quoted fields with line breaks, CRLF, a BOM, ragged rows,
 // invalid UTF-8 across a part's edge, more distinct values than a column keeps, records longer
-// than a part may grow) on 2, 3 and 8 threads.
+// than a part may grow, tables too wide to count per part) on 2, 3 and 8 threads.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -55,8 +55,9 @@ std::string Print(KindModel& model, const std::string& path, const CsvOptions& o
     return out.str();
 }
 
-// Rows of every shape the reader knows, with line breaks of every kind.
-std::string Mixed(unsigned seed, std::size_t rows) {
+// Rows of every shape the reader knows, with line breaks of every kind, of about that many
+// columns; in a table wider than 5, one row in 97 wider than the rest.
+std::string Mixed(unsigned seed, std::size_t rows, std::size_t columns = 5) {
     std::mt19937 random(seed);
     const char* const values[] = {"Paris",
                                   "42",
@@ -79,9 +80,14 @@ std::string Mixed(unsigned seed, std::size_t rows) {
                                   "\"\n\n\"",
                                   "\"ends in quote\"\"\""};
     const char* const breaks[] = {"\n", "\r\n", "\r", "\n\n", "\r\n\r\n"};
-    std::string text = "\xEF\xBB\xBFid,city,amount,note,when\r\n";
+    std::string text = "\xEF\xBB\xBFid,city,amount,note,when";
+    for (std::size_t column = 5; column < columns; ++column) {
+        text += ",c" + std::to_string(column);
+    }
+    text += "\r\n";
     for (std::size_t row = 0; row < rows; ++row) {
-        const std::size_t fields = 5 + (random() % 9 == 0 ? 1 : 0) - (random() % 11 == 0 ? 2 : 0);
+        std::size_t fields = columns + (random() % 9 == 0 ? 1 : 0) - (random() % 11 == 0 ? 2 : 0);
+        fields += columns > 5 && row % 97 == 50 ? row / 97 % 30 : 0;
         text += std::to_string(row);
         for (std::size_t f = 1; f < fields; ++f) {
             text += ',';
@@ -298,6 +304,15 @@ TEST_F(ProfileThreadsTest, QuantileSketchesCoarsenedToTheColumnsShare) {
         text += '\n';
     }
     ExpectSameOnThreads(text, CsvOptions(), {997, std::size_t{1} << 16}, std::size_t{1} << 20);
+}
+
+// A table too wide to count each part per column in 3 MiB, whose columns take the parts kept
+// as rows in groups; some rows wider than all before them.
+TEST_F(ProfileThreadsTest, TablesTooWideToCountPerPartTakeTheRowsInGroupsOfColumns) {
+    for (const unsigned seed : {1U, 2U}) {
+        ExpectSameOnThreads(Mixed(seed, 3000, 40), CsvOptions(), {0, 61, 997, 4096},
+                            std::size_t{3} << 20);
+    }
 }
 
 TEST_F(ProfileThreadsTest, RecordsCutToTheMemory) {

@@ -1,17 +1,20 @@
 #include "kinds/profile/PartWorkers.h"
 
+#include <algorithm>
+
 namespace tarnwick::kinds::threaded {
 
 void ColumnMerges::Add(std::unique_ptr<Part> part) {
     std::vector<std::size_t> idle;
-    const std::size_t bytes = part->chunk.Footprint();
+    const std::size_t bytes = part->byRows ? part->rows.Footprint() : part->chunk.Footprint();
+    const std::size_t units = Units();
     m_workers.Locked([&] {
         m_heldBytes += bytes;
         m_bytes.push_back(bytes);
-        m_added.resize(m_profile.Size(), m_taken);
-        m_busy.resize(m_profile.Size(), false);
+        m_added.resize(units, m_taken);
+        m_busy.resize(units, false);
         m_parts.push_back(std::move(part));
-        m_waiting.push_back(m_profile.Size());
+        m_waiting.push_back(units);
         ++m_taken;
         for (std::size_t i = 0; i < m_busy.size(); ++i) {
             if (!m_busy[i]) {
@@ -43,6 +46,21 @@ void ColumnMerges::Settle(bool thrown) {
     }
 }
 
+std::size_t ColumnMerges::Units() const {
+    return m_group == 0 ? m_profile.Size() : (m_profile.Size() + m_group - 1) / m_group;
+}
+
+void ColumnMerges::Merge(std::size_t unit, const Part& part) {
+    if (m_group == 0) {
+        m_profile.MergeColumn(unit, part.chunk);
+        m_full.Offer(unit, m_profile.ColumnAt(unit));
+        return;
+    }
+    // The profile widens only while no group is busy, after the last group's parts so far.
+    const std::size_t begin = unit * m_group;
+    m_profile.MergeRows(begin, std::min(begin + m_group, m_profile.Size()), part.rows);
+}
+
 void ColumnMerges::Drain(std::size_t column) {
     const Part* part = nullptr;
     std::uint64_t index = 0;
@@ -60,8 +78,7 @@ void ColumnMerges::Drain(std::size_t column) {
         return;
     }
     try {
-        m_profile.MergeColumn(column, part->chunk);
-        m_full.Offer(column, m_profile.ColumnAt(column));
+        Merge(column, *part);
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         m_workers.Locked([&] {

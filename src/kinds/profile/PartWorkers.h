@@ -129,13 +129,14 @@ class Workers {
     std::vector<std::thread> m_threads;
 };
 
-// The parts taken, added to the profile's columns on the workers: each column takes them in
-// the input's order and the columns go their own ways, so that a column slow to add holds up
-// only itself. A part goes once every column has it.
+// The parts taken, added to the profile's columns on the workers: each column (or each group
+// of group columns, for parts kept as rows) takes them in the input's order and the columns go
+// their own ways, so that a column slow to add holds up only itself. A part goes once every
+// column has it.
 class ColumnMerges {
   public:
-    ColumnMerges(PartSink& profile, Workers& workers, FullColumns& full)
-        : m_profile(profile), m_workers(workers), m_full(full) {}
+    ColumnMerges(PartSink& profile, Workers& workers, FullColumns& full, std::size_t group = 0)
+        : m_profile(profile), m_workers(workers), m_full(full), m_group(group) {}
     ColumnMerges(const ColumnMerges&) = delete;
     ColumnMerges& operator=(const ColumnMerges&) = delete;
     ~ColumnMerges() { Settle(false); }
@@ -155,10 +156,14 @@ class ColumnMerges {
     // Adds the next part to a column, then hands the column's next part to a task of its own,
     // so that each task is short.
     void Drain(std::size_t column);
+    // What takes the parts one by one: a column, or a group of columns.
+    std::size_t Units() const;
+    void Merge(std::size_t unit, const Part& part);
 
     PartSink& m_profile;
     Workers& m_workers;
     FullColumns& m_full;
+    std::size_t m_group;
     // Under the workers' lock: the parts held, the first of them the m_first-th taken, with
     // the columns yet to add each; per column, the parts it has added and whether a worker is
     // adding them.

@@ -9,6 +9,7 @@
 #include "kinds/csv/CsvBytes.h"
 #include "kinds/csv/CsvSource.h"
 #include "kinds/csv/InputForm.h"
+#include "kinds/profile/PartRows.h"
 #include "kinds/profile/ProfileChunk.h"
 #include "kinds/profile/ProfileTasks.h"
 #include "kinds/profile/ThreadedRead.h"
@@ -149,6 +150,40 @@ void Profile::MergeColumn(std::size_t column, const ProfileChunk& chunk) {
         }
     } else {
         m_columns[column]->Add("", chunk.Rows());
+    }
+}
+
+void Profile::BeginRows(const PartRows& rows) {
+    // The columns a part widens the profile by count the rows before it as empty, and the
+    // part's rows too short for them add their missing fields, as one thread would.
+    Widen(rows.Width());
+    m_rows += rows.Rows();
+}
+
+void Profile::MergeRows(std::size_t begin, std::size_t end, const PartRows& rows) {
+    std::vector<Prepared> prepared(end - begin);
+    for (std::size_t row = 0; row < rows.Rows(); ++row) {
+        const std::size_t fields = std::min(rows.Fields(row), end);
+        for (std::size_t i = begin; i < fields; ++i) {
+            Prepared& field = prepared[i - begin];
+            field.value = rows.Field(row, i);
+            field.empty = Column::IsEmpty(field.value);
+            field.hash = field.empty ? 0 : HashBytes(field.value);
+            if (!field.empty) {
+                m_columns[i]->Prefetch(field.hash);
+            }
+        }
+        for (std::size_t i = begin; i < fields; ++i) {
+            const Prepared& field = prepared[i - begin];
+            if (field.empty) {
+                m_columns[i]->Add(field.value, 1);
+            } else {
+                m_columns[i]->AddPrepared(field.value, field.hash);
+            }
+        }
+        for (std::size_t i = std::max(begin, fields); i < end; ++i) {
+            m_columns[i]->Add("", 1);
+        }
     }
 }
 

@@ -48,6 +48,8 @@ class Profile : public PartSink {
     void AddChunk(const ProfileChunk& chunk) override;
     void BeginChunk(const ProfileChunk& chunk) override;
     void MergeColumn(std::size_t column, const ProfileChunk& chunk) override;
+    void BeginRows(const PartRows& rows) override;
+    void MergeRows(std::size_t begin, std::size_t end, const PartRows& rows) override;
 
     const CsvFigures& Figures() const { return m_figures; }
     const InputFigures& InputRead() const { return m_input; }
@@ -61,7 +63,7 @@ class Profile : public PartSink {
     // A column a host feeds itself, after those read; named by its header unless !named.
     Column& AddColumn(std::string_view header, bool named);
     // The memory each column's distinct values may take.
-    std::size_t ColumnShare() const { return m_columnShare; }
+    std::size_t ColumnShare() const override { return m_columnShare; }
 
   private:
     void Widen(std::size_t columns);

@@ -5,19 +5,34 @@
 
 namespace tarnwick::kinds::threaded {
 
-std::uint64_t CountLines(std::string_view bytes) {
-    std::uint64_t lines = static_cast<std::uint64_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+namespace {
+
+// Calls each with every place of byte in bytes. Line breaks and quotes are sparse in most
+// inputs, and memchr passes the bytes between them many at a time.
+template <class Each>
+void ForEachByte(std::string_view bytes, char byte, Each each) {
     const char* end = bytes.data() + bytes.size();
-    for (const char* at = static_cast<const char*>(std::memchr(bytes.data(), '\r', bytes.size()));
+    for (const char* at = static_cast<const char*>(std::memchr(bytes.data(), byte, bytes.size()));
          at != nullptr; at = static_cast<const char*>(
-                            std::memchr(at + 1, '\r', static_cast<std::size_t>(end - at - 1)))) {
-        lines += at + 1 == end || at[1] != '\n';
+                            std::memchr(at + 1, byte, static_cast<std::size_t>(end - at - 1)))) {
+        each(at);
     }
+}
+
+}  // namespace
+
+std::uint64_t CountLines(std::string_view bytes) {
+    std::uint64_t lines = 0;
+    ForEachByte(bytes, '\n', [&lines](const char*) { ++lines; });
+    const char* end = bytes.data() + bytes.size();
+    ForEachByte(bytes, '\r',
+                [&lines, end](const char* at) { lines += at + 1 == end || at[1] != '\n'; });
     return lines;
 }
 
 std::size_t CutPoint(const std::string& bytes) {
-    std::size_t quotes = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '"'));
+    std::size_t quotes = 0;
+    ForEachByte(bytes, '"', [&quotes](const char*) { ++quotes; });
     std::size_t last = std::string::npos;
     for (std::size_t i = bytes.size(); i-- > 0;) {
         if (bytes[i] == '"') {
@@ -46,6 +61,12 @@ void AddFigures(CsvFigures& to, const CsvFigures& from) {
 
 void Parse(Part& part, const std::string& name, const CsvOptions& options,
            const FullColumns* full) {
+    if (part.byRows) {
+        part.rows.Clear();
+        part.figures = CsvReader().ReadBytes(part.bytes, name, options, part.rows);
+        part.lines = CountLines(part.bytes);
+        return;
+    }
     part.chunk = ProfileChunk();
     if (full != nullptr) {
         full->Resolve(part);

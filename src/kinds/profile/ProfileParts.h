@@ -15,6 +15,7 @@
 #include "kinds/column/Column.h"
 #include "kinds/csv/CsvReader.h"
 #include "kinds/csv/CsvSource.h"
+#include "kinds/profile/PartRows.h"
 #include "kinds/profile/ProfileChunk.h"
 
 namespace tarnwick::kinds::threaded {
@@ -34,7 +35,10 @@ void AddFigures(CsvFigures& to, const CsvFigures& from);
 // A part of the input and what its reading found.
 struct Part {
     std::string bytes;
+    // Read into chunk, or into rows when the reading keeps its parts as rows.
+    bool byRows = false;
     ProfileChunk chunk;
+    PartRows rows;
     CsvFigures figures;
     std::uint64_t lines = 0;
     std::exception_ptr error;
@@ -89,7 +93,8 @@ class FullColumns {
     std::size_t m_found = 0;
 };
 
-// The part's bytes read into its chunk, its values resolved against the full columns if any.
+// The part's bytes read into its rows, or into its chunk, its values resolved against the full
+// columns if any.
 void Parse(Part& part, const std::string& name, const CsvOptions& options, const FullColumns* full);
 
 // Bytes held, then the rest of a source.

@@ -38,6 +38,19 @@ constexpr std::size_t kTallyPerColumn = 1024;
 constexpr std::size_t kResolvedPerColumn = std::size_t{64} << 10;
 // What a row takes at least per field, for the parts of wide tables.
 constexpr std::size_t kRowBytes = 512;
+// Parts kept as rows: the fewest columns a group of them takes, so that a group's task is long
+// beside handing it out, and the groups a thread has (some groups are slower than others).
+constexpr std::size_t kFewestGroupColumns = 16;
+constexpr std::size_t kGroupsPerThread = 2;
+// Parts kept as rows are cut small, a thread's share of the memory in this many: the columns
+// growing on several threads leave free memory in each thread's pool of the allocator, which
+// the budget covers too.
+constexpr std::size_t kRowPartsPerThread = 8;
+// Parts are kept as rows for columns of this share of the memory at least. Below it (past some
+// 1,500 columns in the default 64 MiB) the columns' statistics are coarsened to their share as
+// they come, and on several threads the profile was found to pass the budget (4,096 columns:
+// 68 MiB over the model on 15 threads, 52 on one): the rest is read on this thread.
+constexpr std::size_t kSmallestRowShare = std::size_t{32} << 10;
 
 // One threaded reading of an input.
 class Reading {
@@ -52,6 +65,7 @@ class Reading {
           m_partBytes(partBytes != 0 ? partBytes
                                      : std::clamp(memory / (2 * kTallyPerByte * threads),
                                                   kSmallestPart, kLargestPart)),
+          m_givenPart(partBytes != 0),
           m_memory(memory),
           // A part grows to find a line break, and a record left open is carried into the
           // next part, up to half the memory; beyond it, the rest of the input is read on this
@@ -73,6 +87,9 @@ class Reading {
         }
         m_figures.delimiter = first->figures.delimiter;
         m_figures.width = first->figures.width;
+        m_firstBytes = first->bytes.size();
+        m_firstFields =
+            (first->chunk.Rows() + (first->chunk.HasHeader() ? 1 : 0)) * first->figures.width;
         m_rest = m_options;
         m_rest.delimiter = first->figures.delimiter;
         m_rest.header = false;
@@ -84,6 +101,7 @@ class Reading {
         if (!m_carry.empty()) {
             // The last record: its line break, or its closing quote, never came.
             auto last = std::make_unique<Part>();
+            last->byRows = m_byRows;
             last->bytes = std::move(m_carry);
             CsvOptions options = Here();
             options.partial = false;
@@ -134,23 +152,45 @@ class Reading {
 
     void ReadParts() {
         // A part holds some rows of a wide table too.
-        m_partBytes = std::max<std::size_t>(m_partBytes, kRowBytes * m_rest.width);
-        const std::size_t perPart = kTallyPerByte * m_partBytes + kTallyPerColumn * m_rest.width;
+        const std::size_t tallied = std::max<std::size_t>(m_partBytes, kRowBytes * m_rest.width);
+        std::size_t perPart = kTallyPerByte * tallied + kTallyPerColumn * m_rest.width;
         // Parts in the memory, with a part's values resolved against that many full columns.
-        const auto most = [this, perPart](std::size_t full) {
+        const auto most = [this, &perPart](std::size_t full) {
             return std::min<std::size_t>(m_memory / (perPart + full * kResolvedPerColumn),
                                          2 * m_threads);
         };
-        if (most(0) < 2) {
-            // Too wide for two parts in the memory: the rest is read on this thread.
-            FinishAlone({}, std::string());
-            return;
-        }
-        // Columns are resolved on the threads while a part for each thread fits beside them.
+        // Too wide for two parts counted per column in the memory: the parts are kept as rows
+        // (their trimmed bytes and the spans of their fields, with room for the spans' growing,
+        // by the fields of the first part), which the columns take in groups.
+        std::size_t group = 0;
         std::size_t resolved = 0;
-        while (resolved < m_rest.width &&
-               most(resolved + 1) >= std::max<std::size_t>(m_threads, 2)) {
-            ++resolved;
+        if (most(0) < 2) {
+            if (m_profile.ColumnShare() < kSmallestRowShare) {
+                FinishAlone({}, std::string());
+                return;
+            }
+            m_byRows = true;
+            const std::size_t perByte =
+                1 + (2 * PartRows::kFieldBytes * m_firstFields + m_firstBytes - 1) / m_firstBytes;
+            const std::size_t rowPart = std::clamp(
+                m_memory / (kRowPartsPerThread * m_threads * perByte), kSmallestPart, kLargestPart);
+            m_partBytes = m_givenPart ? std::min(m_partBytes, rowPart) : rowPart;
+            perPart = perByte * m_partBytes;
+            if (most(0) < 2) {
+                // Too wide for two parts in the memory even so: the rest is read on this thread.
+                FinishAlone({}, std::string());
+                return;
+            }
+            group =
+                std::max(kFewestGroupColumns, (m_rest.width + kGroupsPerThread * m_threads - 1) /
+                                                  (kGroupsPerThread * m_threads));
+        } else {
+            m_partBytes = tallied;
+            // Columns are resolved on the threads while a part for each thread fits beside them.
+            while (resolved < m_rest.width &&
+                   most(resolved + 1) >= std::max<std::size_t>(m_threads, 2)) {
+                ++resolved;
+            }
         }
         FullColumns full(m_rest.width, resolved);
         for (std::size_t i = 0; i < m_profile.Size(); ++i) {
@@ -159,7 +199,7 @@ class Reading {
         // Parts are freed only after the threads that read and add them stop.
         std::deque<std::unique_ptr<Part>> parts;
         Workers workers(m_threads);
-        ColumnMerges merges(m_profile, workers, full);
+        ColumnMerges merges(m_profile, workers, full, group);
         m_full = &full;
         m_merges = &merges;
         struct Forget {
@@ -179,7 +219,17 @@ class Reading {
                            merges.HeldBytes() <=
                        m_memory) {
                 auto part = std::make_unique<Part>();
+                part->byRows = m_byRows;
                 cut = ReadPart(m_partBytes, part->bytes);
+                if (m_byRows) {
+                    // The rows' room is taken here, from this thread's pool of the allocator,
+                    // which the part gives back to when it goes: parts taken and given back on
+                    // every thread would leave free memory in each thread's pool, past the
+                    // budget.
+                    const std::size_t fields =
+                        part->bytes.size() * m_firstFields / m_firstBytes * 5 / 4 + m_rest.width;
+                    part->rows.Reserve(part->bytes.size(), fields, fields / m_rest.width + 1);
+                }
                 if (cut == Cut::kTooLong) {
                     unread = std::move(part->bytes);
                 } else if (!part->bytes.empty()) {
@@ -243,7 +293,7 @@ class Reading {
     // Hands a part to the columns: on the workers while there are any.
     void Accept(std::unique_ptr<Part> part) {
         AddFigures(m_figures, part->figures);
-        m_records += part->figures.rows + (part->chunk.HasHeader() ? 1 : 0);
+        m_records += part->figures.rows + (!part->byRows && part->chunk.HasHeader() ? 1 : 0);
         if (part->figures.openRecord == CsvFigures::kNoOpenRecord) {
             m_line += part->lines;
         } else {
@@ -256,10 +306,14 @@ class Reading {
             return;
         }
         // A part that widens the profile waits until no column is busy.
-        if (part->chunk.Columns().size() > m_profile.Size()) {
+        if ((part->byRows ? part->rows.Width() : part->chunk.Columns().size()) > m_profile.Size()) {
             m_merges->Settle();
         }
-        m_profile.BeginChunk(part->chunk);
+        if (part->byRows) {
+            m_profile.BeginRows(part->rows);
+        } else {
+            m_profile.BeginChunk(part->chunk);
+        }
         // The columns need only the part's values: its bytes take the next part.
         m_spare.push_back(std::move(part->bytes));
         m_merges->Add(std::move(part));
@@ -294,6 +348,7 @@ class Reading {
     const CsvOptions& m_options;
     unsigned m_threads;
     std::size_t m_partBytes;
+    bool m_givenPart;
     std::size_t m_memory;
     std::size_t m_longest;
     // The options of every part after the first.
@@ -306,6 +361,10 @@ class Reading {
     std::string m_carry;
     std::uint64_t m_line;
     std::uint64_t m_records = 0;
+    // The first part's bytes and fields, and whether the parts after it are kept as rows.
+    std::size_t m_firstBytes = 0;
+    std::size_t m_firstFields = 0;
+    bool m_byRows = false;
     // The full columns and the columns' adding, while the parts are read on the threads.
     FullColumns* m_full = nullptr;
     ColumnMerges* m_merges = nullptr;
