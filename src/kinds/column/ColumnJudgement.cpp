@@ -115,18 +115,29 @@ bool IsOffset(std::string_view value) {
 }
 
 // What a phone number shows and an identifier of digits and dashes does not: a leading +,
-// parentheses, spaces or dots between groups, three groups or more, or ten digits.
+// parentheses, spaces or dots between groups, ten digits, or three groups or more of which
+// none after the first is shorter than three digits (02-555-1234, where a social security
+// number is 123-45-6789).
 bool HasPhoneSign(std::string_view value) {
     std::size_t digits = 0;
-    std::size_t dashes = 0;
+    std::size_t groups = 1;
+    std::size_t group = 0;
+    bool shortGroup = false;
     for (char c : value) {
         if (c == '+' || c == '(' || c == ' ' || c == '.') {
             return true;
         }
-        digits += IsDigit(c) ? 1 : 0;
-        dashes += c == '-' ? 1 : 0;
+        if (c == '-') {
+            shortGroup = shortGroup || (groups > 1 && group < 3);
+            ++groups;
+            group = 0;
+        } else {
+            digits += IsDigit(c) ? 1 : 0;
+            group += 1;
+        }
     }
-    return dashes >= 2 || digits >= 10;
+    shortGroup = shortGroup || (groups > 1 && group < 3);
+    return digits >= 10 || (groups >= 3 && !shortGroup);
 }
 
 }  // namespace
