@@ -17,6 +17,9 @@ constexpr double kDecimalShare = 0.1;
 // The share of a column that must be locale tags (or language codes) to be weighed by its
 // languages.
 constexpr double kLocaleShare = 0.8;
+// A column split between names of people and towns: each at least this share, together this.
+constexpr double kSplitNames = 0.25;
+constexpr double kSplitNamesTogether = 0.8;
 // The ways of writing one thing.
 constexpr std::string_view kWritings[][4] = {
     {"country-name", "country-alpha2", "country-alpha3", "country-numeric"},
@@ -254,6 +257,24 @@ void Column::Weigh(const ColumnJudgement& judgement, const std::vector<std::stri
                 agreeing[other] = 0;
                 mass[other] = 0;
             }
+        }
+    }
+    // Without such a header, a column split between names of people and of towns whose values
+    // are often names only people bear (Ajay Chandra, Adrienne, beside Bellamy, Hastings:
+    // surnames that are towns' names too) is of people.
+    const int person = m_model.FindKind("person-name");
+    const int city = m_model.FindKind("city");
+    if (hinted < 0 && person >= 0 && city >= 0) {
+        const double values = static_cast<double>(m_values);
+        const double people = agreeing[person] / values;
+        const double towns = agreeing[city] / values;
+        if (towns >= kSplitNames && people >= kSplitNames &&
+            people + towns >= kSplitNamesTogether &&
+            judgement.PeopleShare(distinct) >= kSplitNames) {
+            agreeing[person] += agreeing[city];
+            mass[person] += mass[city];
+            agreeing[city] = 0;
+            mass[city] = 0;
         }
     }
     std::size_t best = 0;

@@ -183,6 +183,12 @@ ColumnJudgement::ColumnJudgement(const KindModel& model) : m_model(model) {
     const int countries = lists.Find("country-alpha2");
     m_languages = languages < 0 ? 0 : std::uint64_t{1} << languages;
     m_countries = countries < 0 ? 0 : std::uint64_t{1} << countries;
+    const int given = lists.Find("given-names");
+    const int family = lists.Find("family-names");
+    m_given = given < 0 ? 0 : std::uint64_t{1} << given;
+    m_family = family < 0 ? 0 : std::uint64_t{1} << family;
+    const int towns = lists.Find("cities");
+    m_towns = towns < 0 ? 0 : std::uint64_t{1} << towns;
     for (const Manifest::Kind& kind : model.Kinds()) {
         Traits traits;
         traits.strict = Among(kStrictKinds, kind.id);

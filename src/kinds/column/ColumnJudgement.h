@@ -76,6 +76,10 @@ class ColumnJudgement {
     double NameShapeShare(const std::vector<std::string_view>& values,
                           const std::vector<std::uint64_t>& counts) const;
     int PersonKind() const { return m_person; }
+    // The share of the distinct values that only people are named: a given name and a surname
+    // ("Ajay Chandra"), or a given name that no town bears ("Adrienne", where "Victoria" is
+    // both).
+    double PeopleShare(const std::vector<std::string_view>& values) const;
     // The share of the values (weighed by count) that are locale tags, a language code and a
     // country code ("pt_BR", "en-GB"), or language codes alone ("de"); and the kind of their
     // language parts.
@@ -120,6 +124,9 @@ class ColumnJudgement {
     std::uint64_t m_regions = 0;    // ... of the names of regions
     std::uint64_t m_languages = 0;  // ... of the two-letter language and country codes
     std::uint64_t m_countries = 0;
+    std::uint64_t m_given = 0;  // ... of given names and of surnames
+    std::uint64_t m_family = 0;
+    std::uint64_t m_towns = 0;
     int m_city = KindModel::kNoKind;
     int m_text = KindModel::kNoKind;
     int m_person = KindModel::kNoKind;

@@ -76,6 +76,28 @@ bool ColumnJudgement::IsLocaleTag(std::string_view value) const {
            IsUpper(value[4]) && (m_model.Lists().LookupFolded(value.substr(3)) & m_countries) != 0;
 }
 
+double ColumnJudgement::PeopleShare(const std::vector<std::string_view>& values) const {
+    if (m_given == 0 || m_family == 0 || m_towns == 0 || values.empty()) {
+        return 0;
+    }
+    const KindLists& lists = m_model.Lists();
+    std::vector<std::string_view> words;
+    std::size_t people = 0;
+    for (std::string_view value : values) {
+        SplitWords(value, words);
+        if (words.size() == 1) {
+            const std::uint64_t in = lists.LookupFolded(value);
+            people += (in & m_given) != 0 && (in & m_towns) == 0 ? 1 : 0;
+        } else if (words.size() >= 2) {
+            people += (lists.LookupFolded(words.front()) & m_given) != 0 &&
+                              (lists.LookupFolded(words.back()) & m_family) != 0
+                          ? 1
+                          : 0;
+        }
+    }
+    return static_cast<double>(people) / static_cast<double>(values.size());
+}
+
 double ColumnJudgement::LocaleShare(const std::vector<std::string_view>& values,
                                     const std::vector<std::uint64_t>& counts) const {
     return ShareOf(values, counts, &ColumnJudgement::IsLocaleTag);
