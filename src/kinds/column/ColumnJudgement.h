@@ -88,6 +88,9 @@ class ColumnJudgement {
     int LanguageKind() const { return m_language; }
 
   private:
+    // A shape no column of the kind shows, or codes written as no name is.
+    static constexpr double kWrongShape = 10.0;
+
     struct Traits {
         bool strict = false;  // a check that chance rarely passes (e-mail, UUID, date ...)
         bool words = false;   // names and words that everyday words can be (city, person)
