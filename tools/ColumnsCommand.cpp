@@ -188,6 +188,28 @@ int WriteColumnLines(const KindsModel& model, Profile& profile, const std::strin
     return FinishStandardOutput(console) ? kExitSuccess : kExitLibraryFailure;
 }
 
+// The tables take each column's row as it is read, cut to what they show.
+int WriteColumnTables(const KindsModel& model, Profile& profile) {
+    ColumnTables tables(model);
+    std::vector<int> capped;
+    ColumnRow row;
+    for (int i = 0; i < profile.Columns(); ++i) {
+        if (!profile.ReadRow(i, row)) {
+            return kExitLibraryFailure;
+        }
+        if (row.summary.distinctCapped) {
+            capped.push_back(i);
+        }
+        tables.Add(row);
+    }
+    std::cout << tables.Text();
+    WriteNotes({ReadingNote(profile.Figures(), profile.Input(), profile.CutRecords(), capped),
+                DelimiterNote(profile.Figures(), profile.Input())},
+               true);
+    const LibraryConsole console(ConsoleChoice{});
+    return FinishStandardOutput(console) ? kExitSuccess : kExitLibraryFailure;
+}
+
 }  // namespace
 
 int RunColumns(const ColumnsOptions& options) {
@@ -211,8 +233,13 @@ int RunColumns(const ColumnsOptions& options) {
     }
     const bool lines =
         options.format == "json" || options.format == "tsv" || options.format == "csv";
-    if (lines && !options.explaining && !options.schema && options.check.empty()) {
-        return WriteColumnLines(model, profile, options.format);
+    if (!options.explaining && !options.schema && options.check.empty()) {
+        if (lines) {
+            return WriteColumnLines(model, profile, options.format);
+        }
+        if (options.format == "table") {
+            return WriteColumnTables(model, profile);
+        }
     }
     if (!profile.ReadRows()) {
         return kExitLibraryFailure;
@@ -227,17 +254,12 @@ int RunColumns(const ColumnsOptions& options) {
         ReadingNote(profile.Figures(), profile.Input(), profile.CutRecords(),
                     CappedColumns(profile.Rows())),
         DelimiterNote(profile.Figures(), profile.Input())};
-    if (options.format == "html") {
-        std::string page;
-        if (!ReportPage(model, profile, options, notes, page)) {
-            return kExitLibraryFailure;
-        }
-        std::cout << page;
-    } else {
-        std::cout << ColumnsTableText(model, profile.Rows()) << '\n'
-                  << StatisticsTableText(profile.Rows());
+    std::string page;
+    if (!ReportPage(model, profile, options, notes, page)) {
+        return kExitLibraryFailure;
     }
-    WriteNotes(notes, options.format == "table");
+    std::cout << page;
+    WriteNotes(notes, false);
     const LibraryConsole console(ConsoleChoice{});
     return FinishStandardOutput(console) ? kExitSuccess : kExitLibraryFailure;
 }

@@ -161,32 +161,32 @@ const std::vector<const char*>& StatisticsFieldNames() {
     return names;
 }
 
-std::string StatisticsTableText(const std::vector<ColumnRow>& rows) {
+Table StatisticsTable() {
     Table table({true, false, false, false, true, true, true, true, false, false, false, false});
     table.Add({"#", "column", "minimum", "maximum", "mean", "std", "median", "length", "empty as",
                "top values", "shape", "format"});
-    for (const ColumnRow& row : rows) {
-        const ColumnStatisticsRow& s = row.statistics;
-        const bool numbers = HasNumbers(s);
-        std::string markers;
-        for (const auto& [marker, count] : s.lists[TARNWICK_LIST_EMPTY_MARKERS]) {
-            markers += (markers.empty() ? "" : ", ") +
-                       (marker.empty() ? std::string("\"\"") : marker) + ' ' +
-                       std::to_string(count);
-        }
-        table.Add(
-            {std::to_string(row.index), Displayed(row.header, kHeaderWidth),
-             s.hasRange ? Displayed(s.minimum, kRangeWidth) : "-",
-             s.hasRange ? Displayed(s.maximum, kRangeWidth) : "-",
-             numbers ? Short(s.stats.mean) : "-", numbers ? Short(s.stats.deviation) : "-",
-             numbers ? (s.stats.quartilesEstimated ? "~" : "") + Short(s.stats.quartiles[1]) : "-",
-             s.stats.values == 0
-                 ? "-"
-                 : std::to_string(s.stats.shortest) + "-" + std::to_string(s.stats.longest),
-             markers, ShownList(s.lists[TARNWICK_LIST_TOP_VALUES], kTopWidth), ShapeShare(s),
-             FormatOf(s)});
+    return table;
+}
+
+void AddStatisticsRow(Table& table, const ColumnRow& row) {
+    const ColumnStatisticsRow& s = row.statistics;
+    const bool numbers = HasNumbers(s);
+    std::string markers;
+    for (const auto& [marker, count] : s.lists[TARNWICK_LIST_EMPTY_MARKERS]) {
+        markers += (markers.empty() ? "" : ", ") + (marker.empty() ? std::string("\"\"") : marker) +
+                   ' ' + std::to_string(count);
     }
-    return table.Text();
+    table.Add(
+        {std::to_string(row.index), Displayed(row.header, kHeaderWidth),
+         s.hasRange ? Displayed(s.minimum, kRangeWidth) : "-",
+         s.hasRange ? Displayed(s.maximum, kRangeWidth) : "-", numbers ? Short(s.stats.mean) : "-",
+         numbers ? Short(s.stats.deviation) : "-",
+         numbers ? (s.stats.quartilesEstimated ? "~" : "") + Short(s.stats.quartiles[1]) : "-",
+         s.stats.values == 0
+             ? "-"
+             : std::to_string(s.stats.shortest) + "-" + std::to_string(s.stats.longest),
+         markers, ShownList(s.lists[TARNWICK_LIST_TOP_VALUES], kTopWidth), ShapeShare(s),
+         FormatOf(s)});
 }
 
 void AddStatisticsFields(DelimitedRow& line, const ColumnStatisticsRow& row) {

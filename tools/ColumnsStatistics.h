@@ -8,12 +8,15 @@
 
 #include "ColumnsProfile.h"
 #include "KindsModel.h"
+#include "KindsText.h"
 
 namespace tarnwick_tool {
 
 // The names of the statistics fields, in their order in every format.
 const std::vector<const char*>& StatisticsFieldNames();
-std::string StatisticsTableText(const std::vector<ColumnRow>& rows);
+// The table of the columns' statistics, a row added as each column is read.
+Table StatisticsTable();
+void AddStatisticsRow(Table& table, const ColumnRow& row);
 // Adds the fields of a row's statistics to a TSV or CSV line: lists as JSON text.
 void AddStatisticsFields(DelimitedRow& line, const ColumnStatisticsRow& row);
 // The statistics fields of a JSON object, each after a comma.

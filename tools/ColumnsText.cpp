@@ -31,31 +31,38 @@ std::string WhyNoKind(const KindsModel& model, const ColumnRow& row) {
 
 }  // namespace
 
-std::string ColumnsTableText(const KindsModel& model, const std::vector<ColumnRow>& rows) {
-    Table table({true, false, false, true, true, true, true, true, false, false, false});
-    table.Add({"#", "column", "kind", "share", "confidence", "values", "empty", "distinct",
-               "runners-up", "examples", "why"});
-    for (const ColumnRow& row : rows) {
-        const TarnwickColumnSummary& summary = row.summary;
-        std::string runnersUp;
-        for (int i = 0; i < 2; ++i) {
-            if (HasAlternative(summary, i)) {
-                runnersUp += (runnersUp.empty() ? "" : ", ") +
-                             KindText(model, summary.alternatives[i]) + ' ' +
-                             Fixed(summary.alternativeShares[i]);
-            }
+ColumnTables::ColumnTables(const KindsModel& model)
+    : m_model(model),
+      m_kinds({true, false, false, true, true, true, true, true, false, false, false}),
+      m_statistics(StatisticsTable()) {
+    m_kinds.Add({"#", "column", "kind", "share", "confidence", "values", "empty", "distinct",
+                 "runners-up", "examples", "why"});
+}
+
+void ColumnTables::Add(const ColumnRow& row) {
+    const TarnwickColumnSummary& summary = row.summary;
+    std::string runnersUp;
+    for (int i = 0; i < 2; ++i) {
+        if (HasAlternative(summary, i)) {
+            runnersUp += (runnersUp.empty() ? "" : ", ") +
+                         KindText(m_model, summary.alternatives[i]) + ' ' +
+                         Fixed(summary.alternativeShares[i]);
         }
-        std::string examples;
-        for (const std::string& example : row.examples) {
-            examples += (examples.empty() ? "" : " | ") + Displayed(example, kExampleWidth);
-        }
-        table.Add({std::to_string(row.index), Displayed(row.header, kHeaderWidth),
-                   KindText(model, summary.kind), Fixed(summary.share), Fixed(summary.confidence),
-                   std::to_string(summary.values), std::to_string(summary.empty),
-                   std::to_string(summary.distinct) + (summary.distinctCapped ? "+" : ""),
-                   runnersUp, examples, WhyNoKind(model, row)});
     }
-    return table.Text();
+    std::string examples;
+    for (const std::string& example : row.examples) {
+        examples += (examples.empty() ? "" : " | ") + Displayed(example, kExampleWidth);
+    }
+    m_kinds.Add({std::to_string(row.index), Displayed(row.header, kHeaderWidth),
+                 KindText(m_model, summary.kind), Fixed(summary.share), Fixed(summary.confidence),
+                 std::to_string(summary.values), std::to_string(summary.empty),
+                 std::to_string(summary.distinct) + (summary.distinctCapped ? "+" : ""), runnersUp,
+                 examples, WhyNoKind(m_model, row)});
+    AddStatisticsRow(m_statistics, row);
+}
+
+std::string ColumnTables::Text() const {
+    return m_kinds.Text() + "\n" + m_statistics.Text();
 }
 
 std::string ColumnsDelimitedHeader(bool csv) {

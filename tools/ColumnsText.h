@@ -8,10 +8,24 @@
 
 #include "ColumnsProfile.h"
 #include "KindsModel.h"
+#include "KindsText.h"
 
 namespace tarnwick_tool {
 
-std::string ColumnsTableText(const KindsModel& model, const std::vector<ColumnRow>& rows);
+// The table of the columns' kinds and, after a blank line, that of their statistics, each
+// column's row added as it is read (cut to what the tables show), so that a wide table's
+// figures are never all held.
+class ColumnTables {
+  public:
+    explicit ColumnTables(const KindsModel& model);
+    void Add(const ColumnRow& row);
+    std::string Text() const;
+
+  private:
+    const KindsModel& m_model;
+    Table m_kinds;
+    Table m_statistics;
+};
 // The header line of the TSV lines (CSV where csv), and a column's line; a column's JSON line.
 // Each column is written as it is read, so that a wide table's are never all held.
 std::string ColumnsDelimitedHeader(bool csv);
