@@ -89,6 +89,7 @@ ColumnJudgement::ColumnJudgement(const KindModel& model) : m_model(model) {
     m_phone = model.FindKind("phone-number");
     m_hexColor = model.FindKind("hex-color");
     m_boolean = model.FindKind("boolean");
+    m_version = model.FindKind("version");
     m_language = model.FindKind("language-alpha2");
     const int languages = lists.Find("language-alpha2");
     const int countries = lists.Find("country-alpha2");

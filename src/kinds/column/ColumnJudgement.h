@@ -137,6 +137,7 @@ class ColumnJudgement {
     int m_phone = KindModel::kNoKind;
     int m_hexColor = KindModel::kNoKind;
     int m_boolean = KindModel::kNoKind;
+    int m_version = KindModel::kNoKind;
     int m_language = KindModel::kNoKind;
 };
 

@@ -54,6 +54,21 @@ bool IsOffset(std::string_view value) {
     return hours <= 14 && minutes % 15 == 0;
 }
 
+// A coordinate written with its hemisphere: 41.9055N, 7.37S, 120.5W.
+bool IsHemisphereNumber(std::string_view value) {
+    if (value.size() < 2) {
+        return false;
+    }
+    const char last = value.back();
+    if (last != 'N' && last != 'S' && last != 'E' && last != 'W') {
+        return false;
+    }
+    value.remove_suffix(1);
+    const std::size_t dot = value.find('.');
+    return AllDigits(value.substr(0, dot)) &&
+           (dot == std::string_view::npos || AllDigits(value.substr(dot + 1)));
+}
+
 // What a phone number shows and an identifier of digits and dashes does not: a leading +,
 // parentheses, spaces or dots between groups, ten digits, or three groups or more of which
 // none after the first is shorter than three digits (02-555-1234, where a social security
@@ -170,6 +185,14 @@ double ColumnJudgement::ShapeTerms(const Candidate& candidate,
         std::all_of(values.begin(), values.end(), [](std::string_view v) { return IsOffset(v); })) {
         against |= kShape;
         return -kWrongShape;
+    }
+    // Latitudes and longitudes with their hemisphere pass for versions with a letter after them.
+    if (candidate.kind == m_version) {
+        const auto coordinates = std::count_if(values.begin(), values.end(), IsHemisphereNumber);
+        if (10 * static_cast<std::size_t>(coordinates) >= 9 * values.size()) {
+            against |= kShape;
+            return -kWrongShape;
+        }
     }
     // Colours are written with their #; six hex digits without it are more often codes (a
     // vendor's prefix of a MAC address, a key) than colours, unless the header says colours.
