@@ -3055,3 +3055,230 @@ CONVERTERS.update({
     "kvtml-currencies": ([KVTML], lambda p: kvtml(p, ["*/currencies.kvtml", "es/monedas.kvtml",
                                                       "it/valute.kvtml"])),
 })
+
+
+# The fifth round: feed lists, screen savers and their options, gaming mice, a language
+# guesser's fingerprints, a password list, remote controls' key tables, emulators' software
+# lists, the translations' headers of three programs, a data library's test documents,
+# Bluetooth UUIDs and a media centre's add-ons.
+
+LIFEREA_OPML = "/usr/share/liferea/opml/"
+XSCREENSAVER_CONFIG = "/usr/share/xscreensaver/config/"
+LIBRATBAG = "/usr/share/libratbag/"
+TEXTCAT_FPDB = "/usr/share/libexttextcat/fpdb.conf"
+JOHN_PASSWORDS = "/usr/share/john/password.lst"
+RC_KEYMAPS = "/lib/udev/rc_keymaps/"
+MAME_HASH = "/usr/share/games/mame/hash/"
+PANDAS_XML = "/usr/lib/python3/dist-packages/pandas/tests/io/data/xml/"
+BLEAK_UUIDS = "/usr/lib/python3/dist-packages/bleak/uuids.py"
+KODI_ADDONS = "/usr/share/kodi/addons/"
+# A translation catalogue of each program, standing for all of its languages' catalogues.
+GNUPG_MO = "/usr/share/locale/de/LC_MESSAGES/gnupg2.mo"
+COREUTILS_MO = "/usr/share/locale/de/LC_MESSAGES/coreutils.mo"
+GIT_MO = "/usr/share/locale/de/LC_MESSAGES/git.mo"
+
+PACKAGES[:0] = [(LIFEREA_OPML, "liferea-data"), (XSCREENSAVER_CONFIG, "xscreensaver-data"),
+                (LIBRATBAG, "ratbagd"), (TEXTCAT_FPDB, "libexttextcat-data"),
+                (JOHN_PASSWORDS, "john-data"), (RC_KEYMAPS, "ir-keytable"),
+                (MAME_HASH, "mame-data"), (PANDAS_XML, "python3-pandas"),
+                (BLEAK_UUIDS, "python3-bleak"), (KODI_ADDONS, "kodi-data"),
+                (GNUPG_MO, "gnupg-l10n"), (COREUTILS_MO, "coreutils"), (GIT_MO, "git")]
+
+
+def opml_feeds(folder):
+    """The feed lists of every language: the list's language, the group a feed is filed under,
+    its title, site and feed addresses."""
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "feedlist_*.opml"))):
+        language = os.path.basename(path)[len("feedlist_"):-len(".opml")]
+
+        def walk(node, group):
+            for child in node.findall("outline"):
+                if child.get("xmlUrl"):
+                    rows.append([language, group, child.get("text", ""),
+                                 child.get("htmlUrl", ""), child.get("xmlUrl", "")])
+                walk(child, child.get("text", ""))
+        walk(ElementTree.parse(path).getroot().find("body"), "")
+    return ["language", "group", "title", "site", "feed"], rows
+
+
+def screensavers(folder):
+    """The screen savers: name, label, video, the description's first paragraph, and the
+    authors and year of its closing `Written by` line."""
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "*.xml"))):
+        root = ElementTree.parse(path).getroot()
+        video = root.find("video")
+        text = (root.findtext("_description") or "").strip()
+        written = re.search(r"Written by (.*?);\s*(\d{4})", text, re.S)
+        rows.append([root.get("name", ""), root.get("_label", ""),
+                     video.get("href", "") if video is not None else "",
+                     " ".join(text.split("\n\n")[0].split()),
+                     " ".join(written.group(1).split()) if written else "",
+                     written.group(2) if written else ""])
+    return ["name", "label", "video", "description", "authors", "year"], rows
+
+
+def screensaver_options(folder):
+    """Every option of every screen saver: the saver, the widget, its id, label, argument,
+    lowest, highest and default value."""
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "*.xml"))):
+        root = ElementTree.parse(path).getroot()
+        for item in root.iter():
+            if item.get("id") and item.tag in ("number", "boolean", "select", "string", "file"):
+                rows.append([root.get("name", ""), item.tag, item.get("id"),
+                             item.get("_label", ""), item.get("arg", item.get("arg-set", "")),
+                             item.get("low", ""), item.get("high", ""), item.get("default", "")])
+    return ["saver", "widget", "id", "label", "arg", "low", "high", "default"], rows
+
+
+def ratbag_devices(folder):
+    """The gaming mice and keyboards: name, the bus and ids they match, the driver and the
+    driver's profiles, buttons, LEDs and resolution range."""
+    import configparser
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "*.device"))):
+        parser = configparser.ConfigParser(interpolation=None)
+        parser.optionxform = str
+        parser.read_string(read_text(path))
+        device = parser["Device"]
+        driver = parser[f"Driver/{device.get('Driver')}"] if parser.has_section(
+            f"Driver/{device.get('Driver')}") else {}
+        rows.append([device.get("Name", ""), device.get("DeviceMatch", ""),
+                     device.get("Driver", ""), driver.get("Profiles", ""),
+                     driver.get("Buttons", ""), driver.get("Leds", ""),
+                     driver.get("DpiRange", ""), device.get("LedTypes", "")])
+    return ["name", "match", "driver", "profiles", "buttons", "leds", "dpi_range",
+            "led_types"], rows
+
+
+def keymaps(folder, every=10):
+    """Every `every`-th key of the remote controls' key tables: the table's file and name,
+    protocol and variant, the scan code and the key it sends."""
+    import tomllib
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "*.toml"))):
+        with open(path, "rb") as stream:
+            table = tomllib.load(stream)
+        for protocol in table.get("protocols", []):
+            for code, key in protocol.get("scancodes", {}).items():
+                rows.append([os.path.basename(path), protocol.get("name", ""),
+                             protocol.get("protocol", ""), protocol.get("variant", ""), code, key])
+    return ["file", "name", "protocol", "variant", "scancode", "key"], every_nth(rows, every)
+
+
+def software_list(path, every):
+    """Every `every`-th title of an emulator's software list: its short name, the title it
+    is a clone of, description, year, publisher, serial, release date, and the first ROM's
+    CRC and SHA-1."""
+    rows = []
+    for item in ElementTree.parse(path).getroot().iter("software"):
+        info = {i.get("name"): i.get("value", "") for i in item.findall("info")}
+        rom = item.find(".//rom")
+        rows.append([item.get("name", ""), item.get("cloneof", ""),
+                     item.findtext("description", ""), item.findtext("year", ""),
+                     item.findtext("publisher", ""), info.get("serial", ""),
+                     info.get("release", ""),
+                     rom.get("crc", "") if rom is not None else "",
+                     rom.get("sha1", "") if rom is not None else ""])
+    return ["name", "cloneof", "description", "year", "publisher", "serial", "release", "crc",
+            "sha1"], every_nth(rows, every)
+
+
+def catalogue_headers(path):
+    """The headers of a program's translation catalogues, one row a language: its folder,
+    the project's version, where bugs go, the revision date, the translator's name and
+    address, the team and the plural forms."""
+    import gettext
+    rows = []
+    name = os.path.basename(path)
+    for catalogue in sorted(glob.glob(f"/usr/share/locale/*/LC_MESSAGES/{name}")):
+        with open(catalogue, "rb") as stream:
+            info = gettext.GNUTranslations(stream).info()
+        translator = re.match(r"\s*(.*?)\s*<([^<>]*)>", info.get("last-translator", ""))
+        rows.append([catalogue.split("/")[4], info.get("project-id-version", ""),
+                     info.get("report-msgid-bugs-to", ""), info.get("po-revision-date", ""),
+                     translator.group(1) if translator else info.get("last-translator", ""),
+                     translator.group(2) if translator else "",
+                     info.get("language-team", ""), info.get("plural-forms", "")])
+    return ["language", "project", "bugs_to", "revised", "translator", "translator_email",
+            "team", "plural_forms"], rows
+
+
+def xml_rows(path, row, fields):
+    """The rows of a small XML document: each `row` element's child texts and attributes
+    (`@name` for an attribute of the row, `child@name` for one of a child)."""
+    rows = []
+    for item in ElementTree.parse(path).getroot().iter(row):
+        values = []
+        for field in fields:
+            child, _, attribute = field.partition("@")
+            node = item.find(child) if child else item
+            if node is None:
+                values.append("")
+            else:
+                values.append(node.get(attribute, "") if attribute else (node.text or "").strip())
+        rows.append(values)
+    return [f.strip("@").replace("@", "_") for f in fields], rows
+
+
+def bleak_uuids(path, wide):
+    """The Bluetooth assigned numbers of the BLE library: 16-bit ones (written 0x180D) or
+    128-bit UUIDs, with their names, read from the module's own tables."""
+    import ast
+    tree = ast.parse(read_text(path))
+    wanted = "uuid128_dict" if wide else "uuid16_dict"
+    for node in tree.body:
+        if isinstance(node, ast.Assign) and getattr(node.targets[0], "id", "") == wanted:
+            table = ast.literal_eval(node.value)
+            if wide:
+                return ["uuid", "name"], [[k, v] for k, v in table.items()]
+            return ["number", "name"], [[f"0x{k:04X}", v] for k, v in table.items()]
+    raise SystemExit(f"evaluate: no {wanted} in {path}")
+
+
+def kodi_addons(folder):
+    """The media centre's add-ons: id, version, name, provider, the extension point, a
+    language pack's locale, the English summary and the licence."""
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "*", "addon.xml"))):
+        root = ElementTree.parse(path).getroot()
+        extensions = root.findall("extension")
+        first = extensions[0] if extensions else None
+        summary, licence = "", ""
+        for extension in extensions:
+            for item in extension.findall("summary"):
+                if item.get("lang", "en_GB") in ("en_GB", "en", "en_US") and not summary:
+                    summary = " ".join((item.text or "").split())
+            licence = licence or extension.findtext("license", "")
+        rows.append([root.get("id", ""), root.get("version", ""), root.get("name", ""),
+                     root.get("provider-name", ""),
+                     first.get("point", "") if first is not None else "",
+                     first.get("locale", "") if first is not None else "", summary, licence])
+    return ["id", "version", "name", "provider", "point", "locale", "summary", "license"], rows
+
+
+CONVERTERS.update({
+    "liferea-feeds": ([LIFEREA_OPML], opml_feeds),
+    "xscreensaver-savers": ([XSCREENSAVER_CONFIG], screensavers),
+    "xscreensaver-options": ([XSCREENSAVER_CONFIG], screensaver_options),
+    "ratbag-devices": ([LIBRATBAG], ratbag_devices),
+    "textcat-fingerprints": ([TEXTCAT_FPDB], lambda p: whitespace_table(
+        p, ["fingerprint", "guess"], "#")),
+    "john-passwords": ([JOHN_PASSWORDS], lambda p: (["password"], [
+        [line] for line in every_nth(lines_of(p, "#!comment"), 10)])),
+    "rc-keymaps": ([RC_KEYMAPS], keymaps),
+    "mame-psx": ([MAME_HASH + "psx.xml"], lambda p: software_list(p, 5)),
+    "mame-gameboy": ([MAME_HASH + "gameboy.xml"], lambda p: software_list(p, 3)),
+    "gnupg-catalogues": ([GNUPG_MO], catalogue_headers),
+    "coreutils-catalogues": ([COREUTILS_MO], catalogue_headers),
+    "git-catalogues": ([GIT_MO], catalogue_headers),
+    "pandas-books": ([PANDAS_XML + "books.xml"], lambda p: xml_rows(
+        p, "book", ["@category", "title", "title@lang", "author", "year", "price"])),
+    "pandas-baby-names": ([PANDAS_XML + "baby_names.xml"], lambda p: xml_rows(
+        p, "row", ["rank", "malename", "femalename"])),
+    "bleak-uuids16": ([BLEAK_UUIDS], lambda p: bleak_uuids(p, False)),
+    "bleak-uuids128": ([BLEAK_UUIDS], lambda p: bleak_uuids(p, True)),
+    "kodi-addons": ([KODI_ADDONS], kodi_addons),
+})
