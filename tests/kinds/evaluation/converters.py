@@ -3282,3 +3282,137 @@ CONVERTERS.update({
     "bleak-uuids128": ([BLEAK_UUIDS], lambda p: bleak_uuids(p, True)),
     "kodi-addons": ([KODI_ADDONS], kodi_addons),
 })
+
+
+# The fifth round's second batch: a subtitle site's languages, the CSS properties and
+# selectors of a web documentation project, continuous integration services, a browser
+# shell's versions beside its engine's, a polyfill library's first browser versions, the
+# ISBN agencies, HTTP status messages, terminal spinners, JavaScript environments' globals
+# and a DNS privacy resolver's upstream servers.
+
+OPENSUBTITLES = "/usr/lib/python3/dist-packages/babelfish/data/opensubtitles_languages.txt"
+MDN_CSS = "/usr/share/nodejs/mdn-data/css/"
+CI_VENDORS = "/usr/share/nodejs/ci-info/vendors.json"
+ELECTRON_VERSIONS = "/usr/share/nodejs/electron-to-chromium/full-versions.json"
+CORE_JS_COMPAT = "/usr/share/nodejs/core-js-compat/data.json"
+ISBN_DATA = "/usr/share/perl5/Business/ISBN/Data.pm"
+HTTP_STATUSES = "/usr/share/nodejs/statuses/codes.json"
+SPINNERS = "/usr/share/nodejs/cli-spinners/spinners.json"
+JS_GLOBALS = "/usr/share/nodejs/globals/globals.json"
+STUBBY = "/etc/stubby/stubby.yml"
+
+PACKAGES[:0] = [(OPENSUBTITLES, "python3-babelfish"), (MDN_CSS, "node-mdn-data"),
+                (CI_VENDORS, "node-ci-info"), (ELECTRON_VERSIONS, "node-electron-to-chromium"),
+                (CORE_JS_COMPAT, "node-core-js-compat"), (ISBN_DATA, "libbusiness-isbn-data-perl"),
+                (HTTP_STATUSES, "node-statuses"), (SPINNERS, "node-cli-spinners"),
+                (JS_GLOBALS, "node-globals"), (STUBBY, "stubby")]
+
+
+def json_object_table(path, key, fields):
+    """A JSON object of objects as a table: the key, then the named fields of each value
+    (lists joined with commas, JSON's true and false written as they are)."""
+    rows = []
+    for name, value in json.loads(read_text(path)).items():
+        row = [name]
+        for field in fields:
+            item = value.get(field, "") if isinstance(value, dict) else ""
+            if isinstance(item, bool):
+                item = "true" if item else "false"
+            elif isinstance(item, list):
+                item = ", ".join(str(i) for i in item)
+            elif item is None:
+                item = ""
+            row.append(str(item))
+        rows.append(row)
+    return [key] + list(fields), rows
+
+
+def ci_vendors(path):
+    """The continuous integration services: name, constant, the variable that tells them
+    apart and the one that tells a pull request."""
+    rows = []
+    for vendor in json.loads(read_text(path)):
+        env, pr = vendor.get("env", ""), vendor.get("pr", "")
+        rows.append([vendor.get("name", ""), vendor.get("constant", ""),
+                     env if isinstance(env, str) else json.dumps(env),
+                     pr if isinstance(pr, str) else json.dumps(pr)])
+    return ["name", "constant", "env", "pr"], rows
+
+
+def isbn_groups(path):
+    """The ISBN registration groups: the prefix, the group's number, its agency and how many
+    ranges of publisher numbers it holds."""
+    rows, prefix = [], ""
+    for line in read_text(path).splitlines():
+        top = re.match(r"\s*(97[89]) => \{", line)
+        if top:
+            prefix = top.group(1)
+        group = re.match(r"\s*(\d+)\s*=> \[ '((?:[^'\\]|\\.)*)'\s*=> \[ (.*) \] \],", line)
+        if group and prefix:
+            ranges = re.findall(r"'(\d+)'", group.group(3))
+            rows.append([prefix, group.group(1), group.group(2).replace("\\'", "'"),
+                         str(len(ranges) // 2)])
+    return ["prefix", "group", "agency", "ranges"], rows
+
+
+def js_globals(path):
+    """The globals of every JavaScript environment: the environment, the name, and whether a
+    program may assign it (true or false)."""
+    rows = []
+    for environment, names in json.loads(read_text(path)).items():
+        for name, writable in names.items():
+            rows.append([environment, name, "true" if writable else "false"])
+    return ["environment", "name", "writable"], rows
+
+
+def stubby_upstreams(path, family):
+    """The resolver's upstream servers listed under the `family` heading (IPv4 or IPv6),
+    commented-out ones too: the service the comment before them names, the address, the
+    name its certificate is checked against, the port and the first key pin."""
+    rows, section, service, server = [], "", "", None
+    for line in read_text(path).splitlines():
+        heading = re.match(r"#+ (IPv4|IPv6) addresses", line)
+        if heading or line.startswith("####### Servers"):
+            section = heading.group(1) if heading else ""
+            continue
+        text = line.lstrip("#").strip()
+        if line.startswith("##") and not text.startswith("-") and ":" not in text.split()[0:1][0:1]:
+            service = text
+        address = re.match(r"- address_data:\s*(\S+)", text)
+        if address:
+            server = [service, address.group(1), "", "", ""]
+            if section == family:
+                rows.append(server)
+            continue
+        if server is None:
+            continue
+        field = re.match(r"(tls_auth_name|tls_port|value):\s*\"?([^\"]*)\"?", text)
+        if field:
+            at = {"tls_auth_name": 2, "tls_port": 3, "value": 4}[field.group(1)]
+            server[at] = server[at] or field.group(2).strip()
+    return ["service", "address", "tls_auth_name", "tls_port", "pin"], rows
+
+
+CONVERTERS.update({
+    "opensubtitles-languages": ([OPENSUBTITLES], lambda p: delimited(p, "\t")),
+    "mdn-css-properties": ([MDN_CSS + "properties.json"], lambda p: json_object_table(
+        p, "property", ["syntax", "media", "inherited", "animationType", "initial", "status",
+                        "mdn_url"])),
+    "mdn-css-selectors": ([MDN_CSS + "selectors.json"], lambda p: json_object_table(
+        p, "selector", ["syntax", "groups", "status", "mdn_url"])),
+    "ci-vendors": ([CI_VENDORS], ci_vendors),
+    "electron-chromium-versions": ([ELECTRON_VERSIONS], lambda p: (
+        ["electron", "chromium"], [[k, v] for k, v in json.loads(read_text(p)).items()])),
+    "core-js-compat": ([CORE_JS_COMPAT], lambda p: json_object_table(
+        p, "module", ["node", "safari", "ios", "deno", "electron", "samsung"])),
+    "isbn-groups": ([ISBN_DATA], isbn_groups),
+    "http-statuses": ([HTTP_STATUSES], lambda p: (
+        ["code", "message"], [[k, v] for k, v in json.loads(read_text(p)).items()])),
+    "cli-spinners": ([SPINNERS], lambda p: (["name", "interval", "frames", "first"], [
+        [k, str(v.get("interval", "")), str(len(v.get("frames", []))),
+         (v.get("frames") or [""])[0]] for k, v in json.loads(read_text(p)).items()])),
+    "js-globals": ([JS_GLOBALS], lambda p: (lambda table: (table[0], every_nth(table[1], 3)))(
+        js_globals(p))),
+    "stubby-ipv4-upstreams": ([STUBBY], lambda p: stubby_upstreams(p, "IPv4")),
+    "stubby-ipv6-upstreams": ([STUBBY], lambda p: stubby_upstreams(p, "IPv6")),
+})
