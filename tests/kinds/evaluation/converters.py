@@ -3416,3 +3416,92 @@ CONVERTERS.update({
     "stubby-ipv4-upstreams": ([STUBBY], lambda p: stubby_upstreams(p, "IPv4")),
     "stubby-ipv6-upstreams": ([STUBBY], lambda p: stubby_upstreams(p, "IPv6")),
 })
+
+
+# The fifth round's third batch: a media centre's regional formats, the countries and
+# currencies of a desktop's old locale settings, a payments library's currencies, a radio
+# log's entities and QSL managers, and a weather applet's countries.
+
+KODI_LANGINFO = "/usr/share/kodi/addons/resource.language.en_gb/resources/langinfo.xml"
+KDE_COUNTRIES = "/usr/share/kf5/locale/countries/"
+KDE_CURRENCIES = "/usr/share/kf5/locale/currency/"
+MONEY_CURRENCIES = "/usr/share/rubygems-integration/all/gems/money-6.16.0/config/currency_iso.json"
+CQRLOG_CTY = "/usr/share/cqrlog/ctyfiles/"
+MATEWEATHER = "/usr/share/libmateweather/Locations.xml.gz"
+
+PACKAGES[:0] = [(KDE_COUNTRIES, "libkf5kdelibs4support-data"),
+                (KDE_CURRENCIES, "libkf5kdelibs4support-data"),
+                (MONEY_CURRENCIES, "ruby-money"), (CQRLOG_CTY, "cqrlog-data"),
+                (MATEWEATHER, "libmateweather-common")]
+
+
+def kodi_regions(path):
+    """The regional formats of every language pack: the pack, the region's name and country,
+    the short and long date formats, the time format, the temperature and speed units and
+    the time zone."""
+    rows = []
+    for info in sorted(glob.glob(path.replace("en_gb", "*"))):
+        pack = info.split("/")[-3][len("resource.language."):]
+        for region in ElementTree.parse(info).getroot().iter("region"):
+            rows.append([pack, region.get("name", ""), region.get("locale", ""),
+                         region.findtext("dateshort", ""), region.findtext("datelong", ""),
+                         region.findtext("time", ""), region.findtext("tempunit", ""),
+                         region.findtext("speedunit", ""), region.findtext("timezone", "")])
+    return ["pack", "region", "locale", "dateshort", "datelong", "time", "tempunit", "speedunit",
+            "timezone"], rows
+
+
+def desktop_entries(folder, pattern, keys, first="folder"):
+    """Desktop-entry files, one a row: the folder (or file) they stand for, then the named
+    keys of their first group (untranslated)."""
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, pattern))):
+        values = {}
+        for line in read_text(path).splitlines():
+            key, equals, value = line.partition("=")
+            if equals and "[" not in key and not key.startswith("#"):
+                values.setdefault(key.strip(), value.strip())
+        name = os.path.basename(os.path.dirname(path)) if first == "folder" else \
+            os.path.basename(path).rsplit(".", 1)[0]
+        rows.append([name] + [values.get(k, "") for k in keys])
+    return [first] + list(keys), rows
+
+
+def money_currencies(path):
+    rows = []
+    for value in json.loads(read_text(path)).values():
+        rows.append([str(value.get(k, "")) if not isinstance(value.get(k), bool)
+                     else ("true" if value[k] else "false")
+                     for k in ("iso_code", "name", "symbol", "subunit", "subunit_to_unit",
+                               "symbol_first", "iso_numeric", "smallest_denomination")])
+    return ["iso_code", "name", "symbol", "subunit", "subunit_to_unit", "symbol_first",
+            "iso_numeric", "smallest_denomination"], rows
+
+
+def weather_countries(path):
+    """The weather applet's countries: English name, ISO and FIPS codes, the time zone hint."""
+    rows = []
+    for country in ElementTree.parse(gzip.open(path)).getroot().iter("country"):
+        name = next((n.text for n in country.findall("name") if not n.attrib), "")
+        rows.append([name, country.findtext("iso-code", ""), country.findtext("fips-code", ""),
+                     country.findtext("tz-hint", "")])
+    return ["name", "iso_code", "fips_code", "tz_hint"], rows
+
+
+CONVERTERS.update({
+    "kodi-regions": ([KODI_LANGINFO], kodi_regions),
+    "kde-countries": ([KDE_COUNTRIES], lambda p: desktop_entries(
+        p, "*/country.desktop", ["Name", "Region", "Languages", "CurrencyCode", "DateFormatShort",
+                                 "PositivePrefixCurrencySymbol", "AddressCountryPosition"])),
+    "kde-currencies": ([KDE_CURRENCIES], lambda p: desktop_entries(
+        p, "*.desktop", ["CurrencyCodeIsoAlpha3", "CurrencyCodeIsoNumeric3", "Name",
+                         "CurrencyUnitSymbolDefault", "CurrencyIntroducedDate",
+                         "CurrencySubunitsPerUnit", "CurrencyCountriesInUse"], first="file")),
+    "money-currencies": ([MONEY_CURRENCIES], money_currencies),
+    "cqrlog-countries": ([CQRLOG_CTY + "Country.tab"], lambda p: headerless(
+        p, "|", ["prefix", "entity", "continent", "utc_offset", "latitude", "longitude", "itu",
+                 "cq", "dxcc"])),
+    "cqrlog-qsl-managers": ([CQRLOG_CTY + "qslmgr.csv"], lambda p: (lambda t: (
+        t[0], every_nth(t[1], 10)))(headerless(p, ";", ["call", "manager", "month"]))),
+    "mateweather-countries": ([MATEWEATHER], weather_countries),
+})
