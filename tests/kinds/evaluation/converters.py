@@ -3505,3 +3505,68 @@ CONVERTERS.update({
         t[0], every_nth(t[1], 10)))(headerless(p, ";", ["call", "manager", "month"]))),
     "mateweather-countries": ([MATEWEATHER], weather_countries),
 })
+
+
+# The fifth round's fourth batch: a journal style's example bibliography, a solar physics
+# library's instruments and data sets, and a typing tutor's lessons.
+
+IEEE_BIB = "/usr/share/texlive/texmf-dist/bibtex/bib/ieeetran/IEEEexample.bib"
+SUNPY_NET = "/usr/lib/python3/dist-packages/sunpy/net/"
+GTYPIST = "/usr/share/gtypist/"
+
+PACKAGES[:0] = [(IEEE_BIB, "texlive-publishers"), (SUNPY_NET, "python3-sunpy"),
+                (GTYPIST, "gtypist")]
+
+
+def quoted_bibtex(path, fields):
+    """The entries of a bibliography whose values are quoted or bare macros: key, entry type
+    and the named fields, TeX markup left as it is."""
+    rows = []
+    for entry in re.finditer(r"^@(\w+)\{([^,]+),(.*?)^\}", read_text(path), re.M | re.S):
+        if entry.group(1).lower() in ("string", "preamble", "comment"):
+            continue
+        values = {}
+        for field in re.finditer(r'^\s*(\w+)\s*=\s*("(?:[^"\\]|\\.)*"|\{(?:[^{}]|\{[^{}]*\})*\}'
+                                 r'|[^,\n]+)', entry.group(3), re.M):
+            value = field.group(2).strip()
+            if value[:1] in '{"':
+                value = value[1:-1]
+            values.setdefault(field.group(1).lower(), " ".join(value.split()))
+        rows.append([entry.group(2), entry.group(1)] + [values.get(k, "") for k in fields])
+    return ["key", "type"] + list(fields), rows
+
+
+def sunpy_attributes(path):
+    """The virtual solar observatory's search values: the attribute, the value and its
+    description."""
+    rows = []
+    for attribute, pairs in json.loads(read_text(path)).items():
+        rows.extend([attribute, name, description] for name, description in pairs)
+    return ["attribute", "name", "description"], rows
+
+
+def typist_lessons(folder):
+    """The typing tutor's banners, tutorial and instruction lines: the lesson file, the
+    command letter, the label the line comes under and its text."""
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "*.typ"))):
+        label = ""
+        for line in read_text(path).splitlines():
+            if line.startswith("*:"):
+                label = line[2:].strip()
+            elif line[:2] in ("B:", "T:", "I:") and not re.fullmatch(r"\(?\d*\)?",
+                                                                       line[2:].strip()):
+                rows.append([os.path.basename(path), line[0], label, line[2:].strip()])
+    return ["file", "command", "label", "text"], rows
+
+
+CONVERTERS.update({
+    "ieee-example-bib": ([IEEE_BIB], lambda p: quoted_bibtex(
+        p, ["author", "year", "month", "url", "address", "howpublished", "organization"])),
+    "sunpy-vso-attributes": ([SUNPY_NET + "vso/data/attrs.json"], sunpy_attributes),
+    "sunpy-cdaweb-datasets": ([SUNPY_NET + "cdaweb/data/attrs.json"], lambda p: (
+        ["dataset", "description"], every_nth([[k, v] for k, v in json.loads(
+            read_text(p)).items()], 5))),
+    "gtypist-lessons": ([GTYPIST], lambda p: (lambda t: (t[0], every_nth(t[1], 5)))(
+        typist_lessons(p))),
+})
