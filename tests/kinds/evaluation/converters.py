@@ -3570,3 +3570,61 @@ CONVERTERS.update({
     "gtypist-lessons": ([GTYPIST], lambda p: (lambda t: (t[0], every_nth(t[1], 5)))(
         typist_lessons(p))),
 })
+
+
+# The fifth round's fifth batch: the browsers and their releases of a web compatibility
+# table, a whois client's servers and code pages, and a radio log's US states.
+
+MDN_BROWSERS = "/usr/share/nodejs/@mdn/browser-compat-data/browsers/"
+WHOIS_DATA = "/usr/share/perl5/Net/Whois/Raw/Data.pm"
+
+PACKAGES[:0] = [(MDN_BROWSERS, "node-mdn-browser-compat-data"),
+                (WHOIS_DATA, "libnet-whois-raw-perl")]
+
+
+def browsers(folder, releases):
+    """The browsers (name, type, whether they take flags and extensions, the preview's name)
+    or, with `releases`, every release: browser, version, date, notes, status, engine and the
+    engine's version."""
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "*.json"))):
+        for key, browser in json.loads(read_text(path))["browsers"].items():
+            if not releases:
+                rows.append([key, browser.get("name", ""), browser.get("type", ""),
+                             str(browser.get("accepts_flags", "")).lower(),
+                             str(browser.get("accepts_webextensions", "")).lower(),
+                             browser.get("preview_name", "")])
+                continue
+            for version, release in browser.get("releases", {}).items():
+                rows.append([key, version] + [release.get(k, "") for k in (
+                    "release_date", "release_notes", "status", "engine", "engine_version")])
+    if not releases:
+        return ["browser", "name", "type", "accepts_flags", "accepts_webextensions",
+                "preview_name"], rows
+    return ["browser", "version", "release_date", "release_notes", "status", "engine",
+            "engine_version"], rows
+
+
+def perl_word_table(path, name, header):
+    """A Perl hash written as a qw() word list (`our %name = qw( key value ... );`)."""
+    block = re.search(r"our %" + name + r" = qw\((.*?)\);", read_text(path), re.S)
+    words = block.group(1).split()
+    return header, [[words[i], words[i + 1]] for i in range(0, len(words) - 1, 2)]
+
+
+def perl_pairs(path, name, header):
+    """A Perl hash written as quoted pairs (`our %name = ( 'key' => 'value', ... );`)."""
+    block = re.search(r"our %" + name + r" = \((.*?)\n\);", read_text(path), re.S)
+    return header, [[k, v] for k, v in re.findall(r"'([^']*)'\s*=>\s*'([^']*)'", block.group(1))]
+
+
+CONVERTERS.update({
+    "mdn-browsers": ([MDN_BROWSERS], lambda p: browsers(p, False)),
+    "mdn-browser-releases": ([MDN_BROWSERS], lambda p: browsers(p, True)),
+    "whois-servers": ([WHOIS_DATA], lambda p: perl_word_table(p, "servers", ["zone", "server"])),
+    "whois-codepages": ([WHOIS_DATA], lambda p: perl_pairs(p, "codepages", ["server",
+                                                                             "codepage"])),
+    "cqrlog-us-states": ([CQRLOG_CTY + "us_states.tab"], lambda p: headerless(
+        p, "|", ["prefix", "state", "abbreviation", "continent", "utc_offset", "itu", "cq",
+                 "latitude", "longitude", "dxcc"])),
+})
