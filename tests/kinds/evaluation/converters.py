@@ -3628,3 +3628,33 @@ CONVERTERS.update({
         p, "|", ["prefix", "state", "abbreviation", "continent", "utc_offset", "itu", "cq",
                  "latitude", "longitude", "dxcc"])),
 })
+
+
+# The fifth round's sixth batch: a console emulator's cartridge database and a spatial
+# statistics library's example tables (read as they are, from their CSV files).
+
+NESTOPIA_DB = "/usr/share/nestopia/NstDatabase.xml"
+PYSAL_EXAMPLES = "/usr/lib/python3/dist-packages/libpysal/examples/"
+
+PACKAGES[:0] = [(NESTOPIA_DB, "nestopia"), (PYSAL_EXAMPLES, "python3-libpysal")]
+
+
+def cartridges(path, every=5):
+    """Every `every`-th cartridge of the emulator's database: system, dump state, CRC and
+    SHA-1, the board's type and mapper, and the sizes of its program and character ROMs."""
+    rows = []
+    for cartridge in ElementTree.parse(path).getroot().iter("cartridge"):
+        board = cartridge.find("board")
+        board = board if board is not None else ElementTree.Element("board")
+        prg, chr_ = board.find("prg"), board.find("chr")
+        rows.append([cartridge.get("system", ""), cartridge.get("dump", ""),
+                     cartridge.get("crc", ""), cartridge.get("sha1", ""), board.get("type", ""),
+                     board.get("mapper", ""), prg.get("size", "") if prg is not None else "",
+                     chr_.get("size", "") if chr_ is not None else ""])
+    return ["system", "dump", "crc", "sha1", "board", "mapper", "prg", "chr"], \
+        every_nth(rows, every)
+
+
+CONVERTERS.update({
+    "nestopia-cartridges": ([NESTOPIA_DB], cartridges),
+})
