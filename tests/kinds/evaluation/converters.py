@@ -3658,3 +3658,49 @@ def cartridges(path, every=5):
 CONVERTERS.update({
     "nestopia-cartridges": ([NESTOPIA_DB], cartridges),
 })
+
+
+# The fifth round's seventh batch: a plotting program's catalogues of teaching data sets and a
+# browser list's Node.js releases and release schedule.
+
+LABPLOT_DATASETS = "/usr/share/labplot2/datasets/"
+NODE_RELEASES = "/usr/share/nodejs/node-releases/data/"
+
+PACKAGES[:0] = [(LABPLOT_DATASETS, "labplot-data"), (NODE_RELEASES, "node-browserslist")]
+
+
+def dataset_catalogue(path):
+    """A data set collection's catalogue: category, subcategory, the data set's name, file,
+    description and address, and whether its first row names the columns."""
+    rows = []
+    root = json.loads(read_text(path))
+    for category in root.get("categories", []):
+        for subcategory in category.get("subcategories", []):
+            for item in subcategory.get("datasets", []):
+                rows.append([category.get("name", ""), subcategory.get("name", ""),
+                             item.get("name", ""), item.get("filename", ""),
+                             " ".join(item.get("description", "").split()), item.get("url", ""),
+                             "true" if item.get("use_first_row_for_vectorname") else "false"])
+    return ["category", "subcategory", "name", "filename", "description", "url",
+            "first_row_names"], rows
+
+
+def node_schedule(path):
+    """The release lines of Node.js: the line, its start, long-term support, maintenance and
+    end dates and its code name."""
+    rows = [[line] + [value.get(k, "") for k in ("start", "lts", "maintenance", "end", "codename")]
+            for line, value in json.loads(read_text(path)).items()]
+    return ["line", "start", "lts", "maintenance", "end", "codename"], rows
+
+
+CONVERTERS.update({
+    "labplot-dasl": ([LABPLOT_DATASETS + "DASL.json"], dataset_catalogue),
+    "labplot-ozdasl": ([LABPLOT_DATASETS + "OzDASL.json"], dataset_catalogue),
+    "node-releases": ([NODE_RELEASES + "processed/envs.json"], lambda p: (
+        ["version", "date", "lts", "security"], [
+            [r.get("version", ""), r.get("date", ""),
+             "false" if r.get("lts") is False else str(r.get("lts", "")),
+             "true" if r.get("security") else "false"] for r in json.loads(read_text(p))])),
+    "node-release-schedule": ([NODE_RELEASES + "release-schedule/release-schedule.json"],
+                              node_schedule),
+})
