@@ -3376,7 +3376,7 @@ def stubby_upstreams(path, family):
             section = heading.group(1) if heading else ""
             continue
         text = line.lstrip("#").strip()
-        if line.startswith("##") and not text.startswith("-") and ":" not in text.split()[0:1][0:1]:
+        if line.startswith("##") and not re.match(r"-|\w+:", text):
             service = text
         address = re.match(r"- address_data:\s*(\S+)", text)
         if address:
