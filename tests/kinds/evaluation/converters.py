@@ -3055,3 +3055,652 @@ CONVERTERS.update({
     "kvtml-currencies": ([KVTML], lambda p: kvtml(p, ["*/currencies.kvtml", "es/monedas.kvtml",
                                                       "it/valute.kvtml"])),
 })
+
+
+# The fifth round: feed lists, screen savers and their options, gaming mice, a language
+# guesser's fingerprints, a password list, remote controls' key tables, emulators' software
+# lists, the translations' headers of three programs, a data library's test documents,
+# Bluetooth UUIDs and a media centre's add-ons.
+
+LIFEREA_OPML = "/usr/share/liferea/opml/"
+XSCREENSAVER_CONFIG = "/usr/share/xscreensaver/config/"
+LIBRATBAG = "/usr/share/libratbag/"
+TEXTCAT_FPDB = "/usr/share/libexttextcat/fpdb.conf"
+JOHN_PASSWORDS = "/usr/share/john/password.lst"
+RC_KEYMAPS = "/lib/udev/rc_keymaps/"
+MAME_HASH = "/usr/share/games/mame/hash/"
+PANDAS_XML = "/usr/lib/python3/dist-packages/pandas/tests/io/data/xml/"
+BLEAK_UUIDS = "/usr/lib/python3/dist-packages/bleak/uuids.py"
+KODI_ADDONS = "/usr/share/kodi/addons/"
+# A translation catalogue of each program, standing for all of its languages' catalogues.
+GNUPG_MO = "/usr/share/locale/de/LC_MESSAGES/gnupg2.mo"
+COREUTILS_MO = "/usr/share/locale/de/LC_MESSAGES/coreutils.mo"
+GIT_MO = "/usr/share/locale/de/LC_MESSAGES/git.mo"
+
+PACKAGES[:0] = [(LIFEREA_OPML, "liferea-data"), (XSCREENSAVER_CONFIG, "xscreensaver-data"),
+                (LIBRATBAG, "ratbagd"), (TEXTCAT_FPDB, "libexttextcat-data"),
+                (JOHN_PASSWORDS, "john-data"), (RC_KEYMAPS, "ir-keytable"),
+                (MAME_HASH, "mame-data"), (PANDAS_XML, "python3-pandas"),
+                (BLEAK_UUIDS, "python3-bleak"), (KODI_ADDONS, "kodi-data"),
+                (GNUPG_MO, "gnupg-l10n"), (COREUTILS_MO, "coreutils"), (GIT_MO, "git")]
+
+
+def opml_feeds(folder):
+    """The feed lists of every language: the list's language, the group a feed is filed under,
+    its title, site and feed addresses."""
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "feedlist_*.opml"))):
+        language = os.path.basename(path)[len("feedlist_"):-len(".opml")]
+
+        def walk(node, group):
+            for child in node.findall("outline"):
+                if child.get("xmlUrl"):
+                    rows.append([language, group, child.get("text", ""),
+                                 child.get("htmlUrl", ""), child.get("xmlUrl", "")])
+                walk(child, child.get("text", ""))
+        walk(ElementTree.parse(path).getroot().find("body"), "")
+    return ["language", "group", "title", "site", "feed"], rows
+
+
+def screensavers(folder):
+    """The screen savers: name, label, video, the description's first paragraph, and the
+    authors and year of its closing `Written by` line."""
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "*.xml"))):
+        root = ElementTree.parse(path).getroot()
+        video = root.find("video")
+        text = (root.findtext("_description") or "").strip()
+        written = re.search(r"Written by (.*?);\s*(\d{4})", text, re.S)
+        rows.append([root.get("name", ""), root.get("_label", ""),
+                     video.get("href", "") if video is not None else "",
+                     " ".join(text.split("\n\n")[0].split()),
+                     " ".join(written.group(1).split()) if written else "",
+                     written.group(2) if written else ""])
+    return ["name", "label", "video", "description", "authors", "year"], rows
+
+
+def screensaver_options(folder):
+    """Every option of every screen saver: the saver, the widget, its id, label, argument,
+    lowest, highest and default value."""
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "*.xml"))):
+        root = ElementTree.parse(path).getroot()
+        for item in root.iter():
+            if item.get("id") and item.tag in ("number", "boolean", "select", "string", "file"):
+                rows.append([root.get("name", ""), item.tag, item.get("id"),
+                             item.get("_label", ""), item.get("arg", item.get("arg-set", "")),
+                             item.get("low", ""), item.get("high", ""), item.get("default", "")])
+    return ["saver", "widget", "id", "label", "arg", "low", "high", "default"], rows
+
+
+def ratbag_devices(folder):
+    """The gaming mice and keyboards: name, the bus and ids they match, the driver and the
+    driver's profiles, buttons, LEDs and resolution range."""
+    import configparser
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "*.device"))):
+        parser = configparser.ConfigParser(interpolation=None)
+        parser.optionxform = str
+        parser.read_string(read_text(path))
+        device = parser["Device"]
+        driver = parser[f"Driver/{device.get('Driver')}"] if parser.has_section(
+            f"Driver/{device.get('Driver')}") else {}
+        rows.append([device.get("Name", ""), device.get("DeviceMatch", ""),
+                     device.get("Driver", ""), driver.get("Profiles", ""),
+                     driver.get("Buttons", ""), driver.get("Leds", ""),
+                     driver.get("DpiRange", ""), device.get("LedTypes", "")])
+    return ["name", "match", "driver", "profiles", "buttons", "leds", "dpi_range",
+            "led_types"], rows
+
+
+def keymaps(folder, every=10):
+    """Every `every`-th key of the remote controls' key tables: the table's file and name,
+    protocol and variant, the scan code and the key it sends."""
+    import tomllib
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "*.toml"))):
+        with open(path, "rb") as stream:
+            table = tomllib.load(stream)
+        for protocol in table.get("protocols", []):
+            for code, key in protocol.get("scancodes", {}).items():
+                rows.append([os.path.basename(path), protocol.get("name", ""),
+                             protocol.get("protocol", ""), protocol.get("variant", ""), code, key])
+    return ["file", "name", "protocol", "variant", "scancode", "key"], every_nth(rows, every)
+
+
+def software_list(path, every):
+    """Every `every`-th title of an emulator's software list: its short name, the title it
+    is a clone of, description, year, publisher, serial, release date, and the first ROM's
+    CRC and SHA-1."""
+    rows = []
+    for item in ElementTree.parse(path).getroot().iter("software"):
+        info = {i.get("name"): i.get("value", "") for i in item.findall("info")}
+        rom = item.find(".//rom")
+        rows.append([item.get("name", ""), item.get("cloneof", ""),
+                     item.findtext("description", ""), item.findtext("year", ""),
+                     item.findtext("publisher", ""), info.get("serial", ""),
+                     info.get("release", ""),
+                     rom.get("crc", "") if rom is not None else "",
+                     rom.get("sha1", "") if rom is not None else ""])
+    return ["name", "cloneof", "description", "year", "publisher", "serial", "release", "crc",
+            "sha1"], every_nth(rows, every)
+
+
+def catalogue_headers(path):
+    """The headers of a program's translation catalogues, one row a language: its folder,
+    the project's version, where bugs go, the revision date, the translator's name and
+    address, the team and the plural forms."""
+    import gettext
+    rows = []
+    name = os.path.basename(path)
+    for catalogue in sorted(glob.glob(f"/usr/share/locale/*/LC_MESSAGES/{name}")):
+        with open(catalogue, "rb") as stream:
+            info = gettext.GNUTranslations(stream).info()
+        translator = re.match(r"\s*(.*?)\s*<([^<>]*)>", info.get("last-translator", ""))
+        rows.append([catalogue.split("/")[4], info.get("project-id-version", ""),
+                     info.get("report-msgid-bugs-to", ""), info.get("po-revision-date", ""),
+                     translator.group(1) if translator else info.get("last-translator", ""),
+                     translator.group(2) if translator else "",
+                     info.get("language-team", ""), info.get("plural-forms", "")])
+    return ["language", "project", "bugs_to", "revised", "translator", "translator_email",
+            "team", "plural_forms"], rows
+
+
+def xml_rows(path, row, fields):
+    """The rows of a small XML document: each `row` element's child texts and attributes
+    (`@name` for an attribute of the row, `child@name` for one of a child)."""
+    rows = []
+    for item in ElementTree.parse(path).getroot().iter(row):
+        values = []
+        for field in fields:
+            child, _, attribute = field.partition("@")
+            node = item.find(child) if child else item
+            if node is None:
+                values.append("")
+            else:
+                values.append(node.get(attribute, "") if attribute else (node.text or "").strip())
+        rows.append(values)
+    return [f.strip("@").replace("@", "_") for f in fields], rows
+
+
+def bleak_uuids(path, wide):
+    """The Bluetooth assigned numbers of the BLE library: 16-bit ones (written 0x180D) or
+    128-bit UUIDs, with their names, read from the module's own tables."""
+    import ast
+    tree = ast.parse(read_text(path))
+    wanted = "uuid128_dict" if wide else "uuid16_dict"
+    for node in tree.body:
+        if isinstance(node, ast.Assign) and getattr(node.targets[0], "id", "") == wanted:
+            table = ast.literal_eval(node.value)
+            if wide:
+                return ["uuid", "name"], [[k, v] for k, v in table.items()]
+            return ["number", "name"], [[f"0x{k:04X}", v] for k, v in table.items()]
+    raise SystemExit(f"evaluate: no {wanted} in {path}")
+
+
+def kodi_addons(folder):
+    """The media centre's add-ons: id, version, name, provider, the extension point, a
+    language pack's locale, the English summary and the licence."""
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "*", "addon.xml"))):
+        root = ElementTree.parse(path).getroot()
+        extensions = root.findall("extension")
+        first = extensions[0] if extensions else None
+        summary, licence = "", ""
+        for extension in extensions:
+            for item in extension.findall("summary"):
+                if item.get("lang", "en_GB") in ("en_GB", "en", "en_US") and not summary:
+                    summary = " ".join((item.text or "").split())
+            licence = licence or extension.findtext("license", "")
+        rows.append([root.get("id", ""), root.get("version", ""), root.get("name", ""),
+                     root.get("provider-name", ""),
+                     first.get("point", "") if first is not None else "",
+                     first.get("locale", "") if first is not None else "", summary, licence])
+    return ["id", "version", "name", "provider", "point", "locale", "summary", "license"], rows
+
+
+CONVERTERS.update({
+    "liferea-feeds": ([LIFEREA_OPML], opml_feeds),
+    "xscreensaver-savers": ([XSCREENSAVER_CONFIG], screensavers),
+    "xscreensaver-options": ([XSCREENSAVER_CONFIG], screensaver_options),
+    "ratbag-devices": ([LIBRATBAG], ratbag_devices),
+    "textcat-fingerprints": ([TEXTCAT_FPDB], lambda p: whitespace_table(
+        p, ["fingerprint", "guess"], "#")),
+    "john-passwords": ([JOHN_PASSWORDS], lambda p: (["password"], [
+        [line] for line in every_nth(lines_of(p, "#!comment"), 10)])),
+    "rc-keymaps": ([RC_KEYMAPS], keymaps),
+    "mame-psx": ([MAME_HASH + "psx.xml"], lambda p: software_list(p, 5)),
+    "mame-gameboy": ([MAME_HASH + "gameboy.xml"], lambda p: software_list(p, 3)),
+    "gnupg-catalogues": ([GNUPG_MO], catalogue_headers),
+    "coreutils-catalogues": ([COREUTILS_MO], catalogue_headers),
+    "git-catalogues": ([GIT_MO], catalogue_headers),
+    "pandas-books": ([PANDAS_XML + "books.xml"], lambda p: xml_rows(
+        p, "book", ["@category", "title", "title@lang", "author", "year", "price"])),
+    "pandas-baby-names": ([PANDAS_XML + "baby_names.xml"], lambda p: xml_rows(
+        p, "row", ["rank", "malename", "femalename"])),
+    "bleak-uuids16": ([BLEAK_UUIDS], lambda p: bleak_uuids(p, False)),
+    "bleak-uuids128": ([BLEAK_UUIDS], lambda p: bleak_uuids(p, True)),
+    "kodi-addons": ([KODI_ADDONS], kodi_addons),
+})
+
+
+# The fifth round's second batch: a subtitle site's languages, the CSS properties and
+# selectors of a web documentation project, continuous integration services, a browser
+# shell's versions beside its engine's, a polyfill library's first browser versions, the
+# ISBN agencies, HTTP status messages, terminal spinners, JavaScript environments' globals
+# and a DNS privacy resolver's upstream servers.
+
+OPENSUBTITLES = "/usr/lib/python3/dist-packages/babelfish/data/opensubtitles_languages.txt"
+MDN_CSS = "/usr/share/nodejs/mdn-data/css/"
+CI_VENDORS = "/usr/share/nodejs/ci-info/vendors.json"
+ELECTRON_VERSIONS = "/usr/share/nodejs/electron-to-chromium/full-versions.json"
+CORE_JS_COMPAT = "/usr/share/nodejs/core-js-compat/data.json"
+ISBN_DATA = "/usr/share/perl5/Business/ISBN/Data.pm"
+HTTP_STATUSES = "/usr/share/nodejs/statuses/codes.json"
+SPINNERS = "/usr/share/nodejs/cli-spinners/spinners.json"
+JS_GLOBALS = "/usr/share/nodejs/globals/globals.json"
+STUBBY = "/etc/stubby/stubby.yml"
+
+PACKAGES[:0] = [(OPENSUBTITLES, "python3-babelfish"), (MDN_CSS, "node-mdn-data"),
+                (CI_VENDORS, "node-ci-info"), (ELECTRON_VERSIONS, "node-electron-to-chromium"),
+                (CORE_JS_COMPAT, "node-core-js-compat"), (ISBN_DATA, "libbusiness-isbn-data-perl"),
+                (HTTP_STATUSES, "node-statuses"), (SPINNERS, "node-cli-spinners"),
+                (JS_GLOBALS, "node-globals"), (STUBBY, "stubby")]
+
+
+def json_object_table(path, key, fields):
+    """A JSON object of objects as a table: the key, then the named fields of each value
+    (lists joined with commas, JSON's true and false written as they are)."""
+    rows = []
+    for name, value in json.loads(read_text(path)).items():
+        row = [name]
+        for field in fields:
+            item = value.get(field, "") if isinstance(value, dict) else ""
+            if isinstance(item, bool):
+                item = "true" if item else "false"
+            elif isinstance(item, list):
+                item = ", ".join(str(i) for i in item)
+            elif item is None:
+                item = ""
+            row.append(str(item))
+        rows.append(row)
+    return [key] + list(fields), rows
+
+
+def ci_vendors(path):
+    """The continuous integration services: name, constant, the variable that tells them
+    apart and the one that tells a pull request."""
+    rows = []
+    for vendor in json.loads(read_text(path)):
+        env, pr = vendor.get("env", ""), vendor.get("pr", "")
+        rows.append([vendor.get("name", ""), vendor.get("constant", ""),
+                     env if isinstance(env, str) else json.dumps(env),
+                     pr if isinstance(pr, str) else json.dumps(pr)])
+    return ["name", "constant", "env", "pr"], rows
+
+
+def isbn_groups(path):
+    """The ISBN registration groups: the prefix, the group's number, its agency and how many
+    ranges of publisher numbers it holds."""
+    rows, prefix = [], ""
+    for line in read_text(path).splitlines():
+        top = re.match(r"\s*(97[89]) => \{", line)
+        if top:
+            prefix = top.group(1)
+        group = re.match(r"\s*(\d+)\s*=> \[ '((?:[^'\\]|\\.)*)'\s*=> \[ (.*) \] \],", line)
+        if group and prefix:
+            ranges = re.findall(r"'(\d+)'", group.group(3))
+            rows.append([prefix, group.group(1), group.group(2).replace("\\'", "'"),
+                         str(len(ranges) // 2)])
+    return ["prefix", "group", "agency", "ranges"], rows
+
+
+def js_globals(path):
+    """The globals of every JavaScript environment: the environment, the name, and whether a
+    program may assign it (true or false)."""
+    rows = []
+    for environment, names in json.loads(read_text(path)).items():
+        for name, writable in names.items():
+            rows.append([environment, name, "true" if writable else "false"])
+    return ["environment", "name", "writable"], rows
+
+
+def stubby_upstreams(path, family):
+    """The resolver's upstream servers listed under the `family` heading (IPv4 or IPv6),
+    commented-out ones too: the service the comment before them names, the address, the
+    name its certificate is checked against, the port and the first key pin."""
+    rows, section, service, server = [], "", "", None
+    for line in read_text(path).splitlines():
+        heading = re.match(r"#+ (IPv4|IPv6) addresses", line)
+        if heading or line.startswith("####### Servers"):
+            section = heading.group(1) if heading else ""
+            continue
+        text = line.lstrip("#").strip()
+        if line.startswith("##") and not re.match(r"-|\w+:", text):
+            service = text
+        address = re.match(r"- address_data:\s*(\S+)", text)
+        if address:
+            server = [service, address.group(1), "", "", ""]
+            if section == family:
+                rows.append(server)
+            continue
+        if server is None:
+            continue
+        field = re.match(r"(tls_auth_name|tls_port|value):\s*\"?([^\"]*)\"?", text)
+        if field:
+            at = {"tls_auth_name": 2, "tls_port": 3, "value": 4}[field.group(1)]
+            server[at] = server[at] or field.group(2).strip()
+    return ["service", "address", "tls_auth_name", "tls_port", "pin"], rows
+
+
+CONVERTERS.update({
+    "opensubtitles-languages": ([OPENSUBTITLES], lambda p: delimited(p, "\t")),
+    "mdn-css-properties": ([MDN_CSS + "properties.json"], lambda p: json_object_table(
+        p, "property", ["syntax", "media", "inherited", "animationType", "initial", "status",
+                        "mdn_url"])),
+    "mdn-css-selectors": ([MDN_CSS + "selectors.json"], lambda p: json_object_table(
+        p, "selector", ["syntax", "groups", "status", "mdn_url"])),
+    "ci-vendors": ([CI_VENDORS], ci_vendors),
+    "electron-chromium-versions": ([ELECTRON_VERSIONS], lambda p: (
+        ["electron", "chromium"], [[k, v] for k, v in json.loads(read_text(p)).items()])),
+    "core-js-compat": ([CORE_JS_COMPAT], lambda p: json_object_table(
+        p, "module", ["node", "safari", "ios", "deno", "electron", "samsung"])),
+    "isbn-groups": ([ISBN_DATA], isbn_groups),
+    "http-statuses": ([HTTP_STATUSES], lambda p: (
+        ["code", "message"], [[k, v] for k, v in json.loads(read_text(p)).items()])),
+    "cli-spinners": ([SPINNERS], lambda p: (["name", "interval", "frames", "first"], [
+        [k, str(v.get("interval", "")), str(len(v.get("frames", []))),
+         (v.get("frames") or [""])[0]] for k, v in json.loads(read_text(p)).items()])),
+    "js-globals": ([JS_GLOBALS], lambda p: (lambda table: (table[0], every_nth(table[1], 3)))(
+        js_globals(p))),
+    "stubby-ipv4-upstreams": ([STUBBY], lambda p: stubby_upstreams(p, "IPv4")),
+    "stubby-ipv6-upstreams": ([STUBBY], lambda p: stubby_upstreams(p, "IPv6")),
+})
+
+
+# The fifth round's third batch: a media centre's regional formats, the countries and
+# currencies of a desktop's old locale settings, a payments library's currencies, a radio
+# log's entities and QSL managers, and a weather applet's countries.
+
+KODI_LANGINFO = "/usr/share/kodi/addons/resource.language.en_gb/resources/langinfo.xml"
+KDE_COUNTRIES = "/usr/share/kf5/locale/countries/"
+KDE_CURRENCIES = "/usr/share/kf5/locale/currency/"
+MONEY_CURRENCIES = "/usr/share/rubygems-integration/all/gems/money-6.16.0/config/currency_iso.json"
+CQRLOG_CTY = "/usr/share/cqrlog/ctyfiles/"
+MATEWEATHER = "/usr/share/libmateweather/Locations.xml.gz"
+
+PACKAGES[:0] = [(KDE_COUNTRIES, "libkf5kdelibs4support-data"),
+                (KDE_CURRENCIES, "libkf5kdelibs4support-data"),
+                (MONEY_CURRENCIES, "ruby-money"), (CQRLOG_CTY, "cqrlog-data"),
+                (MATEWEATHER, "libmateweather-common")]
+
+
+def kodi_regions(path):
+    """The regional formats of every language pack: the pack, the region's name and country,
+    the short and long date formats, the time format, the temperature and speed units and
+    the time zone."""
+    rows = []
+    for info in sorted(glob.glob(path.replace("en_gb", "*"))):
+        pack = info.split("/")[-3][len("resource.language."):]
+        for region in ElementTree.parse(info).getroot().iter("region"):
+            rows.append([pack, region.get("name", ""), region.get("locale", ""),
+                         region.findtext("dateshort", ""), region.findtext("datelong", ""),
+                         region.findtext("time", ""), region.findtext("tempunit", ""),
+                         region.findtext("speedunit", ""), region.findtext("timezone", "")])
+    return ["pack", "region", "locale", "dateshort", "datelong", "time", "tempunit", "speedunit",
+            "timezone"], rows
+
+
+def desktop_entries(folder, pattern, keys, first="folder"):
+    """Desktop-entry files, one a row: the folder (or file) they stand for, then the named
+    keys of their first group (untranslated)."""
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, pattern))):
+        values = {}
+        for line in read_text(path).splitlines():
+            key, equals, value = line.partition("=")
+            if equals and "[" not in key and not key.startswith("#"):
+                values.setdefault(key.strip(), value.strip())
+        name = os.path.basename(os.path.dirname(path)) if first == "folder" else \
+            os.path.basename(path).rsplit(".", 1)[0]
+        rows.append([name] + [values.get(k, "") for k in keys])
+    return [first] + list(keys), rows
+
+
+def money_currencies(path):
+    rows = []
+    for value in json.loads(read_text(path)).values():
+        rows.append([str(value.get(k, "")) if not isinstance(value.get(k), bool)
+                     else ("true" if value[k] else "false")
+                     for k in ("iso_code", "name", "symbol", "subunit", "subunit_to_unit",
+                               "symbol_first", "iso_numeric", "smallest_denomination")])
+    return ["iso_code", "name", "symbol", "subunit", "subunit_to_unit", "symbol_first",
+            "iso_numeric", "smallest_denomination"], rows
+
+
+def weather_countries(path):
+    """The weather applet's countries: English name, ISO and FIPS codes, the time zone hint."""
+    rows = []
+    for country in ElementTree.parse(gzip.open(path)).getroot().iter("country"):
+        name = next((n.text for n in country.findall("name") if not n.attrib), "")
+        rows.append([name, country.findtext("iso-code", ""), country.findtext("fips-code", ""),
+                     country.findtext("tz-hint", "")])
+    return ["name", "iso_code", "fips_code", "tz_hint"], rows
+
+
+CONVERTERS.update({
+    "kodi-regions": ([KODI_LANGINFO], kodi_regions),
+    "kde-countries": ([KDE_COUNTRIES], lambda p: desktop_entries(
+        p, "*/country.desktop", ["Name", "Region", "Languages", "CurrencyCode", "DateFormatShort",
+                                 "PositivePrefixCurrencySymbol", "AddressCountryPosition"])),
+    "kde-currencies": ([KDE_CURRENCIES], lambda p: desktop_entries(
+        p, "*.desktop", ["CurrencyCodeIsoAlpha3", "CurrencyCodeIsoNumeric3", "Name",
+                         "CurrencyUnitSymbolDefault", "CurrencyIntroducedDate",
+                         "CurrencySubunitsPerUnit", "CurrencyCountriesInUse"], first="file")),
+    "money-currencies": ([MONEY_CURRENCIES], money_currencies),
+    "cqrlog-countries": ([CQRLOG_CTY + "Country.tab"], lambda p: headerless(
+        p, "|", ["prefix", "entity", "continent", "utc_offset", "latitude", "longitude", "itu",
+                 "cq", "dxcc"])),
+    "cqrlog-qsl-managers": ([CQRLOG_CTY + "qslmgr.csv"], lambda p: (lambda t: (
+        t[0], every_nth(t[1], 10)))(headerless(p, ";", ["call", "manager", "month"]))),
+    "mateweather-countries": ([MATEWEATHER], weather_countries),
+})
+
+
+# The fifth round's fourth batch: a journal style's example bibliography, a solar physics
+# library's instruments and data sets, and a typing tutor's lessons.
+
+IEEE_BIB = "/usr/share/texlive/texmf-dist/bibtex/bib/ieeetran/IEEEexample.bib"
+SUNPY_NET = "/usr/lib/python3/dist-packages/sunpy/net/"
+GTYPIST = "/usr/share/gtypist/"
+
+PACKAGES[:0] = [(IEEE_BIB, "texlive-publishers"), (SUNPY_NET, "python3-sunpy"),
+                (GTYPIST, "gtypist")]
+
+
+def quoted_bibtex(path, fields):
+    """The entries of a bibliography whose values are quoted or bare macros: key, entry type
+    and the named fields, TeX markup left as it is."""
+    rows = []
+    for entry in re.finditer(r"^@(\w+)\{([^,]+),(.*?)^\}", read_text(path), re.M | re.S):
+        if entry.group(1).lower() in ("string", "preamble", "comment"):
+            continue
+        values = {}
+        for field in re.finditer(r'^\s*(\w+)\s*=\s*("(?:[^"\\]|\\.)*"|\{(?:[^{}]|\{[^{}]*\})*\}'
+                                 r'|[^,\n]+)', entry.group(3), re.M):
+            value = field.group(2).strip()
+            if value[:1] in '{"':
+                value = value[1:-1]
+            values.setdefault(field.group(1).lower(), " ".join(value.split()))
+        rows.append([entry.group(2), entry.group(1)] + [values.get(k, "") for k in fields])
+    return ["key", "type"] + list(fields), rows
+
+
+def sunpy_attributes(path):
+    """The virtual solar observatory's search values: the attribute, the value and its
+    description."""
+    rows = []
+    for attribute, pairs in json.loads(read_text(path)).items():
+        rows.extend([attribute, name, description] for name, description in pairs)
+    return ["attribute", "name", "description"], rows
+
+
+def typist_lessons(folder):
+    """The typing tutor's banners, tutorial and instruction lines: the lesson file, the
+    command letter, the label the line comes under and its text."""
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "*.typ"))):
+        label = ""
+        for line in read_text(path).splitlines():
+            if line.startswith("*:"):
+                label = line[2:].strip()
+            elif line[:2] in ("B:", "T:", "I:") and not re.fullmatch(r"\(?\d*\)?",
+                                                                       line[2:].strip()):
+                rows.append([os.path.basename(path), line[0], label, line[2:].strip()])
+    return ["file", "command", "label", "text"], rows
+
+
+CONVERTERS.update({
+    "ieee-example-bib": ([IEEE_BIB], lambda p: quoted_bibtex(
+        p, ["author", "year", "month", "url", "address", "howpublished", "organization"])),
+    "sunpy-vso-attributes": ([SUNPY_NET + "vso/data/attrs.json"], sunpy_attributes),
+    "sunpy-cdaweb-datasets": ([SUNPY_NET + "cdaweb/data/attrs.json"], lambda p: (
+        ["dataset", "description"], every_nth([[k, v] for k, v in json.loads(
+            read_text(p)).items()], 5))),
+    "gtypist-lessons": ([GTYPIST], lambda p: (lambda t: (t[0], every_nth(t[1], 5)))(
+        typist_lessons(p))),
+})
+
+
+# The fifth round's fifth batch: the browsers and their releases of a web compatibility
+# table, a whois client's servers and code pages, and a radio log's US states.
+
+MDN_BROWSERS = "/usr/share/nodejs/@mdn/browser-compat-data/browsers/"
+WHOIS_DATA = "/usr/share/perl5/Net/Whois/Raw/Data.pm"
+
+PACKAGES[:0] = [(MDN_BROWSERS, "node-mdn-browser-compat-data"),
+                (WHOIS_DATA, "libnet-whois-raw-perl")]
+
+
+def browsers(folder, releases):
+    """The browsers (name, type, whether they take flags and extensions, the preview's name)
+    or, with `releases`, every release: browser, version, date, notes, status, engine and the
+    engine's version."""
+    rows = []
+    for path in sorted(glob.glob(os.path.join(folder, "*.json"))):
+        for key, browser in json.loads(read_text(path))["browsers"].items():
+            if not releases:
+                rows.append([key, browser.get("name", ""), browser.get("type", ""),
+                             str(browser.get("accepts_flags", "")).lower(),
+                             str(browser.get("accepts_webextensions", "")).lower(),
+                             browser.get("preview_name", "")])
+                continue
+            for version, release in browser.get("releases", {}).items():
+                rows.append([key, version] + [release.get(k, "") for k in (
+                    "release_date", "release_notes", "status", "engine", "engine_version")])
+    if not releases:
+        return ["browser", "name", "type", "accepts_flags", "accepts_webextensions",
+                "preview_name"], rows
+    return ["browser", "version", "release_date", "release_notes", "status", "engine",
+            "engine_version"], rows
+
+
+def perl_word_table(path, name, header):
+    """A Perl hash written as a qw() word list (`our %name = qw( key value ... );`)."""
+    block = re.search(r"our %" + name + r" = qw\((.*?)\);", read_text(path), re.S)
+    words = block.group(1).split()
+    return header, [[words[i], words[i + 1]] for i in range(0, len(words) - 1, 2)]
+
+
+def perl_pairs(path, name, header):
+    """A Perl hash written as quoted pairs (`our %name = ( 'key' => 'value', ... );`)."""
+    block = re.search(r"our %" + name + r" = \((.*?)\n\);", read_text(path), re.S)
+    return header, [[k, v] for k, v in re.findall(r"'([^']*)'\s*=>\s*'([^']*)'", block.group(1))]
+
+
+CONVERTERS.update({
+    "mdn-browsers": ([MDN_BROWSERS], lambda p: browsers(p, False)),
+    "mdn-browser-releases": ([MDN_BROWSERS], lambda p: browsers(p, True)),
+    "whois-servers": ([WHOIS_DATA], lambda p: perl_word_table(p, "servers", ["zone", "server"])),
+    "whois-codepages": ([WHOIS_DATA], lambda p: perl_pairs(p, "codepages", ["server",
+                                                                             "codepage"])),
+    "cqrlog-us-states": ([CQRLOG_CTY + "us_states.tab"], lambda p: headerless(
+        p, "|", ["prefix", "state", "abbreviation", "continent", "utc_offset", "itu", "cq",
+                 "latitude", "longitude", "dxcc"])),
+})
+
+
+# The fifth round's sixth batch: a console emulator's cartridge database and a spatial
+# statistics library's example tables (read as they are, from their CSV files).
+
+NESTOPIA_DB = "/usr/share/nestopia/NstDatabase.xml"
+PYSAL_EXAMPLES = "/usr/lib/python3/dist-packages/libpysal/examples/"
+
+PACKAGES[:0] = [(NESTOPIA_DB, "nestopia"), (PYSAL_EXAMPLES, "python3-libpysal")]
+
+
+def cartridges(path, every=5):
+    """Every `every`-th cartridge of the emulator's database: system, dump state, CRC and
+    SHA-1, the board's type and mapper, and the sizes of its program and character ROMs."""
+    rows = []
+    for cartridge in ElementTree.parse(path).getroot().iter("cartridge"):
+        board = cartridge.find("board")
+        board = board if board is not None else ElementTree.Element("board")
+        prg, chr_ = board.find("prg"), board.find("chr")
+        rows.append([cartridge.get("system", ""), cartridge.get("dump", ""),
+                     cartridge.get("crc", ""), cartridge.get("sha1", ""), board.get("type", ""),
+                     board.get("mapper", ""), prg.get("size", "") if prg is not None else "",
+                     chr_.get("size", "") if chr_ is not None else ""])
+    return ["system", "dump", "crc", "sha1", "board", "mapper", "prg", "chr"], \
+        every_nth(rows, every)
+
+
+CONVERTERS.update({
+    "nestopia-cartridges": ([NESTOPIA_DB], cartridges),
+})
+
+
+# The fifth round's seventh batch: a plotting program's catalogues of teaching data sets and a
+# browser list's Node.js releases and release schedule.
+
+LABPLOT_DATASETS = "/usr/share/labplot2/datasets/"
+NODE_RELEASES = "/usr/share/nodejs/node-releases/data/"
+
+PACKAGES[:0] = [(LABPLOT_DATASETS, "labplot-data"), (NODE_RELEASES, "node-browserslist")]
+
+
+def dataset_catalogue(path):
+    """A data set collection's catalogue: category, subcategory, the data set's name, file,
+    description and address, and whether its first row names the columns."""
+    rows = []
+    root = json.loads(read_text(path))
+    for category in root.get("categories", []):
+        for subcategory in category.get("subcategories", []):
+            for item in subcategory.get("datasets", []):
+                rows.append([category.get("name", ""), subcategory.get("name", ""),
+                             item.get("name", ""), item.get("filename", ""),
+                             " ".join(item.get("description", "").split()), item.get("url", ""),
+                             "true" if item.get("use_first_row_for_vectorname") else "false"])
+    return ["category", "subcategory", "name", "filename", "description", "url",
+            "first_row_names"], rows
+
+
+def node_schedule(path):
+    """The release lines of Node.js: the line, its start, long-term support, maintenance and
+    end dates and its code name."""
+    rows = [[line] + [value.get(k, "") for k in ("start", "lts", "maintenance", "end", "codename")]
+            for line, value in json.loads(read_text(path)).items()]
+    return ["line", "start", "lts", "maintenance", "end", "codename"], rows
+
+
+CONVERTERS.update({
+    "labplot-dasl": ([LABPLOT_DATASETS + "DASL.json"], dataset_catalogue),
+    "labplot-ozdasl": ([LABPLOT_DATASETS + "OzDASL.json"], dataset_catalogue),
+    "node-releases": ([NODE_RELEASES + "processed/envs.json"], lambda p: (
+        ["version", "date", "lts", "security"], [
+            [r.get("version", ""), r.get("date", ""),
+             "false" if r.get("lts") is False else str(r.get("lts", "")),
+             "true" if r.get("security") else "false"] for r in json.loads(read_text(p))])),
+    "node-release-schedule": ([NODE_RELEASES + "release-schedule/release-schedule.json"],
+                              node_schedule),
+})
