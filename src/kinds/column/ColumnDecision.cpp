@@ -17,6 +17,8 @@ constexpr double kDecimalShare = 0.1;
 // The share of a column that must be locale tags (or language codes) to be weighed by its
 // languages.
 constexpr double kLocaleShare = 0.8;
+// The share of a column that must be towns, alone or with their region, to be weighed as such.
+constexpr double kTownShare = 0.6;
 // A column split between names of people and towns: each at least this share, together this.
 constexpr double kSplitNames = 0.25;
 constexpr double kSplitNamesTogether = 0.8;
@@ -112,6 +114,13 @@ Column::Figures Column::Judge() {
         const double shaped = judgement.NameShapeShare(distinct, counts);
         if (shaped >= 0.6) {
             WeighLaidOut(judgement, distinct, judgement.PersonKind(), shaped, figures);
+        }
+    }
+    // Towns as addresses write them, with their region or country ("Reading, MA").
+    if (figures.kind == KindModel::kNoKind && !m_capped) {
+        const double towns = judgement.TownShare(distinct, counts);
+        if (towns >= kTownShare) {
+            WeighLaidOut(judgement, distinct, judgement.CityKind(), towns, figures);
         }
     }
     // Locales ("pt_BR", "en-GB") are languages, each made more precise by a country: such a

@@ -101,6 +101,8 @@ ColumnJudgement::ColumnJudgement(const KindModel& model) : m_model(model) {
     m_family = family < 0 ? 0 : std::uint64_t{1} << family;
     const int towns = lists.Find("cities");
     m_towns = towns < 0 ? 0 : std::uint64_t{1} << towns;
+    const int countryNames = lists.Find("country-names");
+    m_countryNames = countryNames < 0 ? 0 : std::uint64_t{1} << countryNames;
     for (const Manifest::Kind& kind : model.Kinds()) {
         Traits traits;
         traits.strict = Among(kStrictKinds, kind.id);

@@ -80,6 +80,11 @@ class ColumnJudgement {
     // ("Ajay Chandra"), or a given name that no town bears ("Adrienne", where "Victoria" is
     // both).
     double PeopleShare(const std::vector<std::string_view>& values) const;
+    // The share of the values (weighed by count) that are towns as addresses write them, alone
+    // or followed by their region or country ("Reading, MA", "Nagoya, Japan"), and the kind.
+    double TownShare(const std::vector<std::string_view>& values,
+                     const std::vector<std::uint64_t>& counts) const;
+    int CityKind() const { return m_city; }
     // The share of the values (weighed by count) that are locale tags, a language code and a
     // country code ("pt_BR", "en-GB"), or language codes alone ("de"); and the kind of their
     // language parts.
@@ -113,6 +118,7 @@ class ColumnJudgement {
     bool IsProse(std::string_view value) const;
     bool IsNameShaped(std::string_view value) const;
     bool IsLocaleTag(std::string_view value) const;
+    bool IsTownWhere(std::string_view value) const;
     // The share of the values, each weighed by its count, that pass test.
     double ShareOf(const std::vector<std::string_view>& values,
                    const std::vector<std::uint64_t>& counts,
@@ -130,6 +136,7 @@ class ColumnJudgement {
     std::uint64_t m_given = 0;  // ... of given names and of surnames
     std::uint64_t m_family = 0;
     std::uint64_t m_towns = 0;
+    std::uint64_t m_countryNames = 0;
     int m_city = KindModel::kNoKind;
     int m_text = KindModel::kNoKind;
     int m_person = KindModel::kNoKind;

@@ -76,6 +76,29 @@ bool ColumnJudgement::IsLocaleTag(std::string_view value) const {
            IsUpper(value[4]) && (m_model.Lists().LookupFolded(value.substr(3)) & m_countries) != 0;
 }
 
+// A town as addresses write it: alone ("New York"), or followed by its region or country
+// ("Reading, MA", "Nagoya, Japan", "Lyon, Rhône").
+bool ColumnJudgement::IsTownWhere(std::string_view value) const {
+    const KindLists& lists = m_model.Lists();
+    const std::size_t comma = value.rfind(", ");
+    if (comma == std::string_view::npos) {
+        return (lists.LookupFolded(value) & m_towns) != 0;
+    }
+    const std::string_view region = value.substr(comma + 2);
+    const bool abbreviated = region.size() >= 2 && region.size() <= 3 &&
+                             std::all_of(region.begin(), region.end(), IsUpper);
+    return (lists.LookupFolded(value.substr(0, comma)) & m_towns) != 0 &&
+           (abbreviated || (lists.LookupFolded(region) & (m_countryNames | m_regions)) != 0);
+}
+
+double ColumnJudgement::TownShare(const std::vector<std::string_view>& values,
+                                  const std::vector<std::uint64_t>& counts) const {
+    if (m_towns == 0 || m_countryNames == 0) {
+        return 0;
+    }
+    return ShareOf(values, counts, &ColumnJudgement::IsTownWhere);
+}
+
 double ColumnJudgement::PeopleShare(const std::vector<std::string_view>& values) const {
     if (m_given == 0 || m_family == 0 || m_towns == 0 || values.empty()) {
         return 0;
