@@ -31,9 +31,11 @@ void ProfileChunk::Row(const std::vector<std::string_view>& fields) {
     }
     Widen(fields.size());
     // Every column's table is asked for before any is probed, as the profile's own rows are.
+    m_trimmed.resize(fields.size());
     m_hashes.resize(fields.size());
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const std::string_view value = TrimBlanks(fields[i]);
+        m_trimmed[i] = value;
         m_hashes[i] = Column::IsEmpty(value) ? kEmpty : HashBytes(value);
         if (m_columns[i].full != nullptr) {
             m_columns[i].full->Prefetch(m_hashes[i]);
@@ -42,7 +44,7 @@ void ProfileChunk::Row(const std::vector<std::string_view>& fields) {
         }
     }
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        Add(m_columns[i], TrimBlanks(fields[i]), m_hashes[i]);
+        Add(m_columns[i], m_trimmed[i], m_hashes[i]);
     }
     for (std::size_t i = fields.size(); i < m_columns.size(); ++i) {
         Count(m_columns[i].empty, "", HashBytes(""), 1);

@@ -57,6 +57,7 @@ class ProfileChunk : public CsvSink {
     std::vector<Tally> m_columns;
     std::uint64_t m_rows = 0;
     std::size_t m_firstWidth = 0;
+    std::vector<std::string_view> m_trimmed;
     std::vector<std::uint64_t> m_hashes;
 };
 
