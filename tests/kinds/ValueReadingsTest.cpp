@@ -324,6 +324,50 @@ TEST(DistinctSketchTest, AFewerRegistersSketchIsTheFullOneFoldedAndKeepsItsSize)
     EXPECT_EQ('\1', saved(full)[0]);
 }
 
+// A part's sparse sketch, holding its hashes (few, or past what it holds): merged into a sketch
+// of any size, on either side, and saved, it is the sketch of those hashes added one by one.
+TEST(DistinctSketchTest, ASparseSketchMergesAsItsHashesAdded) {
+    const auto hashOf = [](std::uint64_t i) {
+        std::uint64_t hash = i + 0x9E3779B97F4A7C15ULL;
+        hash = (hash ^ (hash >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        hash = (hash ^ (hash >> 27)) * 0x94D049BB133111EBULL;
+        return hash ^ (hash >> 31);
+    };
+    const auto saved = [](const DistinctSketch& sketch) {
+        std::string bytes;
+        sketch.Save(bytes);
+        return bytes;
+    };
+    for (const std::uint64_t hashes : {1, 600, 5000}) {
+        for (const std::size_t bytes : {std::size_t{64}, std::size_t{1000}, std::size_t{1} << 20}) {
+            DistinctSketch part;
+            part.Sparse();
+            DistinctSketch column;
+            column.Bound(bytes);
+            DistinctSketch alone;
+            alone.Bound(bytes);
+            for (std::uint64_t i = 0; i < 3000; ++i) {
+                column.Add(hashOf(i));
+                alone.Add(hashOf(i));
+            }
+            DistinctSketch partAlone;
+            for (std::uint64_t i = 0; i < hashes; ++i) {
+                part.Add(hashOf(i * 7 + 1));
+                alone.Add(hashOf(i * 7 + 1));
+                partAlone.Add(hashOf(i * 7 + 1));
+            }
+            EXPECT_EQ(saved(partAlone), saved(part)) << hashes;
+            EXPECT_EQ(partAlone.Estimate(), part.Estimate()) << hashes;
+            DistinctSketch merged = column;
+            merged.Merge(part);
+            EXPECT_EQ(saved(alone), saved(merged)) << hashes << " hashes, " << bytes;
+            DistinctSketch mergedBack = part;
+            mergedBack.Merge(column);
+            EXPECT_EQ(saved(alone), saved(mergedBack)) << hashes << " hashes, " << bytes;
+        }
+    }
+}
+
 TEST(ExactSumTest, AnyGroupingAndOrderOfTheSameAdditionsGivesTheSameSum) {
     std::vector<double> values;
     for (int i = 0; i < 3000; ++i) {

@@ -106,6 +106,7 @@ ColumnStatistics ColumnStatistics::ForPart(unsigned followed) {
     ColumnStatistics part;
     part.m_inPart = true;
     part.m_followed = followed;
+    part.m_distinct.Sparse();
     return part;
 }
 

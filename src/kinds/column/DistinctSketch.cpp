@@ -7,6 +7,13 @@
 
 namespace tarnwick::kinds {
 
+namespace {
+
+// A sparse sketch's hashes, at most: 16 KiB, some times a part's values.
+constexpr std::size_t kSparseHashes = 2048;
+
+}  // namespace
+
 void DistinctSketch::Bound(std::size_t bytes) {
     m_bits = kFewestBits;
     while (m_bits < kBits && (std::size_t{2} << m_bits) <= bytes) {
@@ -15,6 +22,34 @@ void DistinctSketch::Bound(std::size_t bytes) {
 }
 
 void DistinctSketch::Add(std::uint64_t hash) {
+    if (m_sparse) {
+        m_hashes.push_back(hash);
+        if (m_hashes.size() >= kSparseHashes) {
+            Densify();
+        }
+        return;
+    }
+    AddToRegisters(hash);
+}
+
+void DistinctSketch::Densify() {
+    m_sparse = false;
+    for (const std::uint64_t hash : m_hashes) {
+        AddToRegisters(hash);
+    }
+    m_hashes = std::vector<std::uint64_t>();
+}
+
+const DistinctSketch& DistinctSketch::Dense(const DistinctSketch& other, DistinctSketch& copy) {
+    if (!other.m_sparse) {
+        return other;
+    }
+    copy = other;
+    copy.Densify();
+    return copy;
+}
+
+void DistinctSketch::AddToRegisters(std::uint64_t hash) {
     m_registers.resize(std::size_t{1} << m_bits);
     const std::size_t index = hash >> (64 - m_bits);
     const std::uint64_t rest = (hash << m_bits) | (std::uint64_t{1} << (m_bits - 1));
@@ -47,6 +82,22 @@ void DistinctSketch::Merge(const DistinctSketch& other) {
     if (other.IsEmpty()) {
         return;
     }
+    if (m_sparse) {
+        Densify();
+    }
+    // A hash's register and rank at fewer bits are its registers' folded to them, exactly.
+    if (other.m_sparse && other.m_bits >= m_bits) {
+        for (const std::uint64_t hash : other.m_hashes) {
+            AddToRegisters(hash);
+        }
+        return;
+    }
+    DistinctSketch copy;
+    const DistinctSketch& dense = Dense(other, copy);
+    if (&dense != &other) {
+        Merge(dense);
+        return;
+    }
     if (other.m_bits < m_bits) {
         Fold(other.m_bits);
     }
@@ -66,6 +117,10 @@ double DistinctSketch::Estimate() const {
     if (IsEmpty()) {
         return 0;
     }
+    if (m_sparse) {
+        DistinctSketch copy;
+        return Dense(*this, copy).Estimate();
+    }
     const double registers = static_cast<double>(m_registers.size());
     double sum = 0;
     std::size_t zeros = 0;
@@ -82,6 +137,11 @@ double DistinctSketch::Estimate() const {
 }
 
 void DistinctSketch::Save(std::string& bytes) const {
+    if (m_sparse) {
+        DistinctSketch copy;
+        Dense(*this, copy).Save(bytes);
+        return;
+    }
     bytes.push_back(static_cast<char>(IsEmpty() ? 0 : m_bits == kBits ? 1 : m_bits));
     if (!IsEmpty()) {
         bytes.append(reinterpret_cast<const char*>(m_registers.data()), m_registers.size());
