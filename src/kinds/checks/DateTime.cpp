@@ -38,12 +38,21 @@ int MonthOf(std::string_view word) {
     if (word.size() > sizeof bytes) {
         return 0;
     }
+    if (word.size() < 3) {
+        return 0;
+    }
     FoldCase(word, bytes);
     const std::string_view folded(bytes, word.size());
+    // Every name of a month starts with its three letters, which no two months share: only
+    // the month of the first three can match.
     for (std::size_t m = 0; m < kMonths.size(); ++m) {
-        if (folded == kMonths[m] || folded == kMonthNames[m] || (m == 8 && folded == "sept")) {
-            return static_cast<int>(m) + 1;
+        const std::string_view start = kMonths[m];
+        if (bytes[0] != start[0] || bytes[1] != start[1] || bytes[2] != start[2]) {
+            continue;
         }
+        return folded == kMonths[m] || folded == kMonthNames[m] || (m == 8 && folded == "sept")
+                   ? static_cast<int>(m) + 1
+                   : 0;
     }
     return 0;
 }
@@ -59,7 +68,8 @@ bool IsDayName(std::string_view word) {
 
 // A day of the month with an optional English suffix ("5th").
 bool ReadDay(std::string_view word, int& day) {
-    for (std::string_view suffix : {"st", "nd", "rd", "th"}) {
+    static constexpr std::string_view kSuffixes[] = {"st", "nd", "rd", "th"};
+    for (std::string_view suffix : kSuffixes) {
         if (word.size() > 2 && word.substr(word.size() - 2) == suffix) {
             word.remove_suffix(2);
             break;
@@ -216,10 +226,13 @@ bool IsTimeWithZone(std::string_view value) {
         return false;
     }
     std::string_view rest = TrimBlanks(value.substr(end));
-    std::string folded;
-    FoldCase(rest.substr(0, 4), folded);
-    for (std::string_view half : {"a.m.", "p.m.", "am", "pm"}) {
-        if (std::string_view(folded).substr(0, half.size()) == half) {
+    char bytes[4];
+    const std::string_view start = rest.substr(0, 4);
+    FoldCase(start, bytes);
+    const std::string_view folded(bytes, start.size());
+    static constexpr std::string_view kHalves[] = {"a.m.", "p.m.", "am", "pm"};
+    for (std::string_view half : kHalves) {
+        if (folded.substr(0, half.size()) == half) {
             if (hours < 1 || hours > 12) {
                 return false;
             }
@@ -300,13 +313,15 @@ bool IsDayOrMonthName(std::string_view value) {
     if (MonthOf(value) != 0) {
         return true;
     }
-    static thread_local std::string folded;
-    FoldCase(value, folded);
+    // Folded on the stack: at most ten bytes, and no per-thread buffer to find.
+    char bytes[10];
+    FoldCase(value, bytes);
+    std::string_view folded(bytes, value.size());
     if (folded.back() == '.') {
-        folded.pop_back();
+        folded.remove_suffix(1);
     }
     for (std::string_view day : kDayNames) {
-        if (folded.size() >= 3 && day.substr(0, folded.size()) == folded) {
+        if (folded.size() >= 3 && day[0] == folded[0] && day.substr(0, folded.size()) == folded) {
             return true;
         }
     }

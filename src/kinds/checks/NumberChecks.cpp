@@ -269,7 +269,8 @@ char PhoneState(std::string_view value) {
     bool punctuation = false;
     std::size_t end = value.size();
     // An extension ends the number: "x123", "ext. 12".
-    for (std::string_view mark : {"ext", "x"}) {
+    static constexpr std::string_view kMarks[] = {"ext", "x"};
+    for (std::string_view mark : kMarks) {
         const std::size_t at = value.find(mark);
         if (at != std::string_view::npos && at > 0) {
             end = std::min(end, at);
@@ -308,8 +309,25 @@ bool IsBooleanWord(std::string_view value) {
     char bytes[8];
     FoldCase(value, bytes);
     const std::string_view folded(bytes, value.size());
-    for (std::string_view word : {"true", "false", "yes", "no", "y", "n", "t", "f", "on", "off",
-                                  "enabled", "disabled", ".t.", ".f."}) {
+    // Most short words start with none of the words' first bytes.
+    switch (folded[0]) {
+        case 't':
+        case 'f':
+        case 'y':
+        case 'n':
+        case 'o':
+        case 'e':
+        case 'd':
+        case '.':
+            break;
+        default:
+            return false;
+    }
+    // An array of constants, so that each comparison knows its word's length without a call.
+    static constexpr std::string_view kWords[] = {"true",    "false",    "yes", "no", "y",
+                                                  "n",       "t",        "f",   "on", "off",
+                                                  "enabled", "disabled", ".t.", ".f."};
+    for (std::string_view word : kWords) {
         if (folded == word) {
             return true;
         }

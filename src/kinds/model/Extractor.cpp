@@ -319,6 +319,7 @@ void Extractor::Extract(std::string_view value, std::string& results, Scratch& s
     for (std::string_view& word : scratch.words) {
         word = Bare(word);
     }
+    FoldCase(value, scratch.folded);
     const Facts facts = Facts::Of(value);
     // One character per test, written in place.
     results.resize(m_tests.size());
@@ -457,12 +458,13 @@ char Extractor::DomainState(std::string_view value, Scratch& scratch) const {
     if (value.back() == '.') {
         value.remove_suffix(1);
     }
+    const std::string_view folded = std::string_view(scratch.folded).substr(0, value.size());
     // Some suffix of whole labels, or its parent under a wildcard rule, is a public suffix
     // with at least one label before it.
     for (std::size_t dot = value.find('.'); dot != std::string_view::npos;
          dot = value.find('.', dot + 1)) {
         const std::string_view suffix = value.substr(dot + 1);
-        if (Holds(m_lists.LookupFolded(suffix), Bit(kPublicSuffixes))) {
+        if (Holds(m_lists.FindFolded(folded.substr(dot + 1)), Bit(kPublicSuffixes))) {
             return 'y';
         }
         const std::size_t parent = suffix.find('.');
@@ -506,45 +508,59 @@ char Extractor::MediaTypeState(std::string_view value, const KindLists::Match& m
         value.find_first_of(" /", slash + 1) != std::string_view::npos) {
         return 'n';
     }
-    FoldCase(value.substr(0, slash), scratch.text);
-    for (std::string_view type : {"application", "audio", "font", "image", "message", "model",
-                                  "multipart", "text", "video"}) {
-        if (scratch.text == type) {
+    static constexpr std::string_view kTypes[] = {
+        "application", "audio", "font", "image", "message", "model", "multipart", "text", "video"};
+    const std::string_view folded = std::string_view(scratch.folded).substr(0, slash);
+    for (std::string_view type : kTypes) {
+        if (folded == type) {
             return 's';
         }
     }
     return 'n';
 }
 
-char Extractor::WordShare(std::uint64_t lists, const Scratch& scratch) const {
+void Extractor::WordShares(const Scratch& scratch, char* out) const {
+    const std::uint64_t words = ListBits({kWords});
+    const std::uint64_t names = ListBits({kGivenNames, kFamilyNames});
     std::size_t total = 0;
-    std::size_t known = 0;
+    std::size_t knownWords = 0;
+    std::size_t knownNames = 0;
     for (std::uint64_t bits : scratch.wordBits) {
         if (bits != kNoWord) {
             ++total;
-            known += (bits & lists) != 0 ? 1 : 0;
+            knownWords += (bits & words) != 0 ? 1 : 0;
+            knownNames += (bits & names) != 0 ? 1 : 0;
         }
     }
-    if (total == 0 || known == 0) {
-        return 'n';
-    }
-    return known == total ? 'a' : known * 2 >= total ? 'm' : 's';
+    const auto share = [total](std::size_t known) {
+        if (total == 0 || known == 0) {
+            return 'n';
+        }
+        return known == total ? 'a' : known * 2 >= total ? 'm' : 's';
+    };
+    out[0] = share(knownWords);
+    out[1] = share(knownNames);
 }
 
 // The lists of each word, each word looked up once; a value of one word is its own word.
 void Extractor::LookUpWords(std::string_view value, const KindLists::Match& match,
                             Scratch& scratch) const {
     scratch.wordBits.clear();
+    const std::string_view folded = scratch.folded;
     for (std::string_view bare : scratch.words) {
-        scratch.wordBits.push_back(bare.empty()    ? kNoWord
-                                   : bare == value ? match.folded
-                                                   : m_lists.LookupFolded(bare));
+        // A word is a piece of the value, so its folded bytes are the same piece of folded.
+        scratch.wordBits.push_back(
+            bare.empty() ? kNoWord
+            : bare == value
+                ? match.folded
+                : m_lists.FindFolded(folded.substr(
+                      static_cast<std::size_t>(bare.data() - value.data()), bare.size())));
     }
 }
 
 char* Extractor::ExtractMembership(std::string_view value, const Gates& open, Scratch& scratch,
                                    char* out) const {
-    const KindLists::Match match = m_lists.Lookup(value);
+    const KindLists::Match match = m_lists.Lookup(value, scratch.folded);
     *out++ = SubdivisionState(value, match, open.subdivisionShape);
     *out++ = ExactFolded(match, Bit(kCountryNames));
     *out++ = ExactFolded(match, Bit(kCountryAlpha2));
@@ -563,8 +579,8 @@ char* Extractor::ExtractMembership(std::string_view value, const Gates& open, Sc
                    Holds(scratch.wordBits.front(), Bit(kGivenNames)));
     *out++ = YesNo(named && scratch.wordBits.back() != kNoWord &&
                    Holds(scratch.wordBits.back(), Bit(kFamilyNames)));
-    *out++ = WordShare(ListBits({kWords}), scratch);
-    *out++ = WordShare(ListBits({kGivenNames, kFamilyNames}), scratch);
+    WordShares(scratch, out);
+    out += 2;
     const char last = value.empty() ? ' ' : value.back();
     *out++ = YesNo(scratch.words.size() >= 2 && (last == '.' || last == '!' || last == '?'));
     for (int list : m_extra) {

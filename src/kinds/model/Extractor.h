@@ -46,6 +46,8 @@ class Extractor {
         std::vector<std::string_view> words;
         std::vector<std::uint64_t> wordBits;
         std::string text;
+        // The trimmed value with ASCII case folded, once: its words' folded keys lie in it.
+        std::string folded;
     };
 
     // The test-result string of a value (trimmed of blanks first), one character per test,
@@ -78,7 +80,8 @@ class Extractor {
     char MediaTypeState(std::string_view value, const KindLists::Match& match, Scratch& scratch,
                         bool mayBeShaped) const;
     // The share of the words (without punctuation) that some of the lists holds.
-    char WordShare(std::uint64_t lists, const Scratch& scratch) const;
+    // The shares of the words in the lists of words and in those of names, in one pass.
+    void WordShares(const Scratch& scratch, char* out) const;
     void LookUpWords(std::string_view value, const KindLists::Match& match, Scratch& scratch) const;
     std::uint64_t ListBits(std::initializer_list<std::size_t> builtIns) const;
     int Bit(std::size_t builtIn) const { return m_builtIn[builtIn]; }

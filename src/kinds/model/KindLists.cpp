@@ -165,9 +165,13 @@ int KindLists::Find(std::string_view name) const {
 }
 
 KindLists::Match KindLists::Lookup(std::string_view value) const {
+    return Lookup(value, FoldedKey(value).Key());
+}
+
+KindLists::Match KindLists::Lookup(std::string_view value, std::string_view folded) const {
     Match match;
     // What no list holds in any case no list holds as it is spelt.
-    match.folded = LookupFolded(value);
+    match.folded = m_folded.Find(folded);
     match.exact = match.folded == 0 ? 0 : m_exact.Find(value);
     return match;
 }

@@ -69,8 +69,13 @@ class KindLists {
     void CountAbbreviations(std::string_view words);
 
     Match Lookup(std::string_view value) const;
+    // The same for a caller that has folded the value already (folded is FoldCase of value),
+    // so that a value and its words are folded once.
+    Match Lookup(std::string_view value, std::string_view folded) const;
     // The folded bits only (words of a value).
     std::uint64_t LookupFolded(std::string_view value) const;
+    // The folded bits of a key in small letters already.
+    std::uint64_t FindFolded(std::string_view folded) const { return m_folded.Find(folded); }
     // Asks the memory for what Lookup (exact) or LookupFolded (exact false) of value reads.
     void Prefetch(std::string_view value, bool exact) const;
 
