@@ -69,12 +69,61 @@ std::string_view Bare(std::string_view word) {
     return word;
 }
 
+// Each byte as a blank, a byte a bare word keeps (an ASCII letter or any byte of a non-ASCII
+// character) or another.
+enum : unsigned char { kBetweenWords, kInWord, kKeptInWord };
+
+constexpr std::array<unsigned char, 256> WordBytes() {
+    std::array<unsigned char, 256> bytes{};
+    for (int c = 0; c < 256; ++c) {
+        const bool blank = c == ' ' || c == '\t' || c == '\r' || c == '\n';
+        const bool kept = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 0x80;
+        bytes[static_cast<std::size_t>(c)] = blank ? kBetweenWords : kept ? kKeptInWord : kInWord;
+    }
+    return bytes;
+}
+
+constexpr std::array<unsigned char, 256> kWordByte = WordBytes();
+
+// The value's words split at blanks, each Bare, in one pass over the bytes: a word of
+// punctuation or digits alone stays as an empty word.
+void SplitBareWords(std::string_view value, std::vector<std::string_view>& words) {
+    words.clear();
+    const char* bytes = value.data();
+    const std::size_t size = value.size();
+    std::size_t i = 0;
+    for (;;) {
+        while (i < size && kWordByte[static_cast<unsigned char>(bytes[i])] == kBetweenWords) {
+            ++i;
+        }
+        if (i == size) {
+            return;
+        }
+        std::size_t first = size;  // the first byte kept, and one past the last
+        std::size_t end = 0;
+        for (; i < size; ++i) {
+            const unsigned char byteClass = kWordByte[static_cast<unsigned char>(bytes[i])];
+            if (byteClass == kBetweenWords) {
+                break;
+            }
+            if (byteClass == kKeptInWord) {
+                first = std::min(first, i);
+                end = i + 1;
+            }
+        }
+        words.push_back(first == size ? std::string_view(bytes + i, 0)
+                                      : std::string_view(bytes + first, end - first));
+    }
+}
+
 }  // namespace
 
 Extractor::Extractor(const KindLists& lists) : m_lists(lists), m_tests(BuiltInTests()) {
     for (const std::string& name : BuiltInLists()) {
         m_builtIn.push_back(lists.Find(name));
     }
+    m_wordLists = ListBits({kWords});
+    m_nameLists = ListBits({kGivenNames, kFamilyNames});
     for (std::size_t list = 0; list < lists.Size(); ++list) {
         const std::vector<std::string>& names = BuiltInLists();
         if (std::find(names.begin(), names.end(), lists.Name(static_cast<int>(list))) ==
@@ -315,10 +364,7 @@ void Extractor::Extract(std::string_view value, std::string& results) const {
 
 void Extractor::Extract(std::string_view value, std::string& results, Scratch& scratch) const {
     value = TrimBlanks(value);
-    SplitWords(value, scratch.words);
-    for (std::string_view& word : scratch.words) {
-        word = Bare(word);
-    }
+    SplitBareWords(value, scratch.words);
     FoldCase(value, scratch.folded);
     const Facts facts = Facts::Of(value);
     // One character per test, written in place.
@@ -520,8 +566,8 @@ char Extractor::MediaTypeState(std::string_view value, const KindLists::Match& m
 }
 
 void Extractor::WordShares(const Scratch& scratch, char* out) const {
-    const std::uint64_t words = ListBits({kWords});
-    const std::uint64_t names = ListBits({kGivenNames, kFamilyNames});
+    const std::uint64_t words = m_wordLists;
+    const std::uint64_t names = m_nameLists;
     std::size_t total = 0;
     std::size_t knownWords = 0;
     std::size_t knownNames = 0;

@@ -79,8 +79,8 @@ class Extractor {
                           bool mayBeShaped) const;
     char MediaTypeState(std::string_view value, const KindLists::Match& match, Scratch& scratch,
                         bool mayBeShaped) const;
-    // The share of the words (without punctuation) that some of the lists holds.
-    // The shares of the words in the lists of words and in those of names, in one pass.
+    // The shares of the words (without punctuation) in the lists of words and in those of
+    // names, in one pass.
     void WordShares(const Scratch& scratch, char* out) const;
     void LookUpWords(std::string_view value, const KindLists::Match& match, Scratch& scratch) const;
     std::uint64_t ListBits(std::initializer_list<std::size_t> builtIns) const;
@@ -91,6 +91,9 @@ class Extractor {
     // The list index of each built-in list (-1 when the model has none), and the user lists.
     std::vector<int> m_builtIn;
     std::vector<int> m_extra;
+    // The bits of the lists of words and of names, which every value's words are counted in.
+    std::uint64_t m_wordLists = 0;
+    std::uint64_t m_nameLists = 0;
     static constexpr std::uint64_t kNoWord = ~std::uint64_t{0};
 };
 

@@ -213,8 +213,10 @@ void Scorer::Confidences(ClassifyState& state) const {
     double sum = 0;
     for (std::size_t h : allowed) {
         // A state this far below the best has a confidence under 1e-17 of it, lost in the sum.
-        if (scores[h] - best > -kNegligible) {
-            confidences[h] = std::exp(scores[h] - best);
+        const double below = scores[h] - best;
+        if (below > -kNegligible) {
+            // The best's own is exp(0), exactly 1, without the call.
+            confidences[h] = below == 0 ? 1.0 : std::exp(below);
             sum += confidences[h];
         }
     }
