@@ -1,6 +1,7 @@
 // Dates, times of day and both together, in the spellings that tables commonly hold.
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,26 @@ constexpr std::array<std::string_view, 12> kMonthNames = {
     "january", "february", "march",     "april",   "may",      "june",
     "july",    "august",   "september", "october", "november", "december"};
 constexpr std::array<std::string_view, 7> kDays = {"mon", "tue", "wed", "thu", "fri", "sat", "sun"};
+
+// What a byte adds to a date's counts: 1 in the digits' field, the letters' (bit 16) or the
+// separators' (bit 32).
+constexpr std::array<std::uint64_t, 256> DateByteCounts() {
+    std::array<std::uint64_t, 256> counts{};
+    for (int c = 0; c < 256; ++c) {
+        std::uint64_t count = 0;
+        if (c >= '0' && c <= '9') {
+            count = 1;
+        } else if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
+            count = std::uint64_t{1} << 16;
+        } else if (c == '-' || c == '/' || c == '.') {
+            count = std::uint64_t{1} << 32;
+        }
+        counts[static_cast<std::size_t>(c)] = count;
+    }
+    return counts;
+}
+
+constexpr std::array<std::uint64_t, 256> kDateByteCount = DateByteCounts();
 
 bool IsValidDay(int year, int month, int day) {
     static constexpr int kLengths[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -332,14 +353,15 @@ bool IsDate(std::string_view value) {
     if (value.size() < 6 || value.size() > 32) {
         return false;
     }
-    std::size_t digits = 0;
-    std::size_t letters = 0;
-    std::size_t separators = 0;
+    // The three counts in one word, a field of 16 bits each (a date has at most 32 bytes):
+    // one addition per byte.
+    std::uint64_t counts = 0;
     for (char c : value) {
-        digits += IsDigit(c) ? 1 : 0;
-        letters += IsAsciiLetter(c) ? 1 : 0;
-        separators += c == '-' || c == '/' || c == '.' ? 1 : 0;
+        counts += kDateByteCount[static_cast<unsigned char>(c)];
     }
+    const std::size_t digits = counts & 0xffff;
+    const std::size_t letters = (counts >> 16) & 0xffff;
+    const std::size_t separators = counts >> 32;
     // A month by name has at least three letters; by number, the date is digits and two
     // separators or eight digits alone.
     const bool numeric =

@@ -54,8 +54,9 @@ char ExactFolded(const KindLists::Match& match, int list) {
     return (match.exact & bit) != 0 ? 'y' : (match.folded & bit) != 0 ? 'f' : 'n';
 }
 
-bool Holds(std::uint64_t bits, int list) {
-    return list >= 0 && (bits & (std::uint64_t{1} << list)) != 0;
+// The same for the lists of a mask (a built-in list's bit, or none).
+char ExactFoldedIn(const KindLists::Match& match, std::uint64_t mask) {
+    return (match.exact & mask) != 0 ? 'y' : (match.folded & mask) != 0 ? 'f' : 'n';
 }
 
 // A word without the punctuation around it ("Hello," is "Hello").
@@ -121,6 +122,9 @@ void SplitBareWords(std::string_view value, std::vector<std::string_view>& words
 Extractor::Extractor(const KindLists& lists) : m_lists(lists), m_tests(BuiltInTests()) {
     for (const std::string& name : BuiltInLists()) {
         m_builtIn.push_back(lists.Find(name));
+    }
+    for (std::size_t builtIn = 0; builtIn < m_builtIn.size(); ++builtIn) {
+        m_masks.push_back(ListBits({builtIn}));
     }
     m_wordLists = ListBits({kWords});
     m_nameLists = ListBits({kGivenNames, kFamilyNames});
@@ -468,9 +472,9 @@ char* Extractor::ExtractFormats(std::string_view value, const Gates& open, Scrat
     *out++ = YesNo(open.ipv6 && IsIpv6(value));
     char digits[12];
     const std::string_view mac = open.mac ? MacDigits(value, digits) : std::string_view();
-    *out++ = mac.empty()                                                        ? 'n'
-             : Holds(m_lists.LookupFolded(mac.substr(0, 6)), Bit(kMacPrefixes)) ? 'y'
-                                                                                : 's';
+    *out++ = mac.empty()                                                          ? 'n'
+             : (m_lists.LookupFolded(mac.substr(0, 6)) & Mask(kMacPrefixes)) != 0 ? 'y'
+                                                                                  : 's';
     *out++ = YesNo(open.uuid && IsUuid(value));
     *out++ = open.hexDigest ? HexDigestState(value) : 'n';
     *out++ = YesNo(open.hexColour && IsHexColor(value));
@@ -510,14 +514,14 @@ char Extractor::DomainState(std::string_view value, Scratch& scratch) const {
     for (std::size_t dot = value.find('.'); dot != std::string_view::npos;
          dot = value.find('.', dot + 1)) {
         const std::string_view suffix = value.substr(dot + 1);
-        if (Holds(m_lists.FindFolded(folded.substr(dot + 1)), Bit(kPublicSuffixes))) {
+        if ((m_lists.FindFolded(folded.substr(dot + 1)) & Mask(kPublicSuffixes)) != 0) {
             return 'y';
         }
         const std::size_t parent = suffix.find('.');
         if (parent != std::string_view::npos) {
             scratch.text = "*";
             scratch.text.append(suffix.substr(parent));
-            if (Holds(m_lists.LookupFolded(scratch.text), Bit(kPublicSuffixes))) {
+            if ((m_lists.LookupFolded(scratch.text) & Mask(kPublicSuffixes)) != 0) {
                 return 'y';
             }
         }
@@ -527,7 +531,7 @@ char Extractor::DomainState(std::string_view value, Scratch& scratch) const {
 
 char Extractor::SubdivisionState(std::string_view value, const KindLists::Match& match,
                                  bool mayBeShaped) const {
-    const char listed = ExactFolded(match, Bit(kSubdivisionCodes));
+    const char listed = ExactFoldedIn(match, Mask(kSubdivisionCodes));
     if (listed != 'n' || !mayBeShaped) {
         return listed;
     }
@@ -540,12 +544,13 @@ char Extractor::SubdivisionState(std::string_view value, const KindLists::Match&
             return 'n';
         }
     }
-    return ExactFolded(m_lists.Lookup(value.substr(0, 2)), Bit(kCountryAlpha2)) == 'y' ? 's' : 'n';
+    return ExactFoldedIn(m_lists.Lookup(value.substr(0, 2)), Mask(kCountryAlpha2)) == 'y' ? 's'
+                                                                                          : 'n';
 }
 
 char Extractor::MediaTypeState(std::string_view value, const KindLists::Match& match,
                                Scratch& scratch, bool mayBeShaped) const {
-    const char listed = ExactFolded(match, Bit(kMediaTypes));
+    const char listed = ExactFoldedIn(match, Mask(kMediaTypes));
     if (listed != 'n' || !mayBeShaped) {
         return listed;
     }
@@ -608,23 +613,23 @@ char* Extractor::ExtractMembership(std::string_view value, const Gates& open, Sc
                                    char* out) const {
     const KindLists::Match match = m_lists.Lookup(value, scratch.folded);
     *out++ = SubdivisionState(value, match, open.subdivisionShape);
-    *out++ = ExactFolded(match, Bit(kCountryNames));
-    *out++ = ExactFolded(match, Bit(kCountryAlpha2));
-    *out++ = ExactFolded(match, Bit(kCountryAlpha3));
-    *out++ = YesNo(Holds(match.exact, Bit(kCountryNumeric)));
-    *out++ = ExactFolded(match, Bit(kCurrencyCodes));
-    *out++ = ExactFolded(match, Bit(kLanguageAlpha2));
-    *out++ = ExactFolded(match, Bit(kLanguageAlpha3));
-    *out++ = ExactFolded(match, Bit(kScriptCodes));
-    *out++ = ExactFolded(match, Bit(kTimeZones));
+    *out++ = ExactFoldedIn(match, Mask(kCountryNames));
+    *out++ = ExactFoldedIn(match, Mask(kCountryAlpha2));
+    *out++ = ExactFoldedIn(match, Mask(kCountryAlpha3));
+    *out++ = YesNo((match.exact & Mask(kCountryNumeric)) != 0);
+    *out++ = ExactFoldedIn(match, Mask(kCurrencyCodes));
+    *out++ = ExactFoldedIn(match, Mask(kLanguageAlpha2));
+    *out++ = ExactFoldedIn(match, Mask(kLanguageAlpha3));
+    *out++ = ExactFoldedIn(match, Mask(kScriptCodes));
+    *out++ = ExactFoldedIn(match, Mask(kTimeZones));
     *out++ = MediaTypeState(value, match, scratch, open.mediaTypeShape);
-    *out++ = ExactFolded(match, Bit(kCities));
+    *out++ = ExactFoldedIn(match, Mask(kCities));
     LookUpWords(value, match, scratch);
     const bool named = !scratch.wordBits.empty();
     *out++ = YesNo(named && scratch.wordBits.front() != kNoWord &&
-                   Holds(scratch.wordBits.front(), Bit(kGivenNames)));
+                   (scratch.wordBits.front() & Mask(kGivenNames)) != 0);
     *out++ = YesNo(named && scratch.wordBits.back() != kNoWord &&
-                   Holds(scratch.wordBits.back(), Bit(kFamilyNames)));
+                   (scratch.wordBits.back() & Mask(kFamilyNames)) != 0);
     WordShares(scratch, out);
     out += 2;
     const char last = value.empty() ? ' ' : value.back();

@@ -85,12 +85,15 @@ class Extractor {
     void LookUpWords(std::string_view value, const KindLists::Match& match, Scratch& scratch) const;
     std::uint64_t ListBits(std::initializer_list<std::size_t> builtIns) const;
     int Bit(std::size_t builtIn) const { return m_builtIn[builtIn]; }
+    // A built-in list's bit as a mask, 0 when the model has no such list.
+    std::uint64_t Mask(std::size_t builtIn) const { return m_masks[builtIn]; }
 
     const KindLists& m_lists;
     std::vector<Test> m_tests;
     // The list index of each built-in list (-1 when the model has none), and the user lists.
     std::vector<int> m_builtIn;
     std::vector<int> m_extra;
+    std::vector<std::uint64_t> m_masks;
     // The bits of the lists of words and of names, which every value's words are counted in.
     std::uint64_t m_wordLists = 0;
     std::uint64_t m_nameLists = 0;
