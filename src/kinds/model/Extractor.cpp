@@ -369,10 +369,16 @@ void Extractor::Extract(std::string_view value, std::string& results) const {
 void Extractor::Extract(std::string_view value, std::string& results, Scratch& scratch) const {
     value = TrimBlanks(value);
     SplitBareWords(value, scratch.words);
-    FoldCase(value, scratch.folded);
+    // Grown only, so that a shorter value costs no call; its folded bytes are the first ones.
+    if (scratch.folded.size() < value.size()) {
+        scratch.folded.resize(value.size());
+    }
+    FoldCase(value, scratch.folded.data());
     const Facts facts = Facts::Of(value);
     // One character per test, written in place.
-    results.resize(m_tests.size());
+    if (results.size() != m_tests.size()) {
+        results.resize(m_tests.size());
+    }
     char* out = results.data();
     out = ExtractShape(value, facts, scratch, out);
     const Gates open(facts);
@@ -611,7 +617,8 @@ void Extractor::LookUpWords(std::string_view value, const KindLists::Match& matc
 
 char* Extractor::ExtractMembership(std::string_view value, const Gates& open, Scratch& scratch,
                                    char* out) const {
-    const KindLists::Match match = m_lists.Lookup(value, scratch.folded);
+    const KindLists::Match match =
+        m_lists.Lookup(value, std::string_view(scratch.folded).substr(0, value.size()));
     *out++ = SubdivisionState(value, match, open.subdivisionShape);
     *out++ = ExactFoldedIn(match, Mask(kCountryNames));
     *out++ = ExactFoldedIn(match, Mask(kCountryAlpha2));

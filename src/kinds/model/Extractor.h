@@ -46,7 +46,8 @@ class Extractor {
         std::vector<std::string_view> words;
         std::vector<std::uint64_t> wordBits;
         std::string text;
-        // The trimmed value with ASCII case folded, once: its words' folded keys lie in it.
+        // The trimmed value with ASCII case folded, once, in its first bytes: its words'
+        // folded keys lie in it.
         std::string folded;
     };
 

@@ -197,7 +197,22 @@ void Scorer::Confidences(ClassifyState& state) const {
             addRows(t, t + 8);
         }
     }
-    addRows(t, observed);
+    if (kLittleEndian && t < observed && observed >= 8) {
+        // The last few results as the last eight, without the bytes already compared.
+        const std::size_t start = observed - 8;
+        std::uint64_t eight;
+        std::uint64_t common;
+        std::memcpy(&eight, results.data() + start, 8);
+        std::memcpy(&common, m_commonResult.data() + start, 8);
+        std::uint64_t differ = (eight ^ common) & (~std::uint64_t{0} << ((t - start) * 8));
+        while (differ != 0) {
+            const unsigned byte = static_cast<unsigned>(__builtin_ctzll(differ)) / 8;
+            addRow(start + byte);
+            differ &= ~(std::uint64_t{0xff} << (byte * 8));
+        }
+    } else {
+        addRows(t, observed);
+    }
     for (t = observed; t < tests; ++t) {
         addRow(t);
     }
