@@ -259,5 +259,57 @@ TEST(ChecksTest, TheExtractorsGatesPassEverySpellingTheChecksTake) {
     }
 }
 
+// The words of a value are its pieces between blanks without the punctuation around them, each
+// looked up in any case: a piece of punctuation or digits alone counts as a word but is in no
+// list, and a character beyond ASCII is part of its word.
+TEST(ChecksTest, TheExtractorsWordsAreThePiecesBetweenBlanksWithoutTheirPunctuation) {
+    KindLists lists;
+    lists.Add("words", {"blue", "widget", "x"});
+    lists.Add("given-names", {"anna"});
+    lists.Add("family-names", {"smith"});
+    lists.Add("country-names", {"France"});
+    const Extractor extractor(lists);
+    const std::vector<Extractor::Test>& tests = extractor.Tests();
+    const std::vector<std::string> labels = {
+        "number of words",
+        "letter case (upper, lower, title, sentence, mixed)",
+        "share of words in the English word list",
+        "share of words in the lists of given and family names",
+        "first word in the list of given names",
+        "last word in the list of family names",
+        "in the list of country names"};
+    std::vector<std::size_t> columns;
+    for (const std::string& label : labels) {
+        const auto test = std::find_if(tests.begin(), tests.end(),
+                                       [&](const Extractor::Test& t) { return t.label == label; });
+        ASSERT_NE(test, tests.end()) << label;
+        columns.push_back(static_cast<std::size_t>(test - tests.begin()));
+    }
+    struct Row {
+        const char* value;
+        const char* expected;  // one result for each label above, in their order
+    };
+    const Row rows[] = {
+        {"Blue, WIDGET!! --", "3mannnn"},
+        {"\tAnna  Smith\t", "2tnayyn"},
+        {"\u00abAnna\u00bb o'smith", "2mnnnnn"},
+        {"1-2 anna 3", "3lnannn"},
+        {"Anna-Smith,", "1mnnnnn"},
+        {"x", "1lannnn"},
+        {"FRANCE", "1unnnnf"},
+        {"France", "1tnnnny"},
+        {"lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod SMITH", "7mnsnyn"},
+    };
+    std::string results;
+    for (const Row& row : rows) {
+        extractor.Extract(row.value, results);
+        std::string got;
+        for (std::size_t column : columns) {
+            got += results[column];
+        }
+        EXPECT_EQ(got, row.expected) << '"' << row.value << '"';
+    }
+}
+
 }  // namespace
 }  // namespace tarnwick::kinds

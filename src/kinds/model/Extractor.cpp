@@ -86,6 +86,25 @@ constexpr std::array<unsigned char, 256> WordBytes() {
 
 constexpr std::array<unsigned char, 256> kWordByte = WordBytes();
 
+// The bands of a value's length in characters: band b holds the lengths above the first b
+// bounds, and every length above the last is in the last band.
+constexpr std::size_t kLengthBounds[] = {1, 2, 3, 4, 6, 8, 12, 16, 24, 40, 80};
+constexpr unsigned char kLengthBands = std::size(kLengthBounds);
+
+constexpr std::array<unsigned char, 81> LengthBands() {
+    std::array<unsigned char, 81> bands{};
+    for (std::size_t length = 0; length < bands.size(); ++length) {
+        unsigned char band = 0;
+        while (band < kLengthBands && length > kLengthBounds[band]) {
+            ++band;
+        }
+        bands[length] = band;
+    }
+    return bands;
+}
+
+constexpr std::array<unsigned char, 81> kLengthBand = LengthBands();
+
 // The value's words split at blanks, each Bare, in one pass over the bytes: a word of
 // punctuation or digits alone stays as an empty word.
 void SplitBareWords(std::string_view value, std::vector<std::string_view>& words) {
@@ -100,20 +119,22 @@ void SplitBareWords(std::string_view value, std::vector<std::string_view>& words
         if (i == size) {
             return;
         }
-        std::size_t first = size;  // the first byte kept, and one past the last
-        std::size_t end = 0;
-        for (; i < size; ++i) {
-            const unsigned char byteClass = kWordByte[static_cast<unsigned char>(bytes[i])];
-            if (byteClass == kBetweenWords) {
-                break;
-            }
-            if (byteClass == kKeptInWord) {
-                first = std::min(first, i);
-                end = i + 1;
-            }
+        const std::size_t begin = i;
+        while (i < size && kWordByte[static_cast<unsigned char>(bytes[i])] != kBetweenWords) {
+            ++i;
         }
-        words.push_back(first == size ? std::string_view(bytes + i, 0)
-                                      : std::string_view(bytes + first, end - first));
+        // Then the punctuation at either end, if any, off.
+        std::size_t first = begin;
+        std::size_t end = i;
+        while (first < end && kWordByte[static_cast<unsigned char>(bytes[first])] != kKeptInWord) {
+            ++first;
+        }
+        while (end > first &&
+               kWordByte[static_cast<unsigned char>(bytes[end - 1])] != kKeptInWord) {
+            --end;
+        }
+        words.push_back(first == end ? std::string_view(bytes + i, 0)
+                                     : std::string_view(bytes + first, end - first));
     }
 }
 
@@ -409,12 +430,8 @@ void Extractor::Prefetch(std::string_view value) const {
 char* Extractor::ExtractShape(std::string_view value, const Facts& facts, Scratch& scratch,
                               char* out) const {
     const std::size_t length = facts.codePoints;
-    static constexpr std::size_t kBands[] = {1, 2, 3, 4, 6, 8, 12, 16, 24, 40, 80};
-    std::size_t band = 0;
-    while (band < std::size(kBands) && length > kBands[band]) {
-        ++band;
-    }
-    *out++ = static_cast<char>('a' + band);
+    *out++ =
+        static_cast<char>('a' + (length < kLengthBand.size() ? kLengthBand[length] : kLengthBands));
     *out++ = facts.letters > 0 ? (facts.digits > 0 ? 'M' : 'L') : (facts.digits > 0 ? 'D' : 'N');
 
     bool title = !scratch.words.empty();
@@ -463,10 +480,15 @@ char* Extractor::ExtractShape(std::string_view value, const Facts& facts, Scratc
     *out++ = Band(facts.colons);
     *out++ = Band(facts.hyphens);
     *out++ = Band(facts.slashes);
-    for (bool present : {facts.at, facts.underscore, facts.plus, facts.hash, facts.comma,
-                         facts.parens, facts.other, facts.nonAscii}) {
-        *out++ = YesNo(present);
-    }
+    out[0] = YesNo(facts.at);
+    out[1] = YesNo(facts.underscore);
+    out[2] = YesNo(facts.plus);
+    out[3] = YesNo(facts.hash);
+    out[4] = YesNo(facts.comma);
+    out[5] = YesNo(facts.parens);
+    out[6] = YesNo(facts.other);
+    out[7] = YesNo(facts.nonAscii);
+    out += 8;
     return out;
 }
 
