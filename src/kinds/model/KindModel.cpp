@@ -229,8 +229,9 @@ void KindModel::MapRuledOut() {
         for (std::size_t b = t - begin; b < 8; ++b) {
             bytes[b] = required[begin + b];
         }
-        RequiredEight eight{begin, 0};
+        RequiredEight eight{begin, 0, 0};
         std::memcpy(&eight.bytes, bytes, 8);
+        std::memcpy(&eight.every, required.data() + begin, 8);
         m_requiredEights.push_back(eight);
         t = begin + 7;
     }
@@ -247,7 +248,18 @@ void KindModel::AllowStates(ClassifyState& state) const {
         if (((eight ^ kNo) & required.bytes) == 0) {
             continue;  // "n" in every required test of the eight, as most results are
         }
-        for (std::size_t t = required.begin; t < required.begin + 8; ++t) {
+        // The required tests of the eight whose result is not "n", in the tests' order (in
+        // which they are applied): on a little-endian machine the lowest byte first.
+        std::uint64_t applied = (eight ^ kNo) & required.every;
+        for (std::size_t next = 0; applied != 0;) {
+            std::size_t byte = next++;
+            if (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) {
+                byte = static_cast<std::size_t>(__builtin_ctzll(applied)) / 8;
+                applied &= ~(std::uint64_t{0xff} << (byte * 8));
+            } else if (byte == 7) {
+                applied = 0;
+            }
+            const std::size_t t = required.begin + byte;
             const unsigned char result = static_cast<unsigned char>(results[t]);
             if (m_requiredIndex[t] < 0 || result == 'n') {
                 continue;

@@ -121,6 +121,9 @@ class KindModel {
     struct RequiredEight {
         std::size_t begin;
         std::uint64_t bytes;
+        // 0xff at every required test of the eight, the earlier eight's too where they overlap
+        // (the last eight ends at the string's end): the tests its results are applied from.
+        std::uint64_t every;
     };
     std::vector<RequiredEight> m_requiredEights;
     std::vector<StateSet> m_requiring;
