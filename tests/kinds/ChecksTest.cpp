@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kinds/base/Text.h"
 #include "kinds/checks/Checks.h"
 #include "kinds/model/Extractor.h"
 #include "kinds/model/KindLists.h"
@@ -308,6 +309,25 @@ TEST(ChecksTest, TheExtractorsWordsAreThePiecesBetweenBlanksWithoutTheirPunctuat
             got += results[column];
         }
         EXPECT_EQ(got, row.expected) << '"' << row.value << '"';
+    }
+}
+
+// Folding eight bytes at a time, the last eight overlapping the ones before: every length, and
+// the bytes next to the capitals ('@', '[', '`', '{') and beyond ASCII unchanged.
+TEST(ChecksTest, FoldingCaseChangesOnlyAsciiCapitalsAtEveryLength) {
+    const std::string source = "@AZ[`az{\xc3\x89\xc4\xb0Hello WORLD-Q9\x80\xffMixedCASE";
+    for (std::size_t length = 0; length <= source.size(); ++length) {
+        const std::string_view value(source.data(), length);
+        std::string expected(value);
+        for (char& c : expected) {
+            c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        }
+        std::string folded;
+        FoldCase(value, folded);
+        EXPECT_EQ(folded, expected) << length;
+        std::string inPlace(value);
+        FoldCase(inPlace, inPlace.data());
+        EXPECT_EQ(inPlace, expected) << length;
     }
 }
 

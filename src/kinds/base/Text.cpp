@@ -61,15 +61,23 @@ void FoldCase(std::string_view value, char* into) {
     // Eight bytes at a time: a byte below 0x80 from 'A' to 'Z' gains 0x20, no other changes.
     constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
     constexpr std::uint64_t kHigh = 0x80 * kOnes;
-    for (; i + 8 <= value.size(); i += 8) {
+    const auto foldEight = [&](std::size_t at) {
         std::uint64_t bytes;
-        std::memcpy(&bytes, value.data() + i, 8);
+        std::memcpy(&bytes, value.data() + at, 8);
         const std::uint64_t low = bytes & ~kHigh;
         const std::uint64_t fromA = low + (0x80 - 'A') * kOnes;
         const std::uint64_t pastZ = low + (0x80 - 'Z' - 1) * kOnes;
         const std::uint64_t upper = fromA & ~pastZ & ~bytes & kHigh;
         bytes |= upper >> 2;
-        std::memcpy(into + i, &bytes, 8);
+        std::memcpy(into + at, &bytes, 8);
+    };
+    for (; i + 8 <= value.size(); i += 8) {
+        foldEight(i);
+    }
+    if (i < value.size() && value.size() >= 8) {
+        // The last bytes as the last eight, folding a few again from the same source bytes.
+        foldEight(value.size() - 8);
+        return;
     }
     for (; i < value.size(); ++i) {
         into[i] = FoldAscii(value[i]);
