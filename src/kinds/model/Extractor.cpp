@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <iterator>
 
 #include "kinds/base/Text.h"
@@ -641,18 +642,25 @@ char* Extractor::ExtractMembership(std::string_view value, const Gates& open, Sc
                                    char* out) const {
     const KindLists::Match match =
         m_lists.Lookup(value, std::string_view(scratch.folded).substr(0, value.size()));
+    // Most values are in no list in any case (and so in none as spelt): "n" for each list.
+    const bool listed = match.folded != 0;
     *out++ = SubdivisionState(value, match, open.subdivisionShape);
-    *out++ = ExactFoldedIn(match, Mask(kCountryNames));
-    *out++ = ExactFoldedIn(match, Mask(kCountryAlpha2));
-    *out++ = ExactFoldedIn(match, Mask(kCountryAlpha3));
-    *out++ = YesNo((match.exact & Mask(kCountryNumeric)) != 0);
-    *out++ = ExactFoldedIn(match, Mask(kCurrencyCodes));
-    *out++ = ExactFoldedIn(match, Mask(kLanguageAlpha2));
-    *out++ = ExactFoldedIn(match, Mask(kLanguageAlpha3));
-    *out++ = ExactFoldedIn(match, Mask(kScriptCodes));
-    *out++ = ExactFoldedIn(match, Mask(kTimeZones));
+    if (listed) {
+        *out++ = ExactFoldedIn(match, Mask(kCountryNames));
+        *out++ = ExactFoldedIn(match, Mask(kCountryAlpha2));
+        *out++ = ExactFoldedIn(match, Mask(kCountryAlpha3));
+        *out++ = YesNo((match.exact & Mask(kCountryNumeric)) != 0);
+        *out++ = ExactFoldedIn(match, Mask(kCurrencyCodes));
+        *out++ = ExactFoldedIn(match, Mask(kLanguageAlpha2));
+        *out++ = ExactFoldedIn(match, Mask(kLanguageAlpha3));
+        *out++ = ExactFoldedIn(match, Mask(kScriptCodes));
+        *out++ = ExactFoldedIn(match, Mask(kTimeZones));
+    } else {
+        std::memset(out, 'n', 9);
+        out += 9;
+    }
     *out++ = MediaTypeState(value, match, scratch, open.mediaTypeShape);
-    *out++ = ExactFoldedIn(match, Mask(kCities));
+    *out++ = listed ? ExactFoldedIn(match, Mask(kCities)) : 'n';
     LookUpWords(value, match, scratch);
     const bool named = !scratch.wordBits.empty();
     *out++ = YesNo(named && scratch.wordBits.front() != kNoWord &&
@@ -664,7 +672,7 @@ char* Extractor::ExtractMembership(std::string_view value, const Gates& open, Sc
     const char last = value.empty() ? ' ' : value.back();
     *out++ = YesNo(scratch.words.size() >= 2 && (last == '.' || last == '!' || last == '?'));
     for (int list : m_extra) {
-        *out++ = ExactFolded(match, list);
+        *out++ = listed ? ExactFolded(match, list) : 'n';
     }
     return out;
 }
