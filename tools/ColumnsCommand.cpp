@@ -240,6 +240,13 @@ int RunColumns(const ColumnsOptions& options) {
         if (options.format == "table") {
             return WriteColumnTables(model, profile);
         }
+        std::vector<std::string> notes;
+        if (!ReportPage(model, profile, options, notes, std::cout)) {
+            return kExitLibraryFailure;
+        }
+        WriteNotes(notes, false);
+        const LibraryConsole console(ConsoleChoice{});
+        return FinishStandardOutput(console) ? kExitSuccess : kExitLibraryFailure;
     }
     if (!profile.ReadRows()) {
         return kExitLibraryFailure;
@@ -247,21 +254,7 @@ int RunColumns(const ColumnsOptions& options) {
     if (options.explaining) {
         return RunExplanation(model, profile, options);
     }
-    if (options.schema || !options.check.empty()) {
-        return options.schema ? WriteSchema(profile) : CheckSchema(profile, options, schema);
-    }
-    const std::vector<std::string> notes = {
-        ReadingNote(profile.Figures(), profile.Input(), profile.CutRecords(),
-                    CappedColumns(profile.Rows())),
-        DelimiterNote(profile.Figures(), profile.Input())};
-    std::string page;
-    if (!ReportPage(model, profile, options, notes, page)) {
-        return kExitLibraryFailure;
-    }
-    std::cout << page;
-    WriteNotes(notes, false);
-    const LibraryConsole console(ConsoleChoice{});
-    return FinishStandardOutput(console) ? kExitSuccess : kExitLibraryFailure;
+    return options.schema ? WriteSchema(profile) : CheckSchema(profile, options, schema);
 }
 
 CommandRun SetUpColumns(CLI::App& command) {

@@ -96,16 +96,6 @@ std::string ReadingNote(const TarnwickCsvFigures& figures, const TarnwickCsvInpu
     return note;
 }
 
-std::vector<int> CappedColumns(const std::vector<ColumnRow>& rows) {
-    std::vector<int> capped;
-    for (const ColumnRow& row : rows) {
-        if (row.summary.distinctCapped) {
-            capped.push_back(row.index);
-        }
-    }
-    return capped;
-}
-
 std::string DelimiterNote(const TarnwickCsvFigures& figures, const TarnwickCsvInput& input) {
     if (input.suggestedDelimiter == 0) {
         return {};

@@ -15,7 +15,6 @@ namespace tarnwick_tool {
 // the indexes of the columns that met more distinct values than they keep.
 std::string ReadingNote(const TarnwickCsvFigures& figures, const TarnwickCsvInput& input,
                         std::uint64_t cutRecords, const std::vector<int>& capped);
-std::vector<int> CappedColumns(const std::vector<ColumnRow>& rows);
 
 // A delimiter given that left one column where another splits the rows; empty otherwise.
 std::string DelimiterNote(const TarnwickCsvFigures& figures, const TarnwickCsvInput& input);

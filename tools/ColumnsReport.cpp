@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <ostream>
 
 #include "ColumnExplanation.h"
+#include "ColumnsNotes.h"
 #include "ColumnsStatistics.h"
 #include "Json.h"
 #include "KindsText.h"
@@ -278,33 +280,40 @@ std::string NoteParagraphs(const std::vector<std::string>& notes) {
 }  // namespace
 
 bool ReportPage(KindsModel& model, Profile& profile, const ColumnsOptions& options,
-                const std::vector<std::string>& notes, std::string& page) {
+                std::vector<std::string>& notes, std::ostream& out) {
     std::string cards;
     std::map<std::string, int> kinds;
-    for (const ColumnRow& row : profile.Rows()) {
+    std::vector<int> capped;
+    ColumnRow row;
+    for (int i = 0; i < profile.Columns(); ++i) {
         ColumnExplanation explanation;
-        if (!Explain(model, profile.Column(row.index), row, explanation)) {
+        if (!profile.ReadRow(i, row) || !Explain(model, profile.Column(i), row, explanation)) {
             return false;
+        }
+        if (row.summary.distinctCapped) {
+            capped.push_back(i);
         }
         cards += Card(model, row, explanation);
         ++kinds[KindWords(model, row.summary.kind)];
     }
+    notes = {ReadingNote(profile.Figures(), profile.Input(), profile.CutRecords(), capped),
+             DelimiterNote(profile.Figures(), profile.Input())};
     std::string chips;
     for (const auto& [kind, count] : kinds) {
         chips += "<span>" + Html(kind) + " " + std::to_string(count) + "</span>";
     }
     const std::string file = options.file == "-" ? "standard input" : options.file;
-    page =
-        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-        "<title>Columns of " +
-        Html(file) + "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n<header><h1>" +
-        "Columns of " + Html(file) + "</h1><p>" + std::to_string(profile.Figures().rows) +
-        " rows, " + std::to_string(profile.Rows().size()) + " columns</p>" + NoteParagraphs(notes) +
-        "<p class=\"kinds\">" + chips +
-        "</p><input id=\"filter\" type=\"search\" placeholder=\"Filter by column or kind\" "
-        "aria-label=\"Filter by column or kind\"></header>\n<main>\n" +
-        cards + "</main>\n<script>" + kScript + "</script>\n</body>\n</html>\n";
+    // The cards go out as they are, not copied into one page.
+    out << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+           "<title>Columns of "
+        << Html(file) << "</title>\n<style>" << kStyle << "</style>\n</head>\n<body>\n<header><h1>"
+        << "Columns of " << Html(file) << "</h1><p>" << profile.Figures().rows << " rows, "
+        << profile.Columns() << " columns</p>" << NoteParagraphs(notes) << "<p class=\"kinds\">"
+        << chips
+        << "</p><input id=\"filter\" type=\"search\" placeholder=\"Filter by column or kind\" "
+           "aria-label=\"Filter by column or kind\"></header>\n<main>\n"
+        << cards << "</main>\n<script>" << kScript << "</script>\n</body>\n</html>\n";
     return true;
 }
 

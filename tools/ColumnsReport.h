@@ -5,6 +5,7 @@
 #ifndef TARNWICK_TOOLS_COLUMNSREPORT_H
 #define TARNWICK_TOOLS_COLUMNSREPORT_H
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -14,10 +15,11 @@
 
 namespace tarnwick_tool {
 
-// The page, what the reading met in its header; false when the library failed and wrote its
-// message.
+// The page, written to out, what the reading met (notes, also given back) in its header; false
+// when the library failed and wrote its message (before any of the page is written). Each
+// column's card is made as its row is read, so that a wide table's figures are never all held.
 bool ReportPage(KindsModel& model, Profile& profile, const ColumnsOptions& options,
-                const std::vector<std::string>& notes, std::string& page);
+                std::vector<std::string>& notes, std::ostream& out);
 
 }  // namespace tarnwick_tool
 
