@@ -3284,13 +3284,11 @@ CONVERTERS.update({
 })
 
 
-# The fifth round's second batch: a subtitle site's languages, the CSS properties and
-# selectors of a web documentation project, continuous integration services, a browser
-# shell's versions beside its engine's, a polyfill library's first browser versions, the
-# ISBN agencies, HTTP status messages, terminal spinners, JavaScript environments' globals
-# and a DNS privacy resolver's upstream servers.
+# The fifth round's second batch: the CSS properties and selectors of a web documentation
+# project, continuous integration services, a browser shell's versions beside its engine's, a
+# polyfill library's first browser versions, the ISBN agencies, HTTP status messages, terminal
+# spinners, JavaScript environments' globals and a DNS privacy resolver's upstream servers.
 
-OPENSUBTITLES = "/usr/lib/python3/dist-packages/babelfish/data/opensubtitles_languages.txt"
 MDN_CSS = "/usr/share/nodejs/mdn-data/css/"
 CI_VENDORS = "/usr/share/nodejs/ci-info/vendors.json"
 ELECTRON_VERSIONS = "/usr/share/nodejs/electron-to-chromium/full-versions.json"
@@ -3301,8 +3299,7 @@ SPINNERS = "/usr/share/nodejs/cli-spinners/spinners.json"
 JS_GLOBALS = "/usr/share/nodejs/globals/globals.json"
 STUBBY = "/etc/stubby/stubby.yml"
 
-PACKAGES[:0] = [(OPENSUBTITLES, "python3-babelfish"), (MDN_CSS, "node-mdn-data"),
-                (CI_VENDORS, "node-ci-info"), (ELECTRON_VERSIONS, "node-electron-to-chromium"),
+PACKAGES[:0] = [(MDN_CSS, "node-mdn-data"), (CI_VENDORS, "node-ci-info"), (ELECTRON_VERSIONS, "node-electron-to-chromium"),
                 (CORE_JS_COMPAT, "node-core-js-compat"), (ISBN_DATA, "libbusiness-isbn-data-perl"),
                 (HTTP_STATUSES, "node-statuses"), (SPINNERS, "node-cli-spinners"),
                 (JS_GLOBALS, "node-globals"), (STUBBY, "stubby")]
@@ -3394,7 +3391,6 @@ def stubby_upstreams(path, family):
 
 
 CONVERTERS.update({
-    "opensubtitles-languages": ([OPENSUBTITLES], lambda p: delimited(p, "\t")),
     "mdn-css-properties": ([MDN_CSS + "properties.json"], lambda p: json_object_table(
         p, "property", ["syntax", "media", "inherited", "animationType", "initial", "status",
                         "mdn_url"])),
