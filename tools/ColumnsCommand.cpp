@@ -163,51 +163,38 @@ void ConfigureColumns(CLI::App* command, ColumnsOptions& options) {
 
 namespace {
 
+// The notes after what was written, and standard output flushed.
+int Finish(const std::vector<std::string>& notes, bool table) {
+    WriteNotes(notes, table);
+    const LibraryConsole console(ConsoleChoice{});
+    return FinishStandardOutput(console) ? kExitSuccess : kExitLibraryFailure;
+}
+
 // JSON, TSV or CSV lines, each column's written as it is read and then let go.
 int WriteColumnLines(const KindsModel& model, Profile& profile, const std::string& format) {
     const bool json = format == "json";
     if (!json) {
         std::cout << ColumnsDelimitedHeader(format == "csv");
     }
-    std::vector<int> capped;
-    ColumnRow row;
-    for (int i = 0; i < profile.Columns(); ++i) {
-        if (!profile.ReadRow(i, row)) {
-            return kExitLibraryFailure;
-        }
-        if (row.summary.distinctCapped) {
-            capped.push_back(i);
-        }
+    const bool read = profile.EachRow([&](const ColumnRow& row) {
         std::cout << (json ? ColumnJsonLine(model, row)
                            : ColumnDelimitedLine(model, row, format == "csv"));
-    }
-    WriteNotes({ReadingNote(profile.Figures(), profile.Input(), profile.CutRecords(), capped),
-                DelimiterNote(profile.Figures(), profile.Input())},
-               false);
-    const LibraryConsole console(ConsoleChoice{});
-    return FinishStandardOutput(console) ? kExitSuccess : kExitLibraryFailure;
+        return true;
+    });
+    return read ? Finish(ProfileNotes(profile), false) : kExitLibraryFailure;
 }
 
 // The tables take each column's row as it is read, cut to what they show.
 int WriteColumnTables(const KindsModel& model, Profile& profile) {
     ColumnTables tables(model);
-    std::vector<int> capped;
-    ColumnRow row;
-    for (int i = 0; i < profile.Columns(); ++i) {
-        if (!profile.ReadRow(i, row)) {
-            return kExitLibraryFailure;
-        }
-        if (row.summary.distinctCapped) {
-            capped.push_back(i);
-        }
-        tables.Add(row);
+    if (!profile.EachRow([&](const ColumnRow& row) {
+            tables.Add(row);
+            return true;
+        })) {
+        return kExitLibraryFailure;
     }
     std::cout << tables.Text();
-    WriteNotes({ReadingNote(profile.Figures(), profile.Input(), profile.CutRecords(), capped),
-                DelimiterNote(profile.Figures(), profile.Input())},
-               true);
-    const LibraryConsole console(ConsoleChoice{});
-    return FinishStandardOutput(console) ? kExitSuccess : kExitLibraryFailure;
+    return Finish(ProfileNotes(profile), true);
 }
 
 }  // namespace
@@ -240,13 +227,8 @@ int RunColumns(const ColumnsOptions& options) {
         if (options.format == "table") {
             return WriteColumnTables(model, profile);
         }
-        std::vector<std::string> notes;
-        if (!ReportPage(model, profile, options, notes, std::cout)) {
-            return kExitLibraryFailure;
-        }
-        WriteNotes(notes, false);
-        const LibraryConsole console(ConsoleChoice{});
-        return FinishStandardOutput(console) ? kExitSuccess : kExitLibraryFailure;
+        return ReportPage(model, profile, options, std::cout) ? Finish(ProfileNotes(profile), false)
+                                                              : kExitLibraryFailure;
     }
     if (!profile.ReadRows()) {
         return kExitLibraryFailure;

@@ -105,6 +105,11 @@ std::string DelimiterNote(const TarnwickCsvFigures& figures, const TarnwickCsvIn
            std::to_string(input.suggestedColumns);
 }
 
+std::vector<std::string> ProfileNotes(const Profile& profile) {
+    return {ReadingNote(profile.Figures(), profile.Input(), profile.CutRecords(), profile.Capped()),
+            DelimiterNote(profile.Figures(), profile.Input())};
+}
+
 void WriteNotes(const std::vector<std::string>& notes, bool table) {
     for (const std::string& note : notes) {
         if (note.empty()) {

@@ -19,6 +19,9 @@ std::string ReadingNote(const TarnwickCsvFigures& figures, const TarnwickCsvInpu
 // A delimiter given that left one column where another splits the rows; empty otherwise.
 std::string DelimiterNote(const TarnwickCsvFigures& figures, const TarnwickCsvInput& input);
 
+// The notes of a profile whose rows were read by EachRow: what the reading met, the delimiter.
+std::vector<std::string> ProfileNotes(const Profile& profile);
+
 // The notes that are not empty: after the table on standard output ("Note: ...."), or on
 // standard error ("tarnwick: note: ...") with the other formats.
 void WriteNotes(const std::vector<std::string>& notes, bool table);

@@ -54,12 +54,25 @@ bool Profile::Read(KindsModel& model, const ColumnsOptions& options) {
 }
 
 bool Profile::ReadRows() {
+    return EachRow([this](const ColumnRow& row) {
+        m_rows.push_back(row);
+        return true;
+    });
+}
+
+bool Profile::EachRow(const std::function<bool(const ColumnRow&)>& take) {
+    m_capped.clear();
+    ColumnRow row;
     for (int i = 0; i < m_columns; ++i) {
-        ColumnRow row;
         if (!ReadRow(i, row)) {
             return false;
         }
-        m_rows.push_back(std::move(row));
+        if (row.summary.distinctCapped) {
+            m_capped.push_back(i);
+        }
+        if (!take(row)) {
+            return false;
+        }
     }
     return true;
 }

@@ -4,6 +4,7 @@
 #define TARNWICK_TOOLS_COLUMNSPROFILE_H
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,6 +58,11 @@ class Profile {
     bool ReadRows();
     int Columns() const { return m_columns; }
     bool ReadRow(int i, ColumnRow& row);
+    // Each column's row in turn, read once, handed to take and let go; false when the library
+    // failed and wrote its message, or take returned false. Keeps the indexes of the columns
+    // that met more distinct values than they keep (Capped).
+    bool EachRow(const std::function<bool(const ColumnRow&)>& take);
+    const std::vector<int>& Capped() const { return m_capped; }
     const std::vector<ColumnRow>& Rows() const { return m_rows; }
     const TarnwickCsvFigures& Figures() const { return m_figures; }
     const TarnwickCsvInput& Input() const { return m_input; }
@@ -76,6 +82,7 @@ class Profile {
     TarnwickCsvInput m_input{};
     std::uint64_t m_cutRecords = 0;
     std::vector<ColumnRow> m_rows;
+    std::vector<int> m_capped;
 };
 
 }  // namespace tarnwick_tool

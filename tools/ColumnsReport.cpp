@@ -280,24 +280,22 @@ std::string NoteParagraphs(const std::vector<std::string>& notes) {
 }  // namespace
 
 bool ReportPage(KindsModel& model, Profile& profile, const ColumnsOptions& options,
-                std::vector<std::string>& notes, std::ostream& out) {
+                std::ostream& out) {
     std::string cards;
     std::map<std::string, int> kinds;
-    std::vector<int> capped;
-    ColumnRow row;
-    for (int i = 0; i < profile.Columns(); ++i) {
+    const bool read = profile.EachRow([&](const ColumnRow& row) {
         ColumnExplanation explanation;
-        if (!profile.ReadRow(i, row) || !Explain(model, profile.Column(i), row, explanation)) {
+        if (!Explain(model, profile.Column(row.index), row, explanation)) {
             return false;
-        }
-        if (row.summary.distinctCapped) {
-            capped.push_back(i);
         }
         cards += Card(model, row, explanation);
         ++kinds[KindWords(model, row.summary.kind)];
+        return true;
+    });
+    if (!read) {
+        return false;
     }
-    notes = {ReadingNote(profile.Figures(), profile.Input(), profile.CutRecords(), capped),
-             DelimiterNote(profile.Figures(), profile.Input())};
+    const std::vector<std::string> notes = ProfileNotes(profile);
     std::string chips;
     for (const auto& [kind, count] : kinds) {
         chips += "<span>" + Html(kind) + " " + std::to_string(count) + "</span>";

@@ -15,11 +15,11 @@
 
 namespace tarnwick_tool {
 
-// The page, written to out, what the reading met (notes, also given back) in its header; false
-// when the library failed and wrote its message (before any of the page is written). Each
-// column's card is made as its row is read, so that a wide table's figures are never all held.
+// The page, written to out, what the reading met (ProfileNotes) in its header; false when the
+// library failed and wrote its message (before any of the page is written). Each column's card
+// is made as its row is read, so that a wide table's figures are never all held.
 bool ReportPage(KindsModel& model, Profile& profile, const ColumnsOptions& options,
-                std::vector<std::string>& notes, std::ostream& out);
+                std::ostream& out);
 
 }  // namespace tarnwick_tool
 
