@@ -256,16 +256,27 @@ TEST(QuantileSketchTest, ABoundedSketchMergesItsBucketsInPairsTheSameWhateverThe
     }
 }
 
+// Well-spread hashes of 0, 1, 2, ... (splitmix64's finish), and a sketch's saved bytes.
+std::uint64_t HashOf(std::uint64_t i) {
+    std::uint64_t hash = i + 0x9E3779B97F4A7C15ULL;
+    hash = (hash ^ (hash >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    hash = (hash ^ (hash >> 27)) * 0x94D049BB133111EBULL;
+    return hash ^ (hash >> 31);
+}
+
+std::string Saved(const DistinctSketch& sketch) {
+    std::string bytes;
+    sketch.Save(bytes);
+    return bytes;
+}
+
 TEST(DistinctSketchTest, EstimatesWithinAFewPerCentAndMergesAsOne) {
     for (const int distinct : {10, 1000, 100000}) {
         DistinctSketch whole;
         DistinctSketch part;
         for (int i = 0; i < distinct; ++i) {
-            // splitmix64's finaliser: hashes spread over all bits, as the column's are.
-            std::uint64_t hash = static_cast<std::uint64_t>(i) + 0x9E3779B97F4A7C15ULL;
-            hash = (hash ^ (hash >> 30)) * 0xBF58476D1CE4E5B9ULL;
-            hash = (hash ^ (hash >> 27)) * 0x94D049BB133111EBULL;
-            hash ^= hash >> 31;
+            // Hashes spread over all bits, as the column's are.
+            const std::uint64_t hash = HashOf(static_cast<std::uint64_t>(i));
             whole.Add(hash);
             whole.Add(hash);
             if (i % 3 == 0) {
@@ -282,17 +293,6 @@ TEST(DistinctSketchTest, EstimatesWithinAFewPerCentAndMergesAsOne) {
 // A sketch bound to fewer registers: the same as one of all its registers folded to its size,
 // whichever side of a merge each is on, and saved and loaded with its size.
 TEST(DistinctSketchTest, AFewerRegistersSketchIsTheFullOneFoldedAndKeepsItsSize) {
-    const auto hashOf = [](std::uint64_t i) {
-        std::uint64_t hash = i + 0x9E3779B97F4A7C15ULL;
-        hash = (hash ^ (hash >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        hash = (hash ^ (hash >> 27)) * 0x94D049BB133111EBULL;
-        return hash ^ (hash >> 31);
-    };
-    const auto saved = [](const DistinctSketch& sketch) {
-        std::string bytes;
-        sketch.Save(bytes);
-        return bytes;
-    };
     for (const std::size_t bytes : {std::size_t{64}, std::size_t{1000}, std::size_t{2048}}) {
         DistinctSketch small;
         small.Bound(bytes);
@@ -300,44 +300,33 @@ TEST(DistinctSketchTest, AFewerRegistersSketchIsTheFullOneFoldedAndKeepsItsSize)
         DistinctSketch smallFirst;
         smallFirst.Bound(bytes);
         for (std::uint64_t i = 0; i < 50000; ++i) {
-            (i % 2 == 0 ? small : full).Add(hashOf(i));
-            smallFirst.Add(hashOf(i));
+            (i % 2 == 0 ? small : full).Add(HashOf(i));
+            smallFirst.Add(HashOf(i));
         }
         DistinctSketch merged = full;
         merged.Merge(small);
         DistinctSketch mergedBack = small;
         mergedBack.Merge(full);
-        EXPECT_EQ(saved(smallFirst), saved(merged)) << bytes;
-        EXPECT_EQ(saved(smallFirst), saved(mergedBack)) << bytes;
+        EXPECT_EQ(Saved(smallFirst), Saved(merged)) << bytes;
+        EXPECT_EQ(Saved(smallFirst), Saved(mergedBack)) << bytes;
         EXPECT_NEAR(50000, merged.Estimate(), 50000 * 4 * 1.04 / std::sqrt(double(bytes / 2)))
             << bytes;
-        std::string state = saved(merged);
+        std::string state = Saved(merged);
         std::string_view rest = state;
         DistinctSketch loaded;
         loaded.Load(rest);
         EXPECT_TRUE(rest.empty());
-        EXPECT_EQ(state, saved(loaded)) << bytes;
+        EXPECT_EQ(state, Saved(loaded)) << bytes;
     }
     DistinctSketch full;
-    full.Add(hashOf(1));
-    EXPECT_EQ(1 + DistinctSketch::kRegisters, saved(full).size());
-    EXPECT_EQ('\1', saved(full)[0]);
+    full.Add(HashOf(1));
+    EXPECT_EQ(1 + DistinctSketch::kRegisters, Saved(full).size());
+    EXPECT_EQ('\1', Saved(full)[0]);
 }
 
 // A part's sparse sketch, holding its hashes (few, or past what it holds): merged into a sketch
 // of any size, on either side, and saved, it is the sketch of those hashes added one by one.
 TEST(DistinctSketchTest, ASparseSketchMergesAsItsHashesAdded) {
-    const auto hashOf = [](std::uint64_t i) {
-        std::uint64_t hash = i + 0x9E3779B97F4A7C15ULL;
-        hash = (hash ^ (hash >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        hash = (hash ^ (hash >> 27)) * 0x94D049BB133111EBULL;
-        return hash ^ (hash >> 31);
-    };
-    const auto saved = [](const DistinctSketch& sketch) {
-        std::string bytes;
-        sketch.Save(bytes);
-        return bytes;
-    };
     for (const std::uint64_t hashes : {1, 600, 5000}) {
         for (const std::size_t bytes : {std::size_t{64}, std::size_t{1000}, std::size_t{1} << 20}) {
             DistinctSketch part;
@@ -347,23 +336,23 @@ TEST(DistinctSketchTest, ASparseSketchMergesAsItsHashesAdded) {
             DistinctSketch alone;
             alone.Bound(bytes);
             for (std::uint64_t i = 0; i < 3000; ++i) {
-                column.Add(hashOf(i));
-                alone.Add(hashOf(i));
+                column.Add(HashOf(i));
+                alone.Add(HashOf(i));
             }
             DistinctSketch partAlone;
             for (std::uint64_t i = 0; i < hashes; ++i) {
-                part.Add(hashOf(i * 7 + 1));
-                alone.Add(hashOf(i * 7 + 1));
-                partAlone.Add(hashOf(i * 7 + 1));
+                part.Add(HashOf(i * 7 + 1));
+                alone.Add(HashOf(i * 7 + 1));
+                partAlone.Add(HashOf(i * 7 + 1));
             }
-            EXPECT_EQ(saved(partAlone), saved(part)) << hashes;
+            EXPECT_EQ(Saved(partAlone), Saved(part)) << hashes;
             EXPECT_EQ(partAlone.Estimate(), part.Estimate()) << hashes;
             DistinctSketch merged = column;
             merged.Merge(part);
-            EXPECT_EQ(saved(alone), saved(merged)) << hashes << " hashes, " << bytes;
+            EXPECT_EQ(Saved(alone), Saved(merged)) << hashes << " hashes, " << bytes;
             DistinctSketch mergedBack = part;
             mergedBack.Merge(column);
-            EXPECT_EQ(saved(alone), saved(mergedBack)) << hashes << " hashes, " << bytes;
+            EXPECT_EQ(Saved(alone), Saved(mergedBack)) << hashes << " hashes, " << bytes;
         }
     }
 }
