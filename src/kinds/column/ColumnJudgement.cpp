@@ -76,12 +76,15 @@ double Logit(double p) {
 
 ColumnJudgement::ColumnJudgement(const KindModel& model) : m_model(model) {
     const KindLists& lists = model.Lists();
-    const int words = lists.Find(KindLists::kEverydayWords);
-    const int names = lists.Find(kNameWordsList);
-    m_words = words < 0 ? 0 : std::uint64_t{1} << words;
-    m_nameWords = names < 0 ? 0 : std::uint64_t{1} << names;
-    const int regions = lists.Find(kRegionsList);
-    m_regions = regions < 0 ? 0 : std::uint64_t{1} << regions;
+    m_words = lists.Mask(KindLists::kEverydayWords);
+    m_nameWords = lists.Mask(kNameWordsList);
+    m_regions = lists.Mask(kRegionsList);
+    m_languages = lists.Mask("language-alpha2");
+    m_countries = lists.Mask("country-alpha2");
+    m_given = lists.Mask("given-names");
+    m_family = lists.Mask("family-names");
+    m_towns = lists.Mask("cities");
+    m_countryNames = lists.Mask("country-names");
     m_city = model.FindKind("city");
     m_text = model.FindKind("text");
     m_person = model.FindKind("person-name");
@@ -91,18 +94,6 @@ ColumnJudgement::ColumnJudgement(const KindModel& model) : m_model(model) {
     m_boolean = model.FindKind("boolean");
     m_version = model.FindKind("version");
     m_language = model.FindKind("language-alpha2");
-    const int languages = lists.Find("language-alpha2");
-    const int countries = lists.Find("country-alpha2");
-    m_languages = languages < 0 ? 0 : std::uint64_t{1} << languages;
-    m_countries = countries < 0 ? 0 : std::uint64_t{1} << countries;
-    const int given = lists.Find("given-names");
-    const int family = lists.Find("family-names");
-    m_given = given < 0 ? 0 : std::uint64_t{1} << given;
-    m_family = family < 0 ? 0 : std::uint64_t{1} << family;
-    const int towns = lists.Find("cities");
-    m_towns = towns < 0 ? 0 : std::uint64_t{1} << towns;
-    const int countryNames = lists.Find("country-names");
-    m_countryNames = countryNames < 0 ? 0 : std::uint64_t{1} << countryNames;
     for (const Manifest::Kind& kind : model.Kinds()) {
         Traits traits;
         traits.strict = Among(kStrictKinds, kind.id);

@@ -32,6 +32,11 @@ class KindLists {
     int Add(const std::string& name, const std::vector<std::string>& values);
     // The index of the list with this name, or -1.
     int Find(std::string_view name) const;
+    // The bit of the list with this name in a lookup's answer, 0 for a model without it.
+    std::uint64_t Mask(std::string_view name) const {
+        const int list = Find(name);
+        return list < 0 ? 0 : std::uint64_t{1} << list;
+    }
     std::size_t Size() const { return m_names.size(); }
     const std::string& Name(int list) const { return m_names[static_cast<std::size_t>(list)]; }
     std::size_t Entries(int list) const { return m_entries[static_cast<std::size_t>(list)]; }
